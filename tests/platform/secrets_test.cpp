@@ -1,0 +1,216 @@
+#include "platform/secrets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace plat;
+
+namespace {
+
+// Collects everything the app logs while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        current() = this;
+        previous_ = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    QString text() const { return text_; }
+
+private:
+    static LogCapture*& current() {
+        static LogCapture* c = nullptr;
+        return c;
+    }
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& msg) {
+        if (current()) current()->text_ += msg + QLatin1Char('\n');
+    }
+    QtMessageHandler previous_ = nullptr;
+    QString text_;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+struct FileSecretsTest : ::testing::Test {
+    QTemporaryDir tmp;
+    QString file;
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        file = tmp.filePath(QStringLiteral("private/secrets.json"));
+    }
+};
+
+const QString kToken = QStringLiteral("eyJhbGciOi.secret-id-token.Zq9");
+
+TEST_F(FileSecretsTest, RoundTripSurvivesReopenAndRemove) {
+    {
+        FileSecretStore store(file);
+        EXPECT_FALSE(store.get(QStringLiteral("idToken")));
+        ASSERT_TRUE(store.set(QStringLiteral("idToken"), kToken));
+        ASSERT_TRUE(store.set(QStringLiteral("refresh"), QStringLiteral("r1")));
+        ASSERT_TRUE(store.set(QStringLiteral("refresh"), QStringLiteral("r2 with \"quotes\" and ünïcode")));
+        ASSERT_TRUE(store.set(QStringLiteral("empty"), QString()));
+    }
+    FileSecretStore reopened(file);
+    EXPECT_EQ(reopened.get(QStringLiteral("idToken")), kToken);
+    EXPECT_EQ(reopened.get(QStringLiteral("refresh")), QStringLiteral("r2 with \"quotes\" and ünïcode"));
+    EXPECT_EQ(reopened.get(QStringLiteral("empty")), QString());
+    EXPECT_TRUE(reopened.remove(QStringLiteral("idToken")));
+    EXPECT_TRUE(reopened.remove(QStringLiteral("idToken"))) << "removing a missing key is no failure";
+    EXPECT_FALSE(FileSecretStore(file).get(QStringLiteral("idToken")));
+    EXPECT_EQ(FileSecretStore(file).get(QStringLiteral("refresh")), QStringLiteral("r2 with \"quotes\" and ünïcode"));
+    EXPECT_EQ(reopened.backend(), QStringLiteral("file"));
+}
+
+TEST_F(FileSecretsTest, OnlyTheOwnerCanReadEvenWhereTheFolderWasOpen) {
+    // A folder and file left readable by others (an older build, a copy) are closed again.
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("private"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.filePath(QStringLiteral("private"))).constData(), 0755), 0);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+
+    FileSecretStore store(file);
+    ASSERT_TRUE(store.set(QStringLiteral("idToken"), kToken));
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(tmp.filePath(QStringLiteral("private"))), 0700u);
+    EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser);
+    ASSERT_TRUE(store.set(QStringLiteral("other"), QStringLiteral("x")));
+    EXPECT_EQ(modeOf(file), 0600u) << "every rewrite keeps the mode";
+    // Only the one file is left: the atomic write leaves no temporary copies behind.
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("private"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("secrets.json")});
+}
+
+TEST_F(FileSecretsTest, AnUnreadableFileIsNeitherTrustedNorOverwritten) {
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("private"))));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ not json");
+    }
+    FileSecretStore store(file);
+    EXPECT_FALSE(store.get(QStringLiteral("idToken")));
+    EXPECT_FALSE(store.set(QStringLiteral("idToken"), kToken)) << "would drop the other secrets";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("{ not json"));
+}
+
+TEST_F(FileSecretsTest, ValuesNeverReachTheLog) {
+    LogCapture log;
+    qInfo() << "capture works";
+    {
+        FileSecretStore store(file);
+        store.set(QStringLiteral("idToken"), kToken);
+        store.get(QStringLiteral("idToken"));
+        store.remove(QStringLiteral("idToken"));
+        FileSecretStore broken(QStringLiteral("/proc/solvane-none/secrets.json"));
+        broken.set(QStringLiteral("idToken"), kToken);
+    }
+    auto viaFactory = makeSecretStore(QStringLiteral("SolvaneTest"), file);
+    viaFactory->set(QStringLiteral("idToken"), kToken);
+    EXPECT_EQ(viaFactory->get(QStringLiteral("idToken")), kToken);
+    viaFactory->remove(QStringLiteral("idToken"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("capture works")));
+    EXPECT_FALSE(log.text().contains(kToken)) << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(QStringLiteral("secret-id-token")));
+}
+
+TEST(SecretStoreChoice, DefaultFileIsPrivateAndOutsideTheDocuments) {
+    const QString path = QDir::cleanPath(defaultSecretsFile());
+    const QString appData = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EXPECT_TRUE(path.startsWith(appData + QLatin1Char('/'))) << path.toStdString();
+    for (const QString& docs : {appData + QStringLiteral("/Documents"),
+                                QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))})
+        EXPECT_FALSE(path.startsWith(docs + QLatin1Char('/'))) << path.toStdString();
+}
+
+TEST(SecretStoreChoice, KeychainWhenItWorksElseTheFile) {
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("s.json"));
+    auto store = makeSecretStore(QStringLiteral("SolvaneTest"), file, [] { return false; });
+    EXPECT_EQ(store->backend(), QStringLiteral("file"));
+    ASSERT_TRUE(store->set(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(static_cast<FileSecretStore*>(store.get())->filePath(), file);
+    EXPECT_EQ(makeSecretStore(QStringLiteral("SolvaneTest"), file, [] { return true; })->backend(),
+              QStringLiteral("keychain"));
+    // With no answer from a secret service, the default probe settles on the file.
+    if (!secretServiceRunning()) {
+        EXPECT_EQ(makeSecretStore(QStringLiteral("SolvaneTest"), file)->backend(), QStringLiteral("file"));
+    }
+}
+
+// Runs inside a private session bus with its own unlocked keyring (see below).
+TEST(KeychainSecrets, RoundTripWhereASecretServiceRuns) {
+    const bool child = qEnvironmentVariableIsSet("SOLVANE_KEYCHAIN_CHILD");
+    if (!secretServiceRunning()) {
+        ASSERT_FALSE(child) << "the private keyring did not come up";
+        GTEST_SKIP() << "no secret service on the session bus";
+    }
+    LogCapture log;
+    EXPECT_EQ(makeSecretStore(QStringLiteral("SolvaneTest"), QStringLiteral("/nonexistent/s.json"))->backend(),
+              QStringLiteral("keychain"));
+    KeychainSecretStore store(QStringLiteral("SolvaneTest"));
+    ASSERT_TRUE(store.selfTest());
+    ASSERT_TRUE(store.set(QStringLiteral("idToken"), kToken));
+    EXPECT_EQ(KeychainSecretStore(QStringLiteral("SolvaneTest")).get(QStringLiteral("idToken")), kToken);
+    EXPECT_FALSE(KeychainSecretStore(QStringLiteral("OtherApp")).get(QStringLiteral("idToken")));
+    EXPECT_TRUE(store.remove(QStringLiteral("idToken")));
+    EXPECT_FALSE(store.get(QStringLiteral("idToken")));
+    EXPECT_TRUE(store.remove(QStringLiteral("idToken")));
+    EXPECT_FALSE(log.text().contains(kToken)) << log.text().toStdString();
+}
+
+// The real keychain: this program again, under dbus-run-session with an
+// unlocked gnome-keyring of its own, so the user's keyring is never touched.
+TEST(KeychainSecrets, RealKeyringInAPrivateSession) {
+    if (qEnvironmentVariableIsSet("SOLVANE_KEYCHAIN_CHILD")) GTEST_SKIP() << "inside the private session";
+    const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (runSession.isEmpty() || keyring.isEmpty()) GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon missing";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SOLVANE_KEYCHAIN_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = home.filePath(QString::fromLatin1(var));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QString::fromLatin1(var), dir);
+    }
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("printf test | \"$1\" --unlock --components=secrets >/dev/null && "
+                                        "exec \"$2\" --gtest_filter=KeychainSecrets.RoundTripWhereASecretServiceRuns"),
+                         QStringLiteral("sh"), keyring, QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[       OK ] KeychainSecrets.RoundTripWhereASecretServiceRuns")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(kToken));
+}
+
+} // namespace
