@@ -21,6 +21,8 @@ struct PresetCase {
     int apiLevel;
 };
 
+void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
+
 class DevicePresetTest : public ::testing::TestWithParam<PresetCase> {};
 
 TEST_P(DevicePresetTest, GivesTheFactsOfTheNamedDevice) {
