@@ -1,0 +1,89 @@
+#include "headband/avatarLib.h"
+
+namespace headband {
+
+AvatarFlags AvatarStates::getCurrentAvatarStates() const {
+    AvatarFlags f;
+    f.zazovo = currentZazovo > 0;
+    f.leftBrain = currentLeftbrain > 0;
+    f.quietEye = currentQuietEye > 0;
+    f.narrowFocus = narrowFocus > 0;
+    f.mediumFocus = mediumFocus > 0;
+    f.wideFocus = wideFocus > 0;
+    f.faceTension = currentFaceTension > 0;
+    f.blink = currentBlinkEye > 0;
+    return f;
+}
+
+void AvatarStates::processAvatarStates(double quality) {
+    if (quality < 10) {
+        currentZazovo = 3;
+        currentLeftbrain = 0;
+        currentQuietEye = 1;
+    } else if (quality < 45) {
+        currentZazovo = 1;
+        currentLeftbrain = 0;
+        currentQuietEye = 0;
+    } else if (quality > 47 && quality <= 90) {
+        currentZazovo = 0;
+        currentQuietEye = 0;
+        currentLeftbrain = 1;
+    }
+}
+
+void AvatarStates::processAllAvatarStates(int code, const QString& value, double quality) {
+    const auto focus = [this](int f, int narrow, int medium, int wide) {
+        currentFocus = f;
+        narrowFocus = narrow;
+        mediumFocus = medium;
+        wideFocus = wide;
+    };
+    const bool oneOrTwo = value == QLatin1String("1") || value == QLatin1String("2");
+    switch (code) {
+    case 7004:
+        if (oneOrTwo) focus(1, 1, 0, 0);
+        else if (value == QLatin1String("0")) focus(0, 0, 0, 0);
+        break;
+    case 7005:
+        if (value == QLatin1String("1")) focus(2, 0, 1, 0);
+        else if (value == QLatin1String("0")) focus(0, 0, 0, 0);
+        break;
+    case 7006:
+        if (value == QLatin1String("1")) focus(3, 0, 0, 1);
+        else if (value == QLatin1String("0")) focus(0, 0, 0, 0);
+        break;
+    case 7008:
+        currentAnxiety = value == QLatin1String("1") ? 1 : 0;
+        break;
+    case 7009:
+        currentFaceTension = value == QLatin1String("1") ? 1 : 0;
+        break;
+    case 7010:
+        if (oneOrTwo) {
+            if (quality > 5 && quality < 70 && blinkEyeFlag) {
+                blinkEyeFlag = false;
+                currentBlinkEye = 1;
+            }
+        } else {
+            blinkEyeFlag = true;
+            currentBlinkEye = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+AvatarFaceLayout avatarFaceLayout(double screenWidth, double screenHeight, bool isTablet) {
+    AvatarFaceLayout l;
+    l.baseImage = QStringLiteral("images/avatar/0_base.png");
+    l.spriteSheets = {QStringLiteral("images/avatar/6_rightbrain.png"), QStringLiteral("images/avatar/5_leftbrain.png"),
+                      QStringLiteral("images/avatar/4_quite.png")};
+    l.spriteIds = {QStringLiteral("zazovo"), QStringLiteral("leftBrain"), QStringLiteral("quietEye")};
+    l.centreX = screenWidth / 2;
+    l.centreY = screenHeight * (isTablet ? 0.48 : 0.5);
+    l.scale = isTablet ? 0.6 : 0.8;
+    return l;
+}
+
+} // namespace headband
