@@ -12,21 +12,32 @@
 // group holds a QPointer.
 #include "platform/dispatch.h"
 
+#include "platform/scheduler.h"
+
+#include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QPen>
+#include <QRect>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QVariantMap>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 class QGraphicsItem;
+class QGraphicsProxyWidget;
 class QGraphicsScene;
 class QGraphicsView;
+class QPainter;
+class QWidget;
 
 namespace plat {
 
@@ -129,11 +140,21 @@ public:
     QGraphicsItem* item() const { return item_; }
     Display& display() const { return display_; }
 
+    // The drawn rect in the object's own (item) coordinates: localRect()
+    // moved so that the anchor point sits at the origin.
+    QRectF drawnRect() const;
+
 protected:
     DisplayObject(Display& display, QGraphicsItem* item);
     void applyTransform();
     virtual QRectF localRect() const;      // drawn rect, in local units, before anchoring
     virtual void applyStyle() {}
+    // Offset from local units to item coordinates (the anchoring); groups and lines have none.
+    virtual QPointF drawOffset() const;
+    virtual void paint(QPainter* p) const {}
+    // Bounds of what the object draws, in its item coordinates (groups: the union of their children).
+    virtual QRectF itemBounds() const { return drawnRect(); }
+    void geometryChanged();                // call after anything that changes drawnRect()
 
     Display& display_;
     QGraphicsItem* item_ = nullptr;        // owned through the QGraphicsItem parent chain
@@ -149,6 +170,7 @@ protected:
 
     friend class Group;
     friend class Display;
+    friend class ObjectItem;
 };
 
 class Group : public DisplayObject {
@@ -169,10 +191,13 @@ public:
     QRectF clipRect() const { return clipRect_; }
     double width() const override;
     double height() const override;
+    ~Group() override;
 
 protected:
     Group(Display& d, QGraphicsItem* item);
     QRectF localRect() const override;
+    QPointF drawOffset() const override { return {}; }
+    QRectF itemBounds() const override;
 
 private:
     void detach(DisplayObject* obj);
@@ -196,6 +221,8 @@ public:
 protected:
     Shape(Display& d, QGraphicsItem* item) : DisplayObject(d, item) {}
     void applyStyle() override;
+    QBrush brush(const QRectF& r) const;
+    QPen pen() const;
     bool gradient_ = false, gradientVertical_ = true;
     QColor gradFrom_, gradTo_;
 };
@@ -213,7 +240,7 @@ public:
 protected:
     Rect(Display& d, double w, double h, double radius);
     QRectF localRect() const override;
-    void applyStyle() override;
+    void paint(QPainter* p) const override;
     double w_, h_, radius_;
     friend class Display;
 };
@@ -226,11 +253,12 @@ public:
     void setRadius(double r);
     double width() const override { return 2 * r_; }
     double height() const override { return 2 * r_; }
+    void setSize(double w, double h) override { setRadius(std::min(w, h) / 2); }
 
 protected:
     Circle(Display& d, double r);
     QRectF localRect() const override;
-    void applyStyle() override;
+    void paint(QPainter* p) const override;
     double r_;
     friend class Display;
 };
@@ -246,8 +274,11 @@ public:
 
 protected:
     Path(Display& d, std::vector<QPointF> pts, bool closed);
+    QPointF origin_;                        // a line's first point in its parent, for append
     QRectF localRect() const override;
-    void applyStyle() override;
+    QPointF drawOffset() const override;
+    void paint(QPainter* p) const override;
+    QRectF itemBounds() const override;
     std::vector<QPointF> pts_;
     bool closed_;
     friend class Display;
@@ -275,13 +306,19 @@ public:
     void setFillColor(double r, double g, double b, double a = 1.0) override;
     double width() const override;
     double height() const override;
+    QString fontFamily() const { return family_; }
 
 protected:
     Text(Display& d, TextOptions opts);
     QRectF localRect() const override;
+    void paint(QPainter* p) const override;
     void relayout();
+    QFont scaledFont() const;
     TextOptions opts_;
     QString text_;
+    QString family_;
+    QFont font_;                           // at kTextScale times the font size
+    double w_ = 0, h_ = 0;
     friend class Display;
 };
 
@@ -300,8 +337,10 @@ protected:
     Image(Display& d, const QString& file, const QImage& img, double w, double h);
     QRectF localRect() const override;
     void applyStyle() override;
+    void paint(QPainter* p) const override;
     QString file_;
     QImage image_;
+    QImage tinted_;
     bool loaded_;
     double w_, h_;
     friend class Display;
@@ -311,6 +350,8 @@ protected:
 class ImageSheet {
 public:
     ImageSheet(QImage sheet, int frameWidth, int frameHeight, int numFrames);
+    // Frames at given places of the picture (sheets whose frames differ in size or spacing).
+    ImageSheet(const QImage& sheet, const std::vector<QRect>& frames);
     int numFrames() const { return static_cast<int>(frames_.size()); }
     int frameWidth() const { return fw_; }
     int frameHeight() const { return fh_; }
@@ -329,6 +370,10 @@ struct SpriteSequence {
     int loopCount = 0;             // 0 for ever
 };
 
+// "began" when play starts, "next" at each new frame, "loop" when a sequence
+// starts again, "ended" when a sequence with a loop count has played out.
+using SpriteListener = std::function<void(class Sprite&, const QString& phase)>;
+
 class Sprite : public DisplayObject {
     Q_OBJECT
 public:
@@ -343,12 +388,19 @@ public:
     double width() const override;
     double height() const override;
     void setSize(double w, double h) override;
+    void setSpriteListener(SpriteListener fn) { listener_ = std::move(fn); }
+    const ImageSheet* sheet() const { return sheet_.get(); }
+    int sheetFrame() const;                  // 0-based frame of the sheet shown now, or -1
 
 protected:
     Sprite(Display& d, std::shared_ptr<ImageSheet> sheet, std::vector<SpriteSequence> seqs);
     QRectF localRect() const override;
-    void applyStyle() override;
+    void paint(QPainter* p) const override;
     void onFrame(qint64 nowMs);
+    void emitPhase(const QString& phase);
+    qint64 frameMs() const;
+    SpriteListener listener_;
+    qint64 pausedElapsed_ = 0;
     std::shared_ptr<ImageSheet> sheet_;
     std::vector<SpriteSequence> sequences_;
     size_t seq_ = 0;
@@ -372,11 +424,13 @@ public:
 protected:
     WidgetHost(Display& d, QWidget* w, double width, double height);
     QRectF localRect() const override;
+    void applyGeometry();
+    QGraphicsProxyWidget* proxy_ = nullptr;   // child item of item_, at the anchored top left
     double w_, h_;
     friend class Display;
+    friend class DisplayObject;
 };
 
-class Scheduler;
 
 // The content area and the factory of display objects. Content units: 320
 // wide, the height following the device's aspect ratio ("letterBox").
@@ -420,6 +474,8 @@ public:
     Image* newImageRect(Group* parent, const QImage& img, double w, double h);
     std::shared_ptr<ImageSheet> newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,
                                               const QString& baseDir = {});
+    std::shared_ptr<ImageSheet> newImageSheet(const QString& file, const std::vector<QRect>& frames,
+                                              const QString& baseDir = {});
     Sprite* newSprite(Group* parent, std::shared_ptr<ImageSheet> sheet, std::vector<SpriteSequence> sequences);
     WidgetHost* newWidget(Group* parent, QWidget* widget, double x, double y, double w, double h);
 
@@ -461,8 +517,20 @@ public:
     void scheduleDelete(DisplayObject* obj);
     void flushDeletes();
 
+    // The font for a font file or family name at a pixel size (content units).
+    QFont font(const QString& fontFileOrFamily, double pixelSize, bool bold = false);
+
 private:
     template <typename T> T* adopt(T* obj, Group* parent);
+    std::vector<QPointer<DisplayObject>> touchRoute(double x, double y) const;
+    bool deliverTouch(TouchEvent& e, int touchId);
+    void deliverTap(TapEvent& e, int touchId);
+    void beginCallback() { ++callbackDepth_; }
+    void endCallback();
+    int callbackDepth_ = 0;
+    TimerHandle flushTimer_;
+    struct FontFace { QString family; QString style; };
+    std::map<QString, FontFace> fonts_;
     Scheduler& scheduler_;
     Dispatcher& dispatcher_;
     QGraphicsScene* scene_;
