@@ -1,0 +1,157 @@
+#include "app/app_runner.h"
+
+#include "app/placeholder_scene.h"
+#include "platform/automation.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+struct DeviceScreen {
+    const char* name;
+    const char* model;
+    int pixelWidth, pixelHeight;
+};
+
+// The screens of the devices --device can name.
+// TODO(integrator): take these from the device facts' presets once they are wired in.
+constexpr DeviceScreen kDevices[] = {
+    {"desktop", "Desktop", 1080, 1920},
+    {"iphone", "iPhone", 1125, 2436},
+    {"ipad", "iPad", 1536, 2048},
+    {"android-phone", "Pixel", 1080, 2340},
+    {"android-tablet", "Tablet", 1600, 2560},
+};
+
+QStringList deviceNames() {
+    QStringList names;
+    for (const auto& d : kDevices) names << QString::fromLatin1(d.name);
+    return names;
+}
+
+void addOptions(QCommandLineParser& p) {
+    p.setApplicationDescription(QStringLiteral("Solvane neurofeedback training."));
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    p.addOptions({
+        {QStringLiteral("help"), QStringLiteral("Show this help.")},
+        {QStringLiteral("offscreen"), QStringLiteral("Run without a window, on virtual time (needs --script).")},
+        {QStringLiteral("script"), QStringLiteral("Run the automation script FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("documents"), QStringLiteral("Use DIR as the documents folder."), QStringLiteral("DIR")},
+        {QStringLiteral("resources"), QStringLiteral("Use DIR as the resource folder."), QStringLiteral("DIR")},
+        {QStringLiteral("device"), QStringLiteral("Act as the device NAME: %1.").arg(deviceNames().join(QStringLiteral(", "))),
+         QStringLiteral("NAME")},
+        {QStringLiteral("config"), QStringLiteral("Read the run's configuration from FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("simulator"), QStringLiteral("Run as in the simulator (an inert headband plugin).")},
+        {QStringLiteral("headband-sim"), QStringLiteral("Set a knob of the simulated headband (repeatable)."),
+         QStringLiteral("KNOB=VALUE")},
+    });
+}
+
+} // namespace
+
+QString usageText() {
+    QCommandLineParser p;
+    addOptions(p);
+    return p.helpText();
+}
+
+std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* error) {
+    QCommandLineParser p;
+    addOptions(p);
+    if (!p.parse(args)) {
+        *error = p.errorText();
+        return std::nullopt;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("Unexpected argument '%1'.").arg(p.positionalArguments().first());
+        return std::nullopt;
+    }
+    RunOptions o;
+    o.help = p.isSet(QStringLiteral("help"));
+    plat::PlatformOptions& po = o.platform;
+    po.offscreen = p.isSet(QStringLiteral("offscreen"));
+    po.virtualTime = po.offscreen;
+    po.simulator = p.isSet(QStringLiteral("simulator"));
+    po.documentsDir = p.value(QStringLiteral("documents"));
+    po.resourcesDir = p.value(QStringLiteral("resources"));
+    o.script = p.value(QStringLiteral("script"));
+    po.configFile = p.value(QStringLiteral("config"));
+
+    if (p.isSet(QStringLiteral("device"))) {
+        const QString name = p.value(QStringLiteral("device")).toLower();
+        const auto* found = std::find_if(std::begin(kDevices), std::end(kDevices),
+                                         [&](const DeviceScreen& d) { return name == QLatin1String(d.name); });
+        if (found == std::end(kDevices)) {
+            *error = QStringLiteral("Unknown device '%1' (known: %2).").arg(name, deviceNames().join(QStringLiteral(", ")));
+            return std::nullopt;
+        }
+        po.device = name;
+    }
+    for (const auto& d : kDevices) {
+        if (po.device == QLatin1String(d.name)) {
+            po.deviceModel = QString::fromLatin1(d.model);
+            po.pixelWidth = d.pixelWidth;
+            po.pixelHeight = d.pixelHeight;
+        }
+    }
+
+    for (const QString& knob : p.values(QStringLiteral("headband-sim"))) {
+        const int eq = knob.indexOf(QLatin1Char('='));
+        if (eq <= 0 || eq == knob.size() - 1) {
+            *error = QStringLiteral("--headband-sim needs KNOB=VALUE, not '%1'.").arg(knob);
+            return std::nullopt;
+        }
+        po.headbandSim << knob;
+    }
+    if (!o.script.isEmpty() && !QFileInfo(o.script).isFile()) {
+        *error = QStringLiteral("No script file '%1'.").arg(o.script);
+        return std::nullopt;
+    }
+    if (!po.configFile.isEmpty() && !QFileInfo(po.configFile).isFile()) {
+        *error = QStringLiteral("No configuration file '%1'.").arg(po.configFile);
+        return std::nullopt;
+    }
+    if (po.offscreen && o.script.isEmpty() && !o.help) {
+        *error = QStringLiteral("--offscreen needs --script FILE.");
+        return std::nullopt;
+    }
+    return o;
+}
+
+int run(const RunOptions& options) {
+    plat::Platform platform(options.platform);
+    // TODO(integrator): the audio engine, HTTP, device facts, secrets and the
+    // headband plugin (with options.platform.headbandSim applied to the
+    // simulator) join the platform here, and the start-up replaces the
+    // placeholder screen.
+    PlaceholderScene placeholder(platform);
+    placeholder.show();
+
+    plat::AutomationDriver driver(platform);
+    // TODO(integrator): driver.setHeadbandHooks(...) and driver.setStateProvider(...).
+
+    if (options.platform.offscreen) {
+        const bool ok = driver.runFile(options.script);
+        return ok ? 0 : 1;
+    }
+
+    platform.openWindow();
+    platform.startRealTime();
+    bool scriptOk = true;
+    if (!options.script.isEmpty()) {
+        QTimer::singleShot(0, [&] {
+            scriptOk = driver.runFile(options.script);
+            if (driver.quitRequested()) QCoreApplication::exit(scriptOk ? 0 : 1);
+        });
+    }
+    const int status = QCoreApplication::exec();
+    return status != 0 ? status : (scriptOk ? 0 : 1);
+}
+
+} // namespace app

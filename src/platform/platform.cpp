@@ -1,0 +1,126 @@
+#include "platform/platform.h"
+
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QtDebug>
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+std::unique_ptr<Clock> makeClock(bool virtualTime) {
+    if (virtualTime) return std::make_unique<FakeClock>();
+    return std::make_unique<RealClock>();
+}
+
+StorageFolders foldersFor(const PlatformOptions& o) {
+    return StorageFolders{o.documentsDir, o.temporaryDir, o.cachesDir, o.resourcesDir};
+}
+
+} // namespace
+
+QSizeF contentAreaFor(const QString& model, int pixelWidth, int pixelHeight) {
+    if (model.startsWith(QLatin1String("iPad"))) return {360, 480};
+    if (model.startsWith(QLatin1String("iP"))) {
+        if (pixelHeight > 2000) return {320, 640};
+        if (pixelHeight > 960) return {320, 568};
+        return {320, 480};
+    }
+    if (pixelWidth <= 0 || pixelHeight <= 0) return {320, 320.0 * 1920 / 1080};
+    return {320, 320.0 * pixelHeight / pixelWidth};
+}
+
+Platform::Platform(PlatformOptions options)
+    : options_(std::move(options)),
+      clock_(makeClock(options_.virtualTime)),
+      scheduler_(*clock_, &dispatcher_),
+      storage_(foldersFor(options_)) {
+    dispatcher_.setErrorSink([](const QString& where, const QString& what) {
+        qWarning().noquote() << "error in" << where << ":" << what;
+    });
+    const QSizeF area = contentAreaFor(options_.deviceModel, options_.pixelWidth, options_.pixelHeight);
+    display_ = std::make_unique<Display>(scheduler_, dispatcher_, area.width(), area.height());
+    display_->setResourceDir(storage_.folder(Folder::Resource));
+}
+
+Platform::~Platform() {
+    stopRealTime();
+    // The window shows the display's scene, and the display's objects may
+    // hold timers and listeners: both go before the scheduler.
+    window_.reset();
+    display_.reset();
+}
+
+QGraphicsView* Platform::openWindow() {
+    if (window_) return window_.get();
+    double scale = 2.0;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        scale = std::min({2.0, 0.9 * avail.height() / display_->contentHeight(), 0.9 * avail.width() / display_->contentWidth()});
+        scale = std::max(scale, 0.5);
+    }
+    window_.reset(display_->makeView(nullptr, scale));
+    window_->setWindowTitle(QStringLiteral("Solvane"));
+    window_->show();
+    return window_.get();
+}
+
+void Platform::startRealTime() {
+    if (scheduler_.isVirtual() || realTime_) return;
+    realTime_ = std::make_unique<QTimer>();
+    realTime_->setSingleShot(true);
+    realTime_->setTimerType(Qt::PreciseTimer);
+    // Runs what is due, then sleeps until the next timer or frame (at most a frame).
+    QObject::connect(realTime_.get(), &QTimer::timeout, [this] {
+        scheduler_.runDue();
+        const qint64 next = scheduler_.nextDueMs();
+        const qint64 frame = 1000 / Scheduler::kFramesPerSecond;
+        realTime_->start(static_cast<int>(next < 0 ? frame : std::clamp<qint64>(next, 1, frame)));
+    });
+    realTime_->start(0);
+}
+
+void Platform::stopRealTime() {
+    if (realTime_) realTime_->stop();
+    realTime_.reset();
+}
+
+int Platform::addSystemListener(std::function<void(const QString&)> fn) {
+    const int id = nextListenerId_++;
+    systemListeners_.emplace(id, std::move(fn));
+    return id;
+}
+
+void Platform::removeSystemListener(int id) { systemListeners_.erase(id); }
+
+void Platform::emitSystemEvent(const QString& name) {
+    // Copy: a listener may add or remove listeners.
+    const auto listeners = systemListeners_;
+    for (const auto& [id, fn] : listeners)
+        if (systemListeners_.count(id)) dispatcher_.run("system event", [&] { fn(name); });
+}
+
+int Platform::addKeyListener(std::function<bool(const QString&, const QString&)> fn) {
+    const int id = nextListenerId_++;
+    keyListeners_.emplace(id, std::move(fn));
+    return id;
+}
+
+void Platform::removeKeyListener(int id) { keyListeners_.erase(id); }
+
+bool Platform::emitKey(const QString& keyName, const QString& phase) {
+    const auto listeners = keyListeners_;
+    // The most recently added listener hears the key first.
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+        if (!keyListeners_.count(it->first)) continue;
+        bool handled = false;
+        dispatcher_.run("key", [&] { handled = it->second(keyName, phase); });
+        if (handled) return true;
+    }
+    return false;
+}
+
+} // namespace plat

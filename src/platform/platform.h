@@ -1,0 +1,104 @@
+#pragma once
+// The platform aggregate: one object owns the clock, the scheduler, the
+// display tree with its transitions and scenes, and the file system, so the
+// app (and every test fixture) makes a whole platform with one line.
+#include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/display.h"
+#include "platform/scheduler.h"
+#include "platform/storage.h"
+
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QGraphicsView;
+class QTimer;
+
+namespace plat {
+
+struct PlatformOptions {
+    QString documentsDir;          // empty: the platform's app-data location + "/Documents"
+    QString resourcesDir;          // empty: the folder the build fills
+    QString temporaryDir;          // empty: the platform's temporary location
+    QString cachesDir;             // empty: the platform's cache location
+    bool virtualTime = false;      // a FakeClock that only scripts and tests move
+    QString device = QStringLiteral("desktop");
+    QString deviceModel;           // the model name the content area depends on ("iPhone", "iPad", ...)
+    int pixelWidth = 1080;         // portrait screen size in physical pixels
+    int pixelHeight = 1920;
+    QStringList headbandSim;       // "KNOB=VALUE" settings for the simulated headband
+    bool offscreen = false;
+    QString configFile;
+    bool simulator = false;
+};
+
+// The content area for a device: 320 wide and as tall as the screen's
+// proportions give, except for iPhones and iPads, which have fixed areas.
+QSizeF contentAreaFor(const QString& model, int pixelWidth, int pixelHeight);
+
+class Platform {
+public:
+    explicit Platform(PlatformOptions options = {});
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    const PlatformOptions& options() const { return options_; }
+
+    Clock& clock() { return *clock_; }
+    FakeClock* fakeClock() { return scheduler_.fakeClock(); }   // null on real time
+    Dispatcher& dispatcher() { return dispatcher_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Display& display() { return *display_; }
+    Storage& storage() { return storage_; }
+    // Services still to be wired in here by their owners:
+    //   Transitions& transitions();     (display: transition.h)
+    //   SceneManager& scenes();         (display: scenes.h)
+    //   Audio& audio();                 (audio engine)
+    //   Http& http();                   (network)
+    //   Device& device();               (device facts and system events)
+    //   SecretStore& secrets();         (secret store)
+    //   OrvBluetooth& orvBluetooth();   (headband plugin or its simulator)
+
+    // --- the desktop window and real time ---
+    // Opens the phone-shaped window over the display, scaled to fit the
+    // screen (at most twice the content size). Needs a screen.
+    QGraphicsView* openWindow();
+    QGraphicsView* window() const { return window_.get(); }
+    // Keeps the scheduler in step with the real clock from the Qt event loop
+    // (real time only; scripts and tests move virtual time themselves).
+    void startRealTime();
+    void stopRealTime();
+
+    // --- system events ("applicationSuspend", "applicationResume", ...) ---
+    // The device service will own these; until it is wired in, listeners
+    // registered here hear what the script and the window emit.
+    int addSystemListener(std::function<void(const QString& name)> fn);
+    void removeSystemListener(int id);
+    void emitSystemEvent(const QString& name);
+
+    // --- keys ("back", "escape", ...) the app listens for outside text fields ---
+    // A listener returns true when it handled the key.
+    int addKeyListener(std::function<bool(const QString& keyName, const QString& phase)> fn);
+    void removeKeyListener(int id);
+    bool emitKey(const QString& keyName, const QString& phase);
+
+private:
+    PlatformOptions options_;
+    std::unique_ptr<Clock> clock_;
+    Dispatcher dispatcher_;
+    Scheduler scheduler_;
+    std::unique_ptr<Display> display_;
+    Storage storage_;
+    std::map<int, std::function<void(const QString&)>> systemListeners_;
+    std::map<int, std::function<bool(const QString&, const QString&)>> keyListeners_;
+    int nextListenerId_ = 1;
+    std::unique_ptr<QGraphicsView> window_;
+    std::unique_ptr<QTimer> realTime_;
+};
+
+} // namespace plat

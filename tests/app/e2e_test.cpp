@@ -1,0 +1,128 @@
+// End-to-end runs of the app binary under the automation driver: each
+// script of tests/e2e/ runs offscreen on a fresh documents folder.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AppRun {
+    int exitCode = -1;
+    bool finished = false;
+    QString out, err;
+};
+
+struct E2eTest : ::testing::Test {
+    QTemporaryDir work;   // the working directory: screenshots and dumps land here
+    QString documents() const { return work.filePath("documents"); }
+
+    AppRun launch(const QStringList& args, int timeoutMs = 120000) {
+        QProcess p;
+        p.setWorkingDirectory(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Keep the app's other folders inside the test's own.
+        env.insert("XDG_DATA_HOME", work.filePath("xdg-data"));
+        env.insert("XDG_CACHE_HOME", work.filePath("xdg-cache"));
+        p.setProcessEnvironment(env);
+        p.start(SOLVANE_BINARY, args);
+        AppRun r;
+        if (!p.waitForStarted()) return r;
+        r.finished = p.waitForFinished(timeoutMs);
+        if (!r.finished) p.kill(), p.waitForFinished();
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    }
+    AppRun runScript(const QString& script) {
+        return launch({"--offscreen", "--documents", documents(), "--script", script});
+    }
+    QString writeScript(const QString& name, const QByteArray& text) {
+        QFile f(work.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    }
+    static QJsonObject findId(const QJsonObject& node, const QString& id) {
+        if (node.value("id").toString() == id) return node;
+        for (const auto& c : node.value("children").toArray()) {
+            const QJsonObject hit = findId(c.toObject(), id);
+            if (!hit.isEmpty()) return hit;
+        }
+        return {};
+    }
+};
+
+TEST_F(E2eTest, PlaceholderButtonCountsTapsOnScreenAndInTheDump) {
+    const AppRun r = runScript(QStringLiteral(SOLVANE_TEST_DIR "/e2e/placeholder_tap.txt"));
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(documents()).isDir());
+
+    QFile f(work.filePath("placeholder.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject tree = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(findId(tree, "placeholder_status").value("text").toString(), "Tapped 3 time(s)");
+    const QJsonObject button = findId(tree, "placeholder_btn");
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_EQ(button.value("type").toString(), "roundedRect");
+    EXPECT_TRUE(button.value("visible").toBool());
+    const QJsonObject b = button.value("bounds").toObject();
+    EXPECT_NEAR(b.value("x").toDouble() + b.value("w").toDouble() / 2, 160, 1);
+    EXPECT_NEAR(b.value("w").toDouble(), 180, 4);
+    EXPECT_NEAR(tree.value("contentHeight").toDouble(), 568.889, 0.01);
+
+    const QImage shot(work.filePath("shots/placeholder.png"));
+    ASSERT_FALSE(shot.isNull());
+    const double s = shot.width() / 320.0;
+    EXPECT_NEAR(shot.height() / s, 568.9, 1);
+    EXPECT_EQ(shot.pixelColor(int(5 * s), int(5 * s)), QColor(13, 8, 48));   // the dark blue background
+    const QColor inButton = shot.pixelColor(int(90 * s), int(370 * s));     // inside the button, left of its label
+    EXPECT_GT(inButton.blue(), 150);
+    EXPECT_GT(inButton.red(), 80);
+}
+
+TEST_F(E2eTest, AFailingCommandGivesItsLineAndExitStatusOne) {
+    const QString script = writeScript("failing.txt",
+                                       "wait 0.1\n"
+                                       "tap id=no_such_button\n"
+                                       "expect-text Tapped 1 time(s)\n"
+                                       "dump after.json\n");
+    const AppRun r = runScript(script);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(script + ":2: no object with id 'no_such_button'")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(script + ":3: expected the text \"Tapped 1 time(s)\"")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work.filePath("after.json")));   // the run went on to the end
+}
+
+TEST_F(E2eTest, ABadCommandLineIsRefused) {
+    const AppRun r = launch({"--offscreen", "--device", "nokia"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("Unknown device 'nokia'")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("--headband-sim")) << "the usage follows the reason";
+}
+
+// Every script of tests/e2e/ passes.
+TEST_F(E2eTest, EveryScriptPasses) {
+    const QDir dir(QStringLiteral(SOLVANE_TEST_DIR "/e2e"));
+    const QStringList scripts = dir.entryList({"*.txt"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(scripts.isEmpty());
+    for (const QString& name : scripts) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir docs;
+        const AppRun r = launch({"--offscreen", "--documents", docs.path(), "--script", dir.filePath(name)});
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+}
+
+} // namespace
