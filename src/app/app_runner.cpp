@@ -13,27 +13,7 @@ namespace app {
 
 namespace {
 
-struct DeviceScreen {
-    const char* name;
-    const char* model;
-    int pixelWidth, pixelHeight;
-};
-
-// The screens of the devices --device can name.
-// TODO(integrator): take these from the device facts' presets once they are wired in.
-constexpr DeviceScreen kDevices[] = {
-    {"desktop", "Desktop", 1080, 1920},
-    {"iphone", "iPhone", 1125, 2436},
-    {"ipad", "iPad", 1536, 2048},
-    {"android-phone", "Pixel", 1080, 2340},
-    {"android-tablet", "Tablet", 1600, 2560},
-};
-
-QStringList deviceNames() {
-    QStringList names;
-    for (const auto& d : kDevices) names << QString::fromLatin1(d.name);
-    return names;
-}
+QStringList deviceNames() { return plat::devicePresetNames(); }
 
 void addOptions(QCommandLineParser& p) {
     p.setApplicationDescription(QStringLiteral("Solvane neurofeedback training."));
@@ -85,20 +65,11 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
 
     if (p.isSet(QStringLiteral("device"))) {
         const QString name = p.value(QStringLiteral("device")).toLower();
-        const auto* found = std::find_if(std::begin(kDevices), std::end(kDevices),
-                                         [&](const DeviceScreen& d) { return name == QLatin1String(d.name); });
-        if (found == std::end(kDevices)) {
+        if (!deviceNames().contains(name)) {
             *error = QStringLiteral("Unknown device '%1' (known: %2).").arg(name, deviceNames().join(QStringLiteral(", ")));
             return std::nullopt;
         }
         po.device = name;
-    }
-    for (const auto& d : kDevices) {
-        if (po.device == QLatin1String(d.name)) {
-            po.deviceModel = QString::fromLatin1(d.model);
-            po.pixelWidth = d.pixelWidth;
-            po.pixelHeight = d.pixelHeight;
-        }
     }
 
     for (const QString& knob : p.values(QStringLiteral("headband-sim"))) {
@@ -126,7 +97,7 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
 
 int run(const RunOptions& options) {
     plat::Platform platform(options.platform);
-    // TODO(integrator): the audio engine, HTTP, device facts, secrets and the
+    // TODO(integrator): the audio engine, HTTP, secrets and the
     // headband plugin (with options.platform.headbandSim applied to the
     // simulator) join the platform here, and the start-up replaces the
     // placeholder screen.

@@ -445,8 +445,7 @@ bool AutomationDriver::execute(const ScriptCommand& cmd, QString* error) {
         return true;
     }
     if (verb == QLatin1String("suspend") || verb == QLatin1String("resume")) {
-        platform_.emitSystemEvent(verb == QLatin1String("suspend") ? QStringLiteral("applicationSuspend")
-                                                                   : QStringLiteral("applicationResume"));
+        platform_.device().emitSystemEvent(verb == QLatin1String("suspend") ? SystemEvent::Suspend : SystemEvent::Resume);
         settle();
         return true;
     }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtDebug>
 #include <algorithm>
+#include <stdexcept>
 
 namespace plat {
 
@@ -21,6 +22,20 @@ StorageFolders foldersFor(const PlatformOptions& o) {
 }
 
 } // namespace
+
+DeviceFacts deviceFactsFor(const PlatformOptions& options) {
+    DeviceFacts facts;
+    if (options.deviceFacts) {
+        facts = *options.deviceFacts;
+    } else {
+        QString error;
+        auto preset = devicePreset(options.device, QStringLiteral(SOLVANE_VERSION), &error);
+        if (!preset) throw std::invalid_argument(error.toStdString());
+        facts = *preset;
+    }
+    if (options.simulator) facts.environment = QStringLiteral("simulator");
+    return facts;
+}
 
 QSizeF contentAreaFor(const QString& model, int pixelWidth, int pixelHeight) {
     if (model.startsWith(QLatin1String("iPad"))) return {360, 480};
@@ -41,9 +56,16 @@ Platform::Platform(PlatformOptions options)
     dispatcher_.setErrorSink([](const QString& where, const QString& what) {
         qWarning().noquote() << "error in" << where << ":" << what;
     });
-    const QSizeF area = contentAreaFor(options_.deviceModel, options_.pixelWidth, options_.pixelHeight);
+    device_ = std::make_unique<Device>(scheduler_, dispatcher_, deviceFactsFor(options_));
+    const DeviceFacts& facts = device_->facts();
+    const QSizeF area = contentAreaFor(facts.model, facts.pixelWidth, facts.pixelHeight);
     display_ = std::make_unique<Display>(scheduler_, dispatcher_, area.width(), area.height());
     display_->setResourceDir(storage_.folder(Folder::Resource));
+    const SafeAreaInsets insets = facts.safeAreaIn(area.width(), area.height());
+    display_->safeTop = insets.top;
+    display_->safeBottom = insets.bottom;
+    display_->safeLeft = insets.left;
+    display_->safeRight = insets.right;
 }
 
 Platform::~Platform() {
@@ -52,6 +74,7 @@ Platform::~Platform() {
     // hold timers and listeners: both go before the scheduler.
     window_.reset();
     display_.reset();
+    device_.reset();
 }
 
 QGraphicsView* Platform::openWindow() {
@@ -64,6 +87,7 @@ QGraphicsView* Platform::openWindow() {
     }
     window_.reset(display_->makeView(nullptr, scale));
     window_->setWindowTitle(QStringLiteral("Solvane"));
+    device_->attachWindow(window_.get());
     window_->show();
     return window_.get();
 }
@@ -86,21 +110,6 @@ void Platform::startRealTime() {
 void Platform::stopRealTime() {
     if (realTime_) realTime_->stop();
     realTime_.reset();
-}
-
-int Platform::addSystemListener(std::function<void(const QString&)> fn) {
-    const int id = nextListenerId_++;
-    systemListeners_.emplace(id, std::move(fn));
-    return id;
-}
-
-void Platform::removeSystemListener(int id) { systemListeners_.erase(id); }
-
-void Platform::emitSystemEvent(const QString& name) {
-    // Copy: a listener may add or remove listeners.
-    const auto listeners = systemListeners_;
-    for (const auto& [id, fn] : listeners)
-        if (systemListeners_.count(id)) dispatcher_.run("system event", [&] { fn(name); });
 }
 
 int Platform::addKeyListener(std::function<bool(const QString&, const QString&)> fn) {

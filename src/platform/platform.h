@@ -3,6 +3,7 @@
 // display tree with its transitions and scenes, and the file system, so the
 // app (and every test fixture) makes a whole platform with one line.
 #include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/display.h"
 #include "platform/scheduler.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QGraphicsView;
 class QTimer;
@@ -26,15 +28,17 @@ struct PlatformOptions {
     QString temporaryDir;          // empty: the platform's temporary location
     QString cachesDir;             // empty: the platform's cache location
     bool virtualTime = false;      // a FakeClock that only scripts and tests move
-    QString device = QStringLiteral("desktop");
-    QString deviceModel;           // the model name the content area depends on ("iPhone", "iPad", ...)
-    int pixelWidth = 1080;         // portrait screen size in physical pixels
-    int pixelHeight = 1920;
+    QString device = QStringLiteral("desktop");   // a name of devicePresetNames()
+    std::optional<DeviceFacts> deviceFacts;        // set: used in place of the named device's facts
     QStringList headbandSim;       // "KNOB=VALUE" settings for the simulated headband
     bool offscreen = false;
     QString configFile;
     bool simulator = false;
 };
+
+// The facts of the device the options name (the simulator's environment
+// when they ask for it). Throws std::invalid_argument for an unknown name.
+DeviceFacts deviceFactsFor(const PlatformOptions& options);
 
 // The content area for a device: 320 wide and as tall as the screen's
 // proportions give, except for iPhones and iPads, which have fixed areas.
@@ -55,12 +59,13 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     Display& display() { return *display_; }
     Storage& storage() { return storage_; }
+    // Device facts and system events (suspend, resume, ...).
+    Device& device() { return *device_; }
     // Services still to be wired in here by their owners:
     //   Transitions& transitions();     (display: transition.h)
     //   SceneManager& scenes();         (display: scenes.h)
     //   Audio& audio();                 (audio engine)
     //   Http& http();                   (network)
-    //   Device& device();               (device facts and system events)
     //   SecretStore& secrets();         (secret store)
     //   OrvBluetooth& orvBluetooth();   (headband plugin or its simulator)
 
@@ -74,13 +79,6 @@ public:
     void startRealTime();
     void stopRealTime();
 
-    // --- system events ("applicationSuspend", "applicationResume", ...) ---
-    // The device service will own these; until it is wired in, listeners
-    // registered here hear what the script and the window emit.
-    int addSystemListener(std::function<void(const QString& name)> fn);
-    void removeSystemListener(int id);
-    void emitSystemEvent(const QString& name);
-
     // --- keys ("back", "escape", ...) the app listens for outside text fields ---
     // A listener returns true when it handled the key.
     int addKeyListener(std::function<bool(const QString& keyName, const QString& phase)> fn);
@@ -92,9 +90,9 @@ private:
     std::unique_ptr<Clock> clock_;
     Dispatcher dispatcher_;
     Scheduler scheduler_;
+    std::unique_ptr<Device> device_;
     std::unique_ptr<Display> display_;
     Storage storage_;
-    std::map<int, std::function<void(const QString&)>> systemListeners_;
     std::map<int, std::function<bool(const QString&, const QString&)>> keyListeners_;
     int nextListenerId_ = 1;
     std::unique_ptr<QGraphicsView> window_;

@@ -36,8 +36,6 @@ TEST_F(CommandLineTest, EveryOptionLandsInTheRunOptions) {
     EXPECT_EQ(o->script, script);
     EXPECT_EQ(p.configFile, script);
     EXPECT_EQ(p.device, "android-phone");
-    EXPECT_EQ(p.pixelWidth, 1080);
-    EXPECT_EQ(p.pixelHeight, 2340);
     EXPECT_EQ(p.headbandSim, (QStringList{"battery=20", "contact=left-off"}));
 }
 
@@ -49,8 +47,6 @@ TEST_F(CommandLineTest, DefaultsAreAWindowOnRealTimeAsADesktop) {
     EXPECT_FALSE(o->platform.virtualTime);
     EXPECT_EQ(o->platform.device, "desktop");
     EXPECT_TRUE(o->platform.documentsDir.isEmpty());
-    EXPECT_NEAR(plat::contentAreaFor(o->platform.deviceModel, o->platform.pixelWidth, o->platform.pixelHeight).height(),
-                568.889, 0.001);
 }
 
 TEST_F(CommandLineTest, BadCommandLinesAreRefusedWithAReason) {

@@ -235,7 +235,7 @@ TEST_F(DriverTest, TypeWithoutAFocusedFieldFails) {
 
 TEST_F(DriverTest, SystemEventsHeadbandAndStateGoThroughTheirHooks) {
     QStringList events;
-    platform.addSystemListener([&](const QString& name) { events << name; });
+    platform.device().addSystemListener([&](SystemEvent e) { events << systemEventName(e); });
     EXPECT_TRUE(driver.run("suspend\nresume"));
     EXPECT_EQ(events, (QStringList{"applicationSuspend", "applicationResume"}));
 
@@ -355,18 +355,41 @@ TEST(PlatformContentArea, FollowsTheDevice) {
         EXPECT_NEAR(s.width(), c.cw, 0.001);
         EXPECT_NEAR(s.height(), c.ch, 0.001);
     }
+}
+
+TEST(PlatformDevice, TheNamedDeviceSetsTheContentAreaAndSafeArea) {
+    struct Case { const char* device; double cw, ch; bool insetTop; };
+    const Case cases[] = {
+        {"desktop", 320, 568.889, false},
+        {"iphone", 320, 640, true},
+        {"ipad", 360, 480, false},
+        {"android-phone", 320, 693.333, true},
+        {"android-tablet", 320, 512, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        QTemporaryDir tmp;
+        PlatformOptions o;
+        o.virtualTime = true;
+        o.documentsDir = tmp.filePath("d");
+        o.device = c.device;
+        Platform p(o);
+        EXPECT_NEAR(p.display().contentWidth(), c.cw, 0.001);
+        EXPECT_NEAR(p.display().contentHeight(), c.ch, 0.001);
+        EXPECT_EQ(p.display().safeTop > 0, c.insetTop);
+        EXPECT_EQ(p.device().facts().presetName, c.device);
+        EXPECT_TRUE(p.scheduler().isVirtual());
+        EXPECT_EQ(p.storage().folder(Folder::Documents), tmp.filePath("d"));
+        EXPECT_EQ(p.display().resourceDir(), p.storage().folder(Folder::Resource));
+    }
+    PlatformOptions sim;
+    sim.virtualTime = true;
+    sim.simulator = true;
     QTemporaryDir tmp;
-    PlatformOptions o;
-    o.virtualTime = true;
-    o.documentsDir = tmp.filePath("d");
-    o.deviceModel = "Pixel";
-    o.pixelWidth = 1080;
-    o.pixelHeight = 2340;
-    Platform p(o);
-    EXPECT_NEAR(p.display().contentHeight(), 693.333, 0.001);
-    EXPECT_TRUE(p.scheduler().isVirtual());
-    EXPECT_EQ(p.storage().folder(Folder::Documents), tmp.filePath("d"));
-    EXPECT_EQ(p.display().resourceDir(), p.storage().folder(Folder::Resource));
+    sim.documentsDir = tmp.path();
+    EXPECT_EQ(Platform(sim).device().facts().environment, "simulator");
+    sim.device = "nokia";
+    EXPECT_THROW(Platform{sim}, std::invalid_argument);
 }
 
 } // namespace
