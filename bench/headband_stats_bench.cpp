@@ -105,4 +105,12 @@ BENCHMARK(BM_WholeSecond)->Arg(10)->Arg(3600);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Every bench/*.cpp links into one program: the main is weak so that the
+// files' mains do not clash.
+__attribute__((weak)) int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
