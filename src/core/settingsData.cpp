@@ -1,0 +1,305 @@
+#include "core/settingsData.h"
+
+#include "core/utils.h"
+
+#include <QJsonObject>
+#include <algorithm>
+
+namespace {
+
+enum class Repair { None, Value, GroupUserKind, GroupMidi };
+
+struct KeySpec {
+    const char* key;
+    QJsonValue fresh;
+    Repair repair;
+    QJsonValue repairValue;   // for Repair::Value and the two groups
+};
+
+const QString kVersionKey = QStringLiteral("versionNo");
+
+// The record's keys in creation order, with their fresh defaults and their
+// repair when missing. Five repairs differ from the defaults on purpose:
+// drawFPS, neuroAudioFeedback, interventionAudioName and the two chord volumes.
+const std::vector<KeySpec>& keySpecs() {
+    static const std::vector<KeySpec> specs = {
+        {"lastNormalPattern", "Stabilize", Repair::Value, "Stabilize"},
+        {"versionNo", "", Repair::None, {}},   // the version text of the first start
+        {"doSettle", 1, Repair::None, {}},
+        {"averageBaseline", 10, Repair::None, {}},
+        {"OperantConditioning", false, Repair::None, {}},
+        {"lblFreqNames", true, Repair::None, {}},
+        {"user_id", -100, Repair::Value, -100},
+        {"user_token", "", Repair::Value, ""},
+        {"userName", "", Repair::Value, ""},
+        {"showWebPageOnStart", false, Repair::Value, false},
+        {"userAcceptTerms", false, Repair::Value, false},
+        {"isZazovo", "Zazovo", Repair::Value, "Zazovo"},
+        {"drovanaLevelTime", 1, Repair::Value, 1},
+        {"showChartToolTip", true, Repair::Value, true},
+        {"showGaugeToolTip", true, Repair::Value, true},
+        {"showStartStopHelp", true, Repair::Value, true},
+        {"configureStartStopHelp", true, Repair::Value, true},
+        {"configurePillarsHelp", true, Repair::Value, true},
+        {"orvellEnabled", true, Repair::Value, true},
+        {"isAutoTraining", true, Repair::Value, true},
+        {"saveRawData", false, Repair::Value, false},
+        {"saveSessionData", false, Repair::Value, false},
+        {"emailCSV", false, Repair::Value, false},
+        {"UserKind", "NormalUser", Repair::GroupUserKind, "NormalUser"},
+        {"DefaultPage", "Breathing", Repair::GroupUserKind, "Breathing"},
+        {"MainScreenMode", "BFVGauge", Repair::GroupUserKind, "BFVGauge"},
+        {"pheno", true, Repair::None, {}},
+        {"autoScreenshot", true, Repair::Value, true},
+        {"rewardsFeedback", "Music", Repair::Value, "Music"},
+        {"toneFreq", 3, Repair::Value, 3},
+        {"showMarkers", true, Repair::None, {}},
+        {"playTone", true, Repair::None, {}},
+        {"breathingEnabled", true, Repair::GroupUserKind, true},
+        {"interventionEnabled", false, Repair::GroupUserKind, false},
+        {"interventionAudioName", "Orvell Meditation Vol 1", Repair::GroupUserKind, "Orvell Meditation"},
+        {"drovanaEnabled", false, Repair::GroupUserKind, false},
+        {"isPresetSession", true, Repair::Value, true},
+        {"showOnBoarding", true, Repair::Value, true},
+        {"cohoFeedback", true, Repair::Value, true},
+        {"autoGain", false, Repair::Value, false},
+        {"autoGainVolume", false, Repair::Value, false},
+        {"drawFPS", true, Repair::Value, false},
+        {"neuroAudioFeedback", true, Repair::Value, false},
+        {"isNewSensorSettingsOn", false, Repair::Value, false},
+        {"endSessionReportsAnimShow", false, Repair::None, {}},
+        {"showCPT", false, Repair::Value, false},
+        {"CPTAudioFeedback", true, Repair::Value, true},
+        {"logOutFromORVServer", false, Repair::None, {}},
+        {"onlineSession", true, Repair::Value, true},
+        {"drovanaRunBy", "Zazovo", Repair::Value, "Zazovo"},
+        {"brastelStudyMidiFeedbackOn", true, Repair::GroupMidi, true},
+        {"chordFeedback", "positive", Repair::GroupMidi, "positive"},
+        {"volumeFeedback", "lowToHigh", Repair::GroupMidi, "lowToHigh"},
+        {"brastelStudyMidiVolumeMin", 25, Repair::GroupMidi, 20},
+        {"brastelStudyMidiVolumeMax", 70, Repair::GroupMidi, 80},
+    };
+    return specs;
+}
+
+} // namespace
+
+SettingsData::SettingsData(SettingsFileStore& store, SettingsSecretStore& secrets)
+    : store_(store), secrets_(secrets) {
+    for (const QString& key : secretKeys()) persistedSecrets_.push_back({key, false, std::nullopt});
+}
+
+const QStringList& SettingsData::secretKeys() {
+    static const QStringList keys = {QStringLiteral("idToken"), QStringLiteral("refreshToken"),
+                                     QStringLiteral("user_token")};
+    return keys;
+}
+
+bool SettingsData::isSecret(const QString& key) { return secretKeys().contains(key); }
+
+std::vector<std::pair<QString, QJsonValue>> SettingsData::freshRecord(const QString& versionText) {
+    std::vector<std::pair<QString, QJsonValue>> out;
+    out.reserve(keySpecs().size());
+    for (const KeySpec& spec : keySpecs()) {
+        const QString key = QString::fromLatin1(spec.key);
+        out.emplace_back(key, key == kVersionKey ? QJsonValue(versionText) : spec.fresh);
+    }
+    return out;
+}
+
+SettingsData::Entry* SettingsData::find(const QString& key) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+const SettingsData::Entry* SettingsData::find(const QString& key) const {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+void SettingsData::assign(const QString& key, const QJsonValue& value) {
+    if (Entry* e = find(key)) {
+        e->second = value;
+    } else {
+        entries_.emplace_back(key, value);
+    }
+}
+
+void SettingsData::loadFrom(const QJsonObject& stored) {
+    entries_.clear();
+    for (const KeySpec& spec : keySpecs()) {
+        const QString key = QString::fromLatin1(spec.key);
+        const auto it = stored.constFind(key);
+        if (it != stored.constEnd()) entries_.emplace_back(key, it.value());
+    }
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        if (!find(it.key())) entries_.emplace_back(it.key(), it.value());
+
+    // Secrets come from the secret store. A clear-text copy in an older file
+    // is used only when the store has none, and leaves the file at the next save.
+    for (PersistedSecret& secret : persistedSecrets_) {
+        secret.value = secrets_.get(secret.key);
+        secret.known = true;
+        if (secret.value) assign(secret.key, QJsonValue(*secret.value));
+    }
+}
+
+void SettingsData::repair() {
+    for (const KeySpec& spec : keySpecs()) {
+        const QString key = QString::fromLatin1(spec.key);
+        if (spec.repair == Repair::Value && !has(key)) assign(key, spec.repairValue);
+    }
+    assign(QStringLiteral("isZazovo"), QStringLiteral("Zazovo"));
+    const auto group = [this](Repair which, const char* trigger) {
+        if (has(QString::fromLatin1(trigger))) return;
+        for (const KeySpec& spec : keySpecs())
+            if (spec.repair == which) assign(QString::fromLatin1(spec.key), spec.repairValue);
+    };
+    group(Repair::GroupUserKind, "UserKind");
+    group(Repair::GroupMidi, "brastelStudyMidiFeedbackOn");
+}
+
+// Runs once per installation, when the marker is stored as exactly false.
+// Besides the legacy server's facts it clears the gateway tokens, so that no
+// one stays logged in under an empty user name.
+bool SettingsData::oneTimeLogOut() {
+    const Entry* marker = find(QStringLiteral("logOutFromORVServer"));
+    if (!marker || !marker->second.isBool() || marker->second.toBool()) return false;
+    assign(QStringLiteral("logOutFromORVServer"), true);
+    for (const char* key : {"userName", "user_token", "user_id"}) assign(QString::fromLatin1(key), QString());
+    for (const char* key : {"idToken", "refreshToken"})
+        if (has(QString::fromLatin1(key))) assign(QString::fromLatin1(key), QString());
+    return true;
+}
+
+SettingsData::StartResult SettingsData::loadAtStart(const QString& versionText) {
+    StartResult result;
+    const std::optional<QJsonObject> stored = store_.loadTable(QString::fromLatin1(kFileName));
+    result.existed = stored.has_value();
+    if (stored) {
+        loadFrom(*stored);
+    } else {
+        entries_ = freshRecord(versionText);
+        save();
+    }
+    repair();
+    result.loggedOut = oneTimeLogOut();
+    result.isLogin = isLogin();
+    result.saved = save();
+    return result;
+}
+
+bool SettingsData::has(const QString& key) const { return find(key) != nullptr; }
+
+QJsonValue SettingsData::value(const QString& key) const {
+    const Entry* e = find(key);
+    return e ? e->second : QJsonValue(QJsonValue::Undefined);
+}
+
+bool SettingsData::getBool(const QString& key, bool fallback) const {
+    const QJsonValue v = value(key);
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+QString SettingsData::getString(const QString& key, const QString& fallback) const {
+    const QJsonValue v = value(key);
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return utils::numberToText(v.toDouble());
+    return fallback;
+}
+
+double SettingsData::getNumber(const QString& key, double fallback) const {
+    const QJsonValue v = value(key);
+    if (v.isDouble()) return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok) return d;
+    }
+    return fallback;
+}
+
+QStringList SettingsData::keys() const {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(entries_.size()));
+    for (const Entry& e : entries_) out.push_back(e.first);
+    return out;
+}
+
+QJsonObject SettingsData::toJson() const {
+    QJsonObject out;
+    for (const Entry& e : entries_) out.insert(e.first, e.second);
+    return out;
+}
+
+bool SettingsData::isLogin() const {
+    const QJsonValue v = value(QStringLiteral("idToken"));
+    return v.isString() && !v.toString().isEmpty();
+}
+
+bool SettingsData::set(const QString& key, const QJsonValue& value) {
+    setInMemory(key, value);
+    return save();
+}
+
+bool SettingsData::remove(const QString& key) {
+    removeInMemory(key);
+    return save();
+}
+
+void SettingsData::setInMemory(const QString& key, const QJsonValue& value) {
+    if (value.isUndefined()) {
+        removeInMemory(key);
+    } else {
+        assign(key, value);
+    }
+}
+
+void SettingsData::removeInMemory(const QString& key) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.first == key; });
+}
+
+void SettingsData::restoreFromStored(const QStringList& keys) {
+    const std::optional<QJsonObject> stored = store_.loadTable(QString::fromLatin1(kFileName));
+    for (const QString& key : keys) {
+        std::optional<QJsonValue> v;
+        if (isSecret(key)) {
+            if (const auto s = secrets_.get(key)) v = QJsonValue(*s);
+        } else if (stored && stored->contains(key)) {
+            v = stored->value(key);
+        }
+        if (v) {
+            assign(key, *v);
+        } else {
+            removeInMemory(key);
+        }
+    }
+}
+
+QString SettingsData::secretText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return utils::numberToText(v.toDouble());
+    return {};
+}
+
+bool SettingsData::save() {
+    bool ok = true;
+    // Secrets first: a token that an older file held in clear text leaves the
+    // file only once the secret store has it.
+    for (PersistedSecret& secret : persistedSecrets_) {
+        const Entry* e = find(secret.key);
+        const std::optional<QString> wanted = e ? std::optional<QString>(secretText(e->second)) : std::nullopt;
+        if (secret.known && secret.value == wanted) continue;
+        if (wanted ? secrets_.set(secret.key, *wanted) : secrets_.remove(secret.key)) {
+            secret.known = true;
+            secret.value = wanted;
+        } else {
+            ok = false;
+        }
+    }
+    QJsonObject file;
+    for (const Entry& e : entries_)
+        if (!isSecret(e.first)) file.insert(e.first, e.second);
+    if (!store_.saveTable(file, QString::fromLatin1(kFileName))) ok = false;
+    return ok;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The settings record: the app's one persistent map of user settings, log-in
+// facts and one-time flags. Every module reads the in-memory record; a writer
+// changes a key and saves the whole record at once ("settingsData.json" in
+// the documents folder, written atomically). The secrets of the record
+// (gateway and legacy-server tokens) live in memory like every other key but
+// are persisted only through the secret store, never in the JSON file.
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Where the record is stored whole.
+class SettingsFileStore {
+public:
+    virtual ~SettingsFileStore() = default;
+    // The JSON object of the file; nothing when missing or unreadable.
+    virtual std::optional<QJsonObject> loadTable(const QString& name) const = 0;
+    // Saves the object whole, atomically.
+    virtual bool saveTable(const QJsonObject& record, const QString& name) = 0;
+};
+
+// Where the record's secrets are kept.
+class SettingsSecretStore {
+public:
+    virtual ~SettingsSecretStore() = default;
+    virtual bool set(const QString& key, const QString& value) = 0;
+    virtual std::optional<QString> get(const QString& key) = 0;
+    virtual bool remove(const QString& key) = 0;
+};
+
+class SettingsData {
+public:
+    static constexpr const char* kFileName = "settingsData.json";
+
+    SettingsData(SettingsFileStore& store, SettingsSecretStore& secrets);
+
+    struct StartResult {
+        bool existed = false;    // "settingsData.json" was there (not the first start)
+        bool loggedOut = false;  // the one-time log-out ran
+        bool isLogin = false;    // a gateway token is held after the repairs
+        bool saved = false;      // the repaired record was saved
+    };
+    // The start-up's load: load the stored record (its secrets from the
+    // secret store), or create a fresh one and save it; repair it key by key,
+    // force isZazovo, apply the two group repairs, run the one-time log-out
+    // (which also clears the gateway tokens), decide the log-in state and
+    // save the whole record. versionText is the fresh record's versionNo.
+    StartResult loadAtStart(const QString& versionText);
+
+    // --- reading ---
+    bool has(const QString& key) const;
+    // The value, or an undefined value when the key is missing.
+    QJsonValue value(const QString& key) const;
+    // A missing or non-boolean key reads as `fallback` (off). Note that a
+    // missing endSessionReportsAnimShow means "play the tour": ask
+    // endSessionReportsTourPending() for it.
+    bool getBool(const QString& key, bool fallback = false) const;
+    // Texts as stored, numbers in the app's number form; otherwise `fallback`.
+    QString getString(const QString& key, const QString& fallback = {}) const;
+    // Numbers, and texts that hold a whole number form; otherwise `fallback`.
+    double getNumber(const QString& key, double fallback = 0) const;
+    // Keys in creation order (the record's own keys first, in table order,
+    // then the others in the order they came).
+    QStringList keys() const;
+    int size() const { return static_cast<int>(entries_.size()); }
+    // The whole in-memory record, secrets included: never write it anywhere.
+    QJsonObject toJson() const;
+    // A gateway identity token is held.
+    bool isLogin() const;
+    bool endSessionReportsTourPending() const { return !has(QStringLiteral("endSessionReportsAnimShow")); }
+
+    // --- writing ---
+    // Changes the key and saves the whole record; false when the save failed
+    // (the change stays in memory).
+    bool set(const QString& key, const QJsonValue& value);
+    bool remove(const QString& key);
+    // Changes in memory only, left to the next whole save by any writer (the
+    // start-up's showOnBoarding, the study page's temporary muting, the
+    // assessment's reward sound at a session start).
+    void setInMemory(const QString& key, const QJsonValue& value);
+    void removeInMemory(const QString& key);
+    // Puts the stored values of these keys back in memory (a key missing
+    // from the stored record is removed), undoing in-memory-only changes.
+    void restoreFromStored(const QStringList& keys);
+    // Saves the whole record: the file without the secrets, each secret
+    // through the secret store. False when any part could not be written.
+    bool save();
+
+    // --- the record's shape ---
+    static const QStringList& secretKeys();    // idToken, refreshToken, user_token
+    static bool isSecret(const QString& key);
+    // A fresh record's keys and defaults, in creation order.
+    static std::vector<std::pair<QString, QJsonValue>> freshRecord(const QString& versionText);
+
+private:
+    using Entry = std::pair<QString, QJsonValue>;
+    Entry* find(const QString& key);
+    const Entry* find(const QString& key) const;
+    void assign(const QString& key, const QJsonValue& value);
+    void repair();
+    bool oneTimeLogOut();
+    void loadFrom(const QJsonObject& stored);
+    static QString secretText(const QJsonValue& v);
+
+    SettingsFileStore& store_;
+    SettingsSecretStore& secrets_;
+    std::vector<Entry> entries_;
+    // What the secret store holds, to write only what changed.
+    struct PersistedSecret {
+        QString key;
+        bool known = false;              // false: not read yet, so the next save writes it
+        std::optional<QString> value;    // nothing: no entry in the store
+    };
+    std::vector<PersistedSecret> persistedSecrets_;
+};
