@@ -1,8 +1,10 @@
 #include "core/settingsData.h"
 
 #include "core/utils.h"
+#include "platform/storage.h"
 
 #include <QJsonObject>
+#include <QtGlobal>
 #include <algorithm>
 
 namespace {
@@ -84,8 +86,8 @@ const std::vector<KeySpec>& keySpecs() {
 
 } // namespace
 
-SettingsData::SettingsData(SettingsFileStore& store, SettingsSecretStore& secrets)
-    : store_(store), secrets_(secrets) {
+SettingsData::SettingsData(plat::Storage& storage, SettingsSecretStore& secrets)
+    : store_(storage), secrets_(secrets) {
     for (const QString& key : secretKeys()) persistedSecrets_.push_back({key, false, std::nullopt});
 }
 
@@ -176,6 +178,12 @@ SettingsData::StartResult SettingsData::loadAtStart(const QString& versionText) 
     StartResult result;
     const std::optional<QJsonObject> stored = store_.loadTable(QString::fromLatin1(kFileName));
     result.existed = stored.has_value();
+    if (!stored && store_.exists(QString::fromLatin1(kFileName))) {
+        // Present but not a JSON object: keep it aside rather than overwrite it unseen.
+        store_.copyFile(QString::fromLatin1(kFileName), plat::Folder::Documents,
+                        QStringLiteral("settingsData_unreadable.json"), plat::Folder::Documents);
+        qWarning("settings: settingsData.json is unreadable; a fresh record replaces it");
+    }
     if (stored) {
         loadFrom(*stored);
     } else {

@@ -13,15 +13,9 @@
 #include <utility>
 #include <vector>
 
-// Where the record is stored whole.
-class SettingsFileStore {
-public:
-    virtual ~SettingsFileStore() = default;
-    // The JSON object of the file; nothing when missing or unreadable.
-    virtual std::optional<QJsonObject> loadTable(const QString& name) const = 0;
-    // Saves the object whole, atomically.
-    virtual bool saveTable(const QJsonObject& record, const QString& name) = 0;
-};
+namespace plat {
+class Storage;
+}
 
 // Where the record's secrets are kept.
 class SettingsSecretStore {
@@ -36,7 +30,7 @@ class SettingsData {
 public:
     static constexpr const char* kFileName = "settingsData.json";
 
-    SettingsData(SettingsFileStore& store, SettingsSecretStore& secrets);
+    SettingsData(plat::Storage& storage, SettingsSecretStore& secrets);
 
     struct StartResult {
         bool existed = false;    // "settingsData.json" was there (not the first start)
@@ -106,7 +100,7 @@ private:
     void loadFrom(const QJsonObject& stored);
     static QString secretText(const QJsonValue& v);
 
-    SettingsFileStore& store_;
+    plat::Storage& store_;
     SettingsSecretStore& secrets_;
     std::vector<Entry> entries_;
     // What the secret store holds, to write only what changed.

@@ -1,6 +1,7 @@
 #include "core/utils.h"
 
 #include "platform/scheduler.h"
+#include "platform/storage.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -143,6 +144,95 @@ QString generateRandomId(QRandomGenerator& random) {
     id.reserve(8);
     for (int i = 0; i < 8; ++i) id += kIdAlphabet.at(static_cast<qsizetype>(random.bounded(62)));
     return id;
+}
+
+} // namespace utils
+
+// --- files ---
+
+namespace utils {
+namespace {
+
+bool readableFile(const plat::Storage& storage, const QString& name, plat::Folder folder) {
+    return !name.isEmpty() && storage.exists(name, folder) && !storage.isFolder(name, folder);
+}
+
+} // namespace
+
+bool writeToCsvFile(plat::Storage& storage, const std::optional<QString>& row, const QString& fileName) {
+    if (!row) return false;
+    // A file that exists gets "\n" + row: the same bytes as rewriting it whole
+    // as "<old>\n<row>", but the old bytes are never touched.
+    const bool existing = storage.exists(fileName) && !storage.isFolder(fileName);
+    return storage.appendText(fileName, existing ? QStringLiteral("\n") + *row : *row);
+}
+
+QString getDataFromCsvFile(const plat::Storage& storage, const QString& fileName) {
+    if (storage.isFolder(fileName)) return {};
+    return storage.readText(fileName).value_or(QString());
+}
+
+QStringList getTableFromcsvFile(const plat::Storage& storage, const QString& fileName, const QString& separator) {
+    if (storage.isFolder(fileName)) return {};
+    const std::optional<QString> text = storage.readText(fileName);
+    if (!text) return {};
+    return split(*text, separator);
+}
+
+std::vector<double> calculateMeanFreqAvgForOneSession(const plat::Storage& storage,
+                                                      const std::optional<QString>& fileName) {
+    constexpr int kBands = 9;
+    constexpr int kFirstBandField = 2;   // fields 3 to 11, counted from 1
+    std::vector<double> sums(kBands, 0.0);
+    std::vector<int> counts(kBands, 0);
+    if (!fileName) return sums;
+    const QStringList lines = split(getDataFromCsvFile(storage, *fileName), QStringLiteral("\n"));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.trimmed().isEmpty()) continue;
+        const QStringList fields = line.split(QLatin1Char(','));
+        for (int b = 0; b < kBands; ++b) {
+            const qsizetype at = kFirstBandField + b;
+            if (at >= fields.size()) break;
+            bool ok = false;
+            const double v = fields.at(at).trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v)) continue;
+            sums[b] += v;
+            ++counts[b];
+        }
+    }
+    for (int b = 0; b < kBands; ++b) sums[b] = counts[b] > 0 ? sums[b] / counts[b] : 0.0;
+    return sums;
+}
+
+QStringList getCsvFileNameList(const plat::Storage& storage) {
+    QStringList out;
+    for (const QString& name : storage.list())
+        if (name.indexOf(QStringLiteral("csv"), 1) >= 1 && !storage.isFolder(name)) out.push_back(name);
+    return out;
+}
+
+bool fileExists(const plat::Storage& storage, const QString& fileName) {
+    return readableFile(storage, fileName, plat::Folder::Documents);
+}
+
+bool doesFileExist(const plat::Storage& storage, const QString& fileName, plat::Folder folder) {
+    return readableFile(storage, fileName, folder);
+}
+
+CopyResult copyFile(plat::Storage& storage, const QString& sourceName, plat::Folder sourceFolder,
+                    const QString& targetName, plat::Folder targetFolder, bool overwrite) {
+    if (!readableFile(storage, sourceName, sourceFolder)) return CopyResult::NoSource;
+    if (!overwrite && storage.exists(targetName, targetFolder)) return CopyResult::TargetExists;
+    return storage.copyFile(sourceName, sourceFolder, targetName, targetFolder) ? CopyResult::Copied
+                                                                                 : CopyResult::Failed;
+}
+
+QString readTextFile(const plat::Storage& storage, const QString& fileName, const QString& subFolder) {
+    const QString name = subFolder.isEmpty() ? fileName : subFolder + QLatin1Char('/') + fileName;
+    if (storage.isFolder(name, plat::Folder::Resource)) return {};
+    return storage.readText(name, plat::Folder::Resource).value_or(QString());
 }
 
 } // namespace utils
