@@ -1,6 +1,7 @@
 #include "core/settingsData.h"
 
 #include "core/utils.h"
+#include "platform/secrets.h"
 #include "platform/storage.h"
 
 #include <QJsonObject>
@@ -86,7 +87,7 @@ const std::vector<KeySpec>& keySpecs() {
 
 } // namespace
 
-SettingsData::SettingsData(plat::Storage& storage, SettingsSecretStore& secrets)
+SettingsData::SettingsData(plat::Storage& storage, plat::SecretStore& secrets)
     : store_(storage), secrets_(secrets) {
     for (const QString& key : secretKeys()) persistedSecrets_.push_back({key, false, std::nullopt});
 }

@@ -14,23 +14,15 @@
 #include <vector>
 
 namespace plat {
+class SecretStore;
 class Storage;
-}
-
-// Where the record's secrets are kept.
-class SettingsSecretStore {
-public:
-    virtual ~SettingsSecretStore() = default;
-    virtual bool set(const QString& key, const QString& value) = 0;
-    virtual std::optional<QString> get(const QString& key) = 0;
-    virtual bool remove(const QString& key) = 0;
-};
+} // namespace plat
 
 class SettingsData {
 public:
     static constexpr const char* kFileName = "settingsData.json";
 
-    SettingsData(plat::Storage& storage, SettingsSecretStore& secrets);
+    SettingsData(plat::Storage& storage, plat::SecretStore& secrets);
 
     struct StartResult {
         bool existed = false;    // "settingsData.json" was there (not the first start)
@@ -101,7 +93,7 @@ private:
     static QString secretText(const QJsonValue& v);
 
     plat::Storage& store_;
-    SettingsSecretStore& secrets_;
+    plat::SecretStore& secrets_;
     std::vector<Entry> entries_;
     // What the secret store holds, to write only what changed.
     struct PersistedSecret {

@@ -1,5 +1,6 @@
 #include "core/settingsData.h"
 
+#include "platform/secrets.h"
 #include "platform/storage.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ namespace {
 
 const QString kVersion = QStringLiteral("Version: 4.14.8 Build: 578 (Beta)");
 
-class MemorySecrets final : public SettingsSecretStore {
+class MemorySecrets final : public plat::SecretStore {
 public:
     bool set(const QString& key, const QString& value) override {
         ++writes;
@@ -30,6 +31,7 @@ public:
         values.erase(key);
         return true;
     }
+    QString backend() const override { return QStringLiteral("memory"); }
     std::map<QString, QString> values;
     bool failWrites = false;
     int writes = 0;
@@ -338,6 +340,23 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(settings.size(), 55);
     EXPECT_EQ(storage.readBytes("settingsData_unreadable.json").value_or(QByteArray()), QByteArray("{ not json"));
     EXPECT_EQ(onDisk().value("toneFreq"), QJsonValue(3));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsTest, TokensLiveInThePlatformSecretFileAcrossStarts) {
+    plat::FileSecretStore fileSecrets(dir.path() + "/private/secrets.json");
+    {
+        SettingsData settings(storage, fileSecrets);
+        settings.loadAtStart(kVersion);
+        ASSERT_TRUE(settings.set("idToken", "FILE-ID-TOKEN"));
+    }
+    EXPECT_FALSE(fileBytes().contains("FILE-ID-TOKEN"));
+    SettingsData next(storage, fileSecrets);
+    EXPECT_TRUE(next.loadAtStart(kVersion).isLogin);
+    EXPECT_EQ(next.getString("idToken"), QStringLiteral("FILE-ID-TOKEN"));
 }
 
 } // namespace
