@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 
 namespace app {
 
@@ -96,16 +98,21 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
 }
 
 int run(const RunOptions& options) {
-    plat::Platform platform(options.platform);
-    // TODO(integrator): the audio engine, HTTP, secrets and the
-    // headband plugin (with options.platform.headbandSim applied to the
-    // simulator) join the platform here, and the start-up replaces the
-    // placeholder screen.
+    std::unique_ptr<plat::Platform> made;
+    try {
+        made = std::make_unique<plat::Platform>(options.platform);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "solvane: %s\n", e.what());
+        return 2;
+    }
+    plat::Platform& platform = *made;
+    // TODO(integrator): the audio engine, HTTP and secrets join the platform,
+    // and the start-up replaces the placeholder screen.
     PlaceholderScene placeholder(platform);
     placeholder.show();
 
     plat::AutomationDriver driver(platform);
-    // TODO(integrator): driver.setHeadbandHooks(...) and driver.setStateProvider(...).
+    // TODO(integrator): driver.setStateProvider(...) with the app's state record.
 
     if (options.platform.offscreen) {
         const bool ok = driver.runFile(options.script);

@@ -263,6 +263,20 @@ std::vector<ScriptCommand> parseScript(const QString& text, std::vector<ScriptEr
 }
 
 AutomationDriver::AutomationDriver(Platform& platform) : platform_(platform) {
+    // The platform's simulated headband answers the headband commands unless other hooks are set.
+    if (OrvBluetoothSim* sim = platform.headbandSim()) {
+        inject_ = [sim](int code, const QString& data, QString*) {
+            sim->inject(code, data);
+            return true;
+        };
+        knob_ = [sim](const QString& knob, const QString& value, QString* why) {
+            *why = sim->setKnob(knob, value);
+            // The simulator names the knob itself; the driver adds it again.
+            const QString prefix = QStringLiteral("headband-sim %1: ").arg(knob);
+            if (why->startsWith(prefix)) *why = why->mid(prefix.size());
+            return why->isEmpty();
+        };
+    }
     out_ = [](const QString& line) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);

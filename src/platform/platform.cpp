@@ -66,6 +66,18 @@ Platform::Platform(PlatformOptions options)
     display_->safeBottom = insets.bottom;
     display_->safeLeft = insets.left;
     display_->safeRight = insets.right;
+
+    if (options_.simulator) {
+        orvBluetooth_ = std::make_unique<OrvBluetoothInert>();
+    } else {
+        auto sim = std::make_unique<OrvBluetoothSim>(scheduler_, &dispatcher_);
+        for (const QString& knob : options_.headbandSim) {
+            const QString error = sim->setKnobAssignment(knob);
+            if (!error.isEmpty()) throw std::invalid_argument(error.toStdString());
+        }
+        headbandSim_ = sim.get();
+        orvBluetooth_ = std::move(sim);
+    }
 }
 
 Platform::~Platform() {
@@ -74,6 +86,8 @@ Platform::~Platform() {
     // hold timers and listeners: both go before the scheduler.
     window_.reset();
     display_.reset();
+    headbandSim_ = nullptr;
+    orvBluetooth_.reset();
     device_.reset();
 }
 

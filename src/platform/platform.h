@@ -6,6 +6,8 @@
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/display.h"
+#include "platform/headband_sim.h"
+#include "platform/orv_bluetooth.h"
 #include "platform/scheduler.h"
 #include "platform/storage.h"
 
@@ -36,6 +38,9 @@ struct PlatformOptions {
     bool simulator = false;
 };
 
+// A Platform throws std::invalid_argument for an unknown device or a bad
+// headband-sim knob.
+//
 // The facts of the device the options name (the simulator's environment
 // when they ask for it). Throws std::invalid_argument for an unknown name.
 DeviceFacts deviceFactsFor(const PlatformOptions& options);
@@ -67,7 +72,10 @@ public:
     //   Audio& audio();                 (audio engine)
     //   Http& http();                   (network)
     //   SecretStore& secrets();         (secret store)
-    //   OrvBluetooth& orvBluetooth();   (headband plugin or its simulator)
+    // The headband plugin: the simulated headband (with the options' knobs
+    // set), or in the simulator the inert object.
+    OrvBluetooth& orvBluetooth() { return *orvBluetooth_; }
+    OrvBluetoothSim* headbandSim() { return headbandSim_; }   // null in the simulator
 
     // --- the desktop window and real time ---
     // Opens the phone-shaped window over the display, scaled to fit the
@@ -93,6 +101,8 @@ private:
     std::unique_ptr<Device> device_;
     std::unique_ptr<Display> display_;
     Storage storage_;
+    std::unique_ptr<OrvBluetooth> orvBluetooth_;
+    OrvBluetoothSim* headbandSim_ = nullptr;
     std::map<int, std::function<bool(const QString&, const QString&)>> keyListeners_;
     int nextListenerId_ = 1;
     std::unique_ptr<QGraphicsView> window_;

@@ -111,6 +111,14 @@ TEST_F(E2eTest, ABadCommandLineIsRefused) {
     EXPECT_TRUE(r.err.contains("--headband-sim")) << "the usage follows the reason";
 }
 
+TEST_F(E2eTest, ABadHeadbandKnobIsRefused) {
+    const QString script = writeScript("q.txt", "quit\n");
+    const AppRun r = launch({"--offscreen", "--documents", documents(), "--script", script, "--headband-sim", "battery=lots"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("battery")) << r.err.toStdString();
+}
+
 // Every script of tests/e2e/ passes.
 TEST_F(E2eTest, EveryScriptPasses) {
     const QDir dir(QStringLiteral(SOLVANE_TEST_DIR "/e2e"));

@@ -240,6 +240,7 @@ TEST_F(DriverTest, SystemEventsHeadbandAndStateGoThroughTheirHooks) {
     EXPECT_EQ(events, (QStringList{"applicationSuspend", "applicationResume"}));
 
     // Without hooks these fail with a clear message, and the run goes on.
+    driver.setHeadbandHooks({}, {});
     EXPECT_FALSE(driver.run("headband 7 1\nheadband-sim battery 20\nstate s.json\nsuspend"));
     EXPECT_EQ(output, (QStringList{"script:1: headband: no headband is attached to the driver",
                                    "script:2: headband-sim: no simulated headband is attached to the driver",
@@ -265,6 +266,20 @@ TEST_F(DriverTest, SystemEventsHeadbandAndStateGoThroughTheirHooks) {
     QFile f(stateFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().value("userName").toString(), "Ana");
+}
+
+TEST_F(DriverTest, HeadbandCommandsReachThePlatformsSimulatedHeadband) {
+    OrvBluetoothSim* sim = platform.headbandSim();
+    ASSERT_NE(sim, nullptr);
+    std::vector<OrvellEvent> events;
+    sim->setListener([&](const OrvellEvent& e) { events.push_back(e); });
+    EXPECT_TRUE(driver.run("headband-sim battery 20\nheadband 9950 1\nwait 0.1"));
+    EXPECT_EQ(sim->fieldsForDump().value("battery").toObject().value("percent").toInt(), 20);
+    EXPECT_NE(std::find(events.begin(), events.end(), OrvellEvent{OrvellCode::PAIRINGMODE, "1"}), events.end());
+
+    EXPECT_FALSE(driver.run("headband-sim battery lots"));
+    ASSERT_EQ(output.size(), 1);
+    EXPECT_TRUE(output[0].startsWith("script:1: headband-sim battery lots: expected")) << output[0].toStdString();
 }
 
 TEST_F(DriverTest, ScreenshotAndDumpWriteTheirFilesRelativeToTheWorkingDirectory) {
@@ -388,6 +403,15 @@ TEST(PlatformDevice, TheNamedDeviceSetsTheContentAreaAndSafeArea) {
     QTemporaryDir tmp;
     sim.documentsDir = tmp.path();
     EXPECT_EQ(Platform(sim).device().facts().environment, "simulator");
+    EXPECT_EQ(Platform(sim).headbandSim(), nullptr);   // the simulator's inert plugin
+    sim.simulator = false;
+    sim.headbandSim = QStringList{"battery=35", "contact=left-off"};
+    Platform withKnobs(sim);
+    ASSERT_NE(withKnobs.headbandSim(), nullptr);
+    EXPECT_EQ(withKnobs.headbandSim()->fieldsForDump().value("battery").toObject().value("percent").toInt(), 35);
+    sim.headbandSim = QStringList{"battery=many"};
+    EXPECT_THROW(Platform{sim}, std::invalid_argument);
+    sim.headbandSim.clear();
     sim.device = "nokia";
     EXPECT_THROW(Platform{sim}, std::invalid_argument);
 }
