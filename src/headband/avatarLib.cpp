@@ -1,5 +1,7 @@
 #include "headband/avatarLib.h"
 
+#include "platform/display.h"
+
 namespace headband {
 
 AvatarFlags AvatarStates::getCurrentAvatarStates() const {
@@ -84,6 +86,33 @@ AvatarFaceLayout avatarFaceLayout(double screenWidth, double screenHeight, bool 
     l.centreY = screenHeight * (isTablet ? 0.48 : 0.5);
     l.scale = isTablet ? 0.6 : 0.8;
     return l;
+}
+
+AvatarFace newAvatarFace(plat::Display& display, plat::Group* parent, bool isTablet) {
+    const AvatarFaceLayout l = avatarFaceLayout(display.contentWidth(), display.contentHeight(), isTablet);
+    AvatarFace face;
+    face.group = display.newGroup(parent);
+    face.faceImg = display.newImageRect(face.group, l.baseImage, l.frameWidth, l.frameHeight);
+    face.faceImg->id = QStringLiteral("faceImg");
+    face.faceImg->setPos(l.centreX, l.centreY);
+    face.faceImg->setScale(l.scale, l.scale);
+
+    std::vector<plat::SpriteSequence> sequences;
+    for (int f = 1; f <= l.frames; ++f) sequences.push_back({QString::number(f), {f}});
+    std::array<plat::Sprite*, 3> sprites{};
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        auto sheet = display.newImageSheet(l.spriteSheets[i], l.frameWidth, l.frameHeight, l.frames);
+        plat::Sprite* s = display.newSprite(face.group, sheet, sequences);
+        s->id = l.spriteIds[i];
+        s->setPos(l.centreX, l.centreY);
+        s->setScale(l.scale, l.scale);
+        s->setVisible(false);
+        sprites[i] = s;
+    }
+    face.zazovo = sprites[0];
+    face.leftBrain = sprites[1];
+    face.quietEye = sprites[2];
+    return face;
 }
 
 } // namespace headband

@@ -2,8 +2,16 @@
 // The avatar face: its eight state flags and the layout of the face group
 // (a base image with three three-frame sprites above it). The states are
 // set from signal quality and the headband's state codes 7004..7010.
+#include <QPointer>
 #include <QString>
 #include <array>
+
+namespace plat {
+class Display;
+class Group;
+class Image;
+class Sprite;
+}
 
 namespace headband {
 
@@ -54,5 +62,17 @@ struct AvatarFaceLayout {
     double scale = 0.8;
 };
 AvatarFaceLayout avatarFaceLayout(double screenWidth, double screenHeight, bool isTablet);
+
+// The face group: the base image with the three sprites above it, hidden at
+// first, each offering the sequences "1", "2" and "3". The caller inserts,
+// shows and animates it.
+struct AvatarFace {
+    QPointer<plat::Group> group;
+    QPointer<plat::Image> faceImg;
+    QPointer<plat::Sprite> zazovo;
+    QPointer<plat::Sprite> leftBrain;
+    QPointer<plat::Sprite> quietEye;
+};
+AvatarFace newAvatarFace(plat::Display& display, plat::Group* parent, bool isTablet);
 
 } // namespace headband
