@@ -181,6 +181,7 @@ AppStrings::AppStrings(const QString& portalHost, QString language) : language_(
         const QString key = QString::fromUtf16(row.key);
         Texts texts;
         texts.en = row.namesPortal ? portalText(key, portalHost) : QString::fromUtf16(row.en);
+        if (texts.en.isNull()) texts.en = QStringLiteral("");   // an empty text is still a text
         texts.ja = row.ja ? QString::fromUtf16(row.ja) : texts.en;
         keys_.push_back(key);
         table_.insert(key, texts);

@@ -12,7 +12,7 @@ namespace {
 
 enum class Repair { None, Value, GroupUserKind, GroupMidi };
 
-struct KeySpec {
+struct KeyRule {
     const char* key;
     QJsonValue fresh;
     Repair repair;
@@ -24,8 +24,8 @@ const QString kVersionKey = QStringLiteral("versionNo");
 // The record's keys in creation order, with their fresh defaults and their
 // repair when missing. Five repairs differ from the defaults on purpose:
 // drawFPS, neuroAudioFeedback, interventionAudioName and the two chord volumes.
-const std::vector<KeySpec>& keySpecs() {
-    static const std::vector<KeySpec> specs = {
+const std::vector<KeyRule>& keyRules() {
+    static const std::vector<KeyRule> rules = {
         {"lastNormalPattern", "Stabilize", Repair::Value, "Stabilize"},
         {"versionNo", "", Repair::None, {}},   // the version text of the first start
         {"doSettle", 1, Repair::None, {}},
@@ -82,7 +82,7 @@ const std::vector<KeySpec>& keySpecs() {
         {"brastelStudyMidiVolumeMin", 25, Repair::GroupMidi, 20},
         {"brastelStudyMidiVolumeMax", 70, Repair::GroupMidi, 80},
     };
-    return specs;
+    return rules;
 }
 
 } // namespace
@@ -102,10 +102,10 @@ bool SettingsData::isSecret(const QString& key) { return secretKeys().contains(k
 
 std::vector<std::pair<QString, QJsonValue>> SettingsData::freshRecord(const QString& versionText) {
     std::vector<std::pair<QString, QJsonValue>> out;
-    out.reserve(keySpecs().size());
-    for (const KeySpec& spec : keySpecs()) {
-        const QString key = QString::fromLatin1(spec.key);
-        out.emplace_back(key, key == kVersionKey ? QJsonValue(versionText) : spec.fresh);
+    out.reserve(keyRules().size());
+    for (const KeyRule& rule : keyRules()) {
+        const QString key = QString::fromLatin1(rule.key);
+        out.emplace_back(key, key == kVersionKey ? QJsonValue(versionText) : rule.fresh);
     }
     return out;
 }
@@ -130,8 +130,8 @@ void SettingsData::assign(const QString& key, const QJsonValue& value) {
 
 void SettingsData::loadFrom(const QJsonObject& stored) {
     entries_.clear();
-    for (const KeySpec& spec : keySpecs()) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const KeyRule& rule : keyRules()) {
+        const QString key = QString::fromLatin1(rule.key);
         const auto it = stored.constFind(key);
         if (it != stored.constEnd()) entries_.emplace_back(key, it.value());
     }
@@ -148,15 +148,15 @@ void SettingsData::loadFrom(const QJsonObject& stored) {
 }
 
 void SettingsData::repair() {
-    for (const KeySpec& spec : keySpecs()) {
-        const QString key = QString::fromLatin1(spec.key);
-        if (spec.repair == Repair::Value && !has(key)) assign(key, spec.repairValue);
+    for (const KeyRule& rule : keyRules()) {
+        const QString key = QString::fromLatin1(rule.key);
+        if (rule.repair == Repair::Value && !has(key)) assign(key, rule.repairValue);
     }
     assign(QStringLiteral("isZazovo"), QStringLiteral("Zazovo"));
     const auto group = [this](Repair which, const char* trigger) {
         if (has(QString::fromLatin1(trigger))) return;
-        for (const KeySpec& spec : keySpecs())
-            if (spec.repair == which) assign(QString::fromLatin1(spec.key), spec.repairValue);
+        for (const KeyRule& rule : keyRules())
+            if (rule.repair == which) assign(QString::fromLatin1(rule.key), rule.repairValue);
     };
     group(Repair::GroupUserKind, "UserKind");
     group(Repair::GroupMidi, "brastelStudyMidiFeedbackOn");

@@ -40,9 +40,11 @@ TEST(AppStrings, LookupsFollowTheTableAndPassUnknownKeysThrough) {
     }
 }
 
-TEST(AppStrings, NoKeyGivesNoText) {
+TEST(AppStrings, NoKeyGivesNoTextButAnEmptyRecordGivesAnEmptyText) {
     const AppStrings strings(kHost);
     EXPECT_TRUE(strings.GetAppString(QString()).isNull());
+    EXPECT_FALSE(strings.GetAppString(QStringLiteral("EmailAndPasswordMandatory")).isNull());
+    EXPECT_FALSE(strings.GetAppString(QStringLiteral("")).isNull());
 }
 
 TEST(AppStrings, EveryKeyIsPresentInTableOrder) {
