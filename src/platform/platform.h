@@ -1,7 +1,8 @@
 #pragma once
 // The platform aggregate: one object owns the clock, the scheduler, the
-// display tree with its transitions and scenes, and the file system, so the
-// app (and every test fixture) makes a whole platform with one line.
+// device facts, the display tree with its transitions, the file system and
+// the headband plugin, so the app (and every test fixture) makes a whole
+// platform with one line.
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
@@ -10,6 +11,7 @@
 #include "platform/orv_bluetooth.h"
 #include "platform/scheduler.h"
 #include "platform/storage.h"
+#include "platform/transition.h"
 
 #include <QSizeF>
 #include <QString>
@@ -63,11 +65,11 @@ public:
     Dispatcher& dispatcher() { return dispatcher_; }
     Scheduler& scheduler() { return scheduler_; }
     Display& display() { return *display_; }
+    Transitions& transitions() { return *transitions_; }
     Storage& storage() { return storage_; }
     // Device facts and system events (suspend, resume, ...).
     Device& device() { return *device_; }
     // Services still to be wired in here by their owners:
-    //   Transitions& transitions();     (display: transition.h)
     //   SceneManager& scenes();         (display: scenes.h)
     //   Audio& audio();                 (audio engine)
     //   Http& http();                   (network)
@@ -100,6 +102,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<Display> display_;
+    std::unique_ptr<Transitions> transitions_;
     Storage storage_;
     std::unique_ptr<OrvBluetooth> orvBluetooth_;
     OrvBluetoothSim* headbandSim_ = nullptr;

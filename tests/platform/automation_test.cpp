@@ -208,6 +208,23 @@ TEST_F(DriverTest, WaitRunsVirtualTimeAndTheEventLoop) {
     EXPECT_EQ(platform.scheduler().getTimer(), 1551);
 }
 
+TEST_F(DriverTest, WaitRunsThePlatformsTransitions) {
+    Rect* r = button("fader", 100, 100);
+    bool done = false;
+    TransitionParams tp;
+    tp.time = 500;
+    tp.props = {{Prop::Alpha, 0.0}, {Prop::X, 200.0}};
+    tp.onComplete = [&](DisplayObject*) { done = true; };
+    platform.transitions().to(r, tp);
+    EXPECT_TRUE(driver.run("wait 0.25"));
+    EXPECT_NEAR(r->x(), 150, 8);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(driver.run("wait 0.3\nexpect-no-text anything"));
+    EXPECT_TRUE(done);
+    EXPECT_DOUBLE_EQ(r->x(), 200);
+    EXPECT_DOUBLE_EQ(r->alpha(), 0);
+}
+
 TEST_F(DriverTest, TypeAndKeysReachTheFocusedField) {
     auto* field = new QLineEdit;
     d.newWidget(nullptr, field, 160, 100, 200, 30);
