@@ -108,8 +108,8 @@ int run(const RunOptions& options) {
     plat::Platform& platform = *made;
     // TODO(integrator): the audio engine, HTTP and secrets join the platform,
     // and the start-up replaces the placeholder screen.
-    PlaceholderScene placeholder(platform);
-    placeholder.show();
+    PlaceholderScene::registerWith(platform);
+    platform.scenes().gotoScene(QString::fromLatin1(PlaceholderScene::kName), {QStringLiteral("fade"), 100});
 
     plat::AutomationDriver driver(platform);
     // TODO(integrator): driver.setStateProvider(...) with the app's state record.

@@ -2,16 +2,20 @@
 
 namespace app {
 
-PlaceholderScene::PlaceholderScene(plat::Platform& platform) : platform_(platform) {}
+void PlaceholderScene::registerWith(plat::Platform& platform) {
+    platform.scenes().registerScene(QString::fromLatin1(kName), [&platform] {
+        return std::make_unique<PlaceholderScene>(platform);
+    });
+}
 
-void PlaceholderScene::create(plat::Group* view) {
+void PlaceholderScene::create(plat::Group& view, const QVariantMap&) {
     plat::Display& d = platform_.display();
     const double w = d.contentWidth(), h = d.contentHeight(), cx = d.contentCenterX();
     d.setBackgroundColor(13 / 255.0, 8 / 255.0, 48 / 255.0);
     const QString font = QStringLiteral("Lexend-Regular.ttf");
 
-    plat::Group* group = d.newGroup(view);
-    group->id = QStringLiteral("placeholder");
+    plat::Group* group = &view;
+    taps_ = 0;
 
     auto* bg = d.newRect(group, cx, h / 2, w, h);
     bg->setFillColor(13 / 255.0, 8 / 255.0, 48 / 255.0);

@@ -7,12 +7,14 @@
 
 namespace app {
 
-class PlaceholderScene {
+class PlaceholderScene : public plat::Scene {
 public:
-    explicit PlaceholderScene(plat::Platform& platform);
-    // Builds the screen into `view` (the stage when null).
-    void create(plat::Group* view = nullptr);
-    void show() { create(); }
+    static constexpr const char* kName = "placeholder";
+    explicit PlaceholderScene(plat::Platform& platform) : platform_(platform) {}
+    // Registers the scene with the platform's scene manager under kName.
+    static void registerWith(plat::Platform& platform);
+
+    void create(plat::Group& view, const QVariantMap& params) override;
     int taps() const { return taps_; }
 
 private:

@@ -62,6 +62,7 @@ Platform::Platform(PlatformOptions options)
     display_ = std::make_unique<Display>(scheduler_, dispatcher_, area.width(), area.height());
     display_->setResourceDir(storage_.folder(Folder::Resource));
     transitions_ = std::make_unique<Transitions>(scheduler_, dispatcher_);
+    scenes_ = std::make_unique<SceneManager>(*display_, *transitions_);
     const SafeAreaInsets insets = facts.safeAreaIn(area.width(), area.height());
     display_->safeTop = insets.top;
     display_->safeBottom = insets.bottom;
@@ -86,7 +87,8 @@ Platform::~Platform() {
     // The window shows the display's scene, and the display's objects may
     // hold timers and listeners: both go before the scheduler.
     window_.reset();
-    // Transitions may still call back on display objects while they end.
+    // Scenes and transitions may still call back on display objects while they end.
+    scenes_.reset();
     transitions_.reset();
     display_.reset();
     headbandSim_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The platform aggregate: one object owns the clock, the scheduler, the
-// device facts, the display tree with its transitions, the file system and
+// device facts, the display tree with its transitions and scenes, the file system and
 // the headband plugin, so the app (and every test fixture) makes a whole
 // platform with one line.
 #include "platform/clock.h"
@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/headband_sim.h"
 #include "platform/orv_bluetooth.h"
+#include "platform/scenes.h"
 #include "platform/scheduler.h"
 #include "platform/storage.h"
 #include "platform/transition.h"
@@ -66,11 +67,11 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     Display& display() { return *display_; }
     Transitions& transitions() { return *transitions_; }
+    SceneManager& scenes() { return *scenes_; }
     Storage& storage() { return storage_; }
     // Device facts and system events (suspend, resume, ...).
     Device& device() { return *device_; }
     // Services still to be wired in here by their owners:
-    //   SceneManager& scenes();         (display: scenes.h)
     //   Audio& audio();                 (audio engine)
     //   Http& http();                   (network)
     //   SecretStore& secrets();         (secret store)
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<Device> device_;
     std::unique_ptr<Display> display_;
     std::unique_ptr<Transitions> transitions_;
+    std::unique_ptr<SceneManager> scenes_;
     Storage storage_;
     std::unique_ptr<OrvBluetooth> orvBluetooth_;
     OrvBluetoothSim* headbandSim_ = nullptr;

@@ -319,10 +319,13 @@ TEST_F(DriverTest, ScreenshotAndDumpWriteTheirFilesRelativeToTheWorkingDirectory
     QFile f(file("tree.json"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QJsonObject tree = QJsonDocument::fromJson(f.readAll()).object();
+    // The button is the stage's top child, above the scene manager's layers.
     const QJsonArray kids = tree.value("children").toArray();
-    ASSERT_EQ(kids.size(), 1);
-    EXPECT_EQ(kids[0].toObject().value("id").toString(), "StartStop_btn");
-    EXPECT_EQ(kids[0].toObject().value("type").toString(), "rect");
+    ASSERT_FALSE(kids.isEmpty());
+    const QJsonObject top = kids.last().toObject();
+    EXPECT_EQ(top.value("id").toString(), "StartStop_btn");
+    EXPECT_EQ(top.value("type").toString(), "rect");
+    EXPECT_NEAR(top.value("bounds").toObject().value("x").toDouble(), 110, 0.01);
 }
 
 TEST_F(DriverTest, ExpectTextLooksAtTheVisibleTreeOnly) {
