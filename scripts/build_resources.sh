@@ -11,6 +11,7 @@ while IFS= read -r -d '' f; do
   rel="${f#$src/}"
   mkdir -p "$out/$(dirname "$rel")"
   case "$rel" in
+    *.py) ;;   # the drawing script that writes the SVGs
     *.svg)
       png="$out/${rel%.svg}.png"
       if [ ! -f "$png" ] || [ "$f" -nt "$png" ]; then

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Generates the app's sounds with sox. Each sound is made once; delete the
-# output folder to make them anew.
+# Generates the app's sounds with sox (and small synthesis scripts in
+# scripts/sounds/). Each sound is made once; delete the output folder to make
+# them anew. MP3s are encoded with lame, whose header records the encoder
+# delay and padding so that libsndfile decodes exactly the samples put in:
+# the loops stay seamless.
 set -euo pipefail
 out="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 
-make() {   # make NAME SOX-SYNTH-ARGS...
+make() {   # make NAME SOX-SYNTH-ARGS...   (a WAV straight from sox)
   local name="$1"; shift
   [ -f "$out/$name" ] && return 0
   local tmp="$out/.tmp.$$.${name##*.}"
@@ -13,5 +19,56 @@ make() {   # make NAME SOX-SYNTH-ARGS...
   mv "$tmp" "$out/$name"
 }
 
+mp3() {    # mp3 NAME COMMAND...   (COMMAND writes the WAV given as its last argument)
+  local name="$1"; shift
+  [ -f "$out/$name" ] && return 0
+  local wav="$work/${name%.mp3}.wav"
+  "$@" "$wav"
+  lame --quiet --noreplaygain -q 2 -b 192 "$wav" "$out/.tmp.$$.mp3"
+  mv "$out/.tmp.$$.mp3" "$out/$name"
+}
+
+synth() {  # synth SOX-EFFECTS... OUT.wav
+  local args=("$@")
+  local dst="${args[-1]}"
+  unset 'args[-1]'
+  sox -q -n -r 44100 -c 1 -b 16 "$dst" synth "${args[@]}"
+}
+
 # A short click used by the placeholder screen's button.
 make "click.wav" synth 0.04 sine 1200 fade 0 0.04 0.03 vol 0.5
+
+# Touch on the trend strip: a soft, dry tick.
+make "tap.wav" synth 0.045 sine 1650 sine 2480 remix - fade q 0.002 0.045 0.04 lowpass 4000 vol 0.45
+
+# Operant tone: a flute-like A4 loop, one second long.
+mp3 "Piccolo.mp3" python3 "$here/sounds/piccolo.py"
+
+# Coherence reached 100: two quick rising notes; left 100: one lower note.
+beep3() {
+  sox -q -n -r 44100 -c 1 -b 16 "$work/b1.wav" synth 0.09 sine 880 sine 1760 remix 1v0.8,2v0.2 \
+    fade q 0.004 0.09 0.03
+  sox -q -n -r 44100 -c 1 -b 16 "$work/b2.wav" synth 0.16 sine 1320 sine 2640 remix 1v0.8,2v0.2 \
+    fade q 0.004 0.16 0.1
+  sox -q "$work/b1.wav" "$work/b2.wav" "$1" vol 0.55
+}
+mp3 "beep_3.mp3" beep3
+mp3 "beep_4.mp3" synth 0.18 sine 660 sine 990 remix - fade q 0.005 0.18 0.1 vol 0.45
+
+# Go/No-Go mistake: a short, soft falling two-note buzz.
+wrong() {
+  sox -q -n -r 44100 -c 1 -b 16 "$work/w1.wav" synth 0.12 triangle 311 triangle 313 remix - \
+    lowpass 1800 fade q 0.004 0.12 0.03
+  sox -q -n -r 44100 -c 1 -b 16 "$work/w2.wav" synth 0.22 triangle 233 triangle 234.5 remix - \
+    lowpass 1500 fade q 0.004 0.22 0.12
+  sox -q "$work/w1.wav" "$work/w2.wav" "$1" vol 0.5
+}
+mp3 "wrong.mp3" wrong
+
+# Cue tone: a soft two-partial chime that dies away.
+mp3 "tone.mp3" synth 1.2 sine 784 sine 1568 sine 2352 remix 1v0.7,2v0.2,3v0.08 \
+  fade l 0.01 1.2 1.15 vol 0.6
+
+# Reward loops.
+mp3 "Music.mp3" python3 "$here/sounds/music.py"
+mp3 "Ambience.mp3" python3 "$here/sounds/ambience.py"
