@@ -50,7 +50,8 @@ def sheet(name, fw, fh, frames, scale, stacked=False, defs=''):
     parts = []
     for i, body in enumerate(frames):
         dx, dy = (0, i * fh) if stacked else (i * fw, 0)
-        parts.append(f'<g transform="translate({dx},{dy})">{body}</g>')
+        # a nested viewport clips each frame to its own cell
+        parts.append(f'<svg x="{dx}" y="{dy}" width="{fw}" height="{fh}" viewBox="0 0 {fw} {fh}">{body}</svg>')
     n = len(frames)
     write(name, fw if stacked else fw * n, fh * n if stacked else fh, scale, '\n'.join(parts), defs)
 
@@ -271,13 +272,13 @@ AV_INK = '#2A2060'
 
 
 def avatar():
-    cx, cy, r = 240, 146, 104
-    eyes = [(cx - 38, cy - 14), (cx + 38, cy - 14)]
+    cx, cy, r = 240, 150, 94
+    eyes = [(cx - 36, cy - 14), (cx + 36, cy - 14)]
     base = [
         circle(cx, cy, r + 7, fill=WHITE, op=0.12),
         circle(cx, cy, r, fill=AV_SKIN),
-        f'<ellipse cx="{cx - 62}" cy="{cy + 26}" rx="14" ry="8" fill="{ROSE}" opacity="0.45"/>',
-        f'<ellipse cx="{cx + 62}" cy="{cy + 26}" rx="14" ry="8" fill="{ROSE}" opacity="0.45"/>',
+        f'<ellipse cx="{cx - 56}" cy="{cy + 26}" rx="14" ry="8" fill="{ROSE}" opacity="0.45"/>',
+        f'<ellipse cx="{cx + 56}" cy="{cy + 26}" rx="14" ry="8" fill="{ROSE}" opacity="0.45"/>',
     ]
     for x, y in eyes:
         base.append(f'<ellipse cx="{x}" cy="{y}" rx="12" ry="14" fill="{WHITE}"/>')
@@ -292,10 +293,10 @@ def avatar():
     for k in (1, 2, 3):
         f = []
         for i in range(k + 1):
-            rr = r + 16 + i * 14
+            rr = r + 13 + i * 11
             f.append(stroke_path(arc_path(cx, cy, rr, -80, -10 + 8 * k), [SKY, MINT, LAVENDER, SKY][i], 6, 0.5 + 0.15 * k))
         f.append(stroke_path(f'M{cx - 30},{cy + 36} Q{cx},{cy + 58 + 4 * k} {cx + 30},{cy + 36}', AV_INK, 6))
-        f.append(circle(cx + 62, cy + 26, 10 + 2 * k, fill=ROSE, op=0.25 + 0.1 * k))
+        f.append(circle(cx + 56, cy + 26, 10 + 2 * k, fill=ROSE, op=0.25 + 0.1 * k))
         frames.append(mouth_cover(cx, cy) + '\n'.join(f))
     sheet('images/avatar/6_rightbrain.png', 480, 270, frames, 2, stacked=True)
 
@@ -306,8 +307,8 @@ def avatar():
         f = []
         for i in range(2 + 2 * k):
             a = -170 + i * (70 / (1 + 2 * k))
-            x0, y0 = pt(cx, cy, r + 14, a)
-            x1, y1 = pt(cx, cy, r + 30 + 6 * k, a)
+            x0, y0 = pt(cx, cy, r + 12, a)
+            x1, y1 = pt(cx, cy, r + 26 + 4 * k, a)
             f.append(line(x0, y0, x1, y1, [PEACH, S_RED, BUTTER][i % 3], 5, 0.6 + 0.13 * k))
         for (x, y), sx in zip(eyes, (-1, 1)):
             f.append(line(x - 14, y - 24 - sx * 2 * k, x + 14, y - 24 + sx * 2 * k, AV_INK, 5))
@@ -365,8 +366,8 @@ def pair_images():
 
 def headband_glyph_big(cx, cy):
     return '\n'.join([stroke_path(arc_path(cx, cy + 10, 52, 190, 350), WHITE, 7),
-                      rect(cx - 62, cy + 2, 14, 26, 6, fill=LAVENDER),
-                      rect(cx + 48, cy + 2, 14, 26, 6, fill=LAVENDER)])
+                      rect(cx - 56, cy + 2, 14, 26, 6, fill=LAVENDER),
+                      rect(cx + 42, cy + 2, 14, 26, 6, fill=LAVENDER)])
 
 
 def shake_hint():

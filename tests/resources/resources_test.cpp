@@ -114,6 +114,16 @@ const Picture kPictures[] = {
     {"images/chart/doNotCare.png", 30, 20},
 };
 
+TEST(Resources, EveryHelpTextIsThere) {
+    for (const char* name : {"helpText/braintrain.txt", "helpText/interventions.txt", "helpText/breathing.txt",
+                             "helpText/drovana.txt", "helpText/assessment.txt", "helpText/home.txt",
+                             "helpText/report.txt"}) {
+        QFile f(resource(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        EXPECT_GT(f.readAll().trimmed().size(), 100) << name;
+    }
+}
+
 TEST(Resources, EveryPictureIsThereOnAWholeFrameGrid) {
     for (const Picture& p : kPictures) {
         SCOPED_TRACE(p.name);
