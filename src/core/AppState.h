@@ -3,6 +3,7 @@
 // screen that other modules change, and callbacks that a module installs for
 // the others. One instance, owned by the app context. Any module may read any
 // field; a callback may be empty, so test it before calling.
+#include "platform/audio_mixer.h"
 #include "platform/display.h"
 
 #include <QPointer>
@@ -57,6 +58,12 @@ struct AppState {
     int totalSessionsToday = 1;                    // session count shown on the chart page
     SettingsData* settingsData = nullptr;          // the settings record, owned by the app context
     QString currentDate = QStringLiteral("appStart");   // error-log name stamp; the main screen renews it
+
+    // --- feedback sounds (read by audio_lib) ---
+    QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"
+    bool isRewardConditionMet = false;             // the chart page: all nine bands meet the pattern (an episode runs)
+    bool isNeurogramFlowBoxOn = false;             // the neurogram: the latest counted second was in its Flow box
+    plat::SoundHandle audio_reward;                // the reward loop sound; null when none is chosen
 
     // --- callbacks installed by later modules ---
     // Stops a running session; does nothing when none runs. true suppresses the cue tone.
