@@ -274,6 +274,19 @@ void AudioLib::playErrorSound() {
     playShortSound(QString::fromLatin1(kErrorFile), 0);
 }
 
+// --- cue tone ---------------------------------------------------------------
+
+void AudioLib::playCueTone() {
+    if (!cueSound_) cueSound_ = audio_.loadSound(QString::fromLatin1(kCueToneFile));
+    if (!cueSound_) return;
+    audio_.stop(kCueChannel);
+    audio_.setVolume(1.0f, kCueChannel);
+    plat::PlayOptions o;
+    o.channel = kCueChannel;
+    o.fadeInMs = kCueFadeInMs;
+    audio_.play(cueSound_, o);
+}
+
 // --- channel helpers --------------------------------------------------------
 
 void AudioLib::stopSessionChannels() {

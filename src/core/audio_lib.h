@@ -79,6 +79,8 @@ public:
     static constexpr const char* kBeepReachedFile = "sounds/beep_3.mp3";
     static constexpr const char* kBeepLeftFile = "sounds/beep_4.mp3";
     static constexpr const char* kErrorFile = "sounds/wrong.mp3";
+    static constexpr const char* kCueToneFile = "sounds/tone.mp3";
+    static constexpr int kCueFadeInMs = 50;
 
     // What the module reads from objects it does not own. Either may be empty:
     // the feedback band then reads 0 (a band level) and the quality 0.
@@ -139,6 +141,11 @@ public:
     // The channel the last asked-for short sound went to (0: refused or none free).
     int lastShortSoundChannel() const { return lastShortChannel_; }
 
+    // --- cue tone (the main screen's page changes, preset pattern changes, stop) ---
+    // Plays "tone.mp3" once on channel 5 at volume 1 with a 50 ms fade-in; a
+    // cue still sounding starts over. The sound is loaded at the first cue.
+    void playCueTone();
+
     // --- channel helpers for the session driver and the contact watch ---
     // The session stop's audio: channels 1, 3 and 4 stop outright.
     void stopSessionChannels();
@@ -159,6 +166,7 @@ private:
     SettingsData& settings_;
     Sources sources_;
     plat::SoundHandle toneSound_;
+    plat::SoundHandle cueSound_;
     int toneChannel_ = 0;   // where the last tone start went
     bool isFlowAudioPlaying_ = false;
     bool isFlowAudioFadingOut_ = false;

@@ -74,6 +74,7 @@ struct AudioLibTest : ::testing::Test {
         ASSERT_TRUE(writeSound(sounds + "/beep_3.mp3", 200, sine(880.0)));
         ASSERT_TRUE(writeSound(sounds + "/beep_4.mp3", 200, sine(660.0)));
         ASSERT_TRUE(writeSound(sounds + "/wrong.mp3", 300, sine(220.0)));
+        ASSERT_TRUE(writeSound(sounds + "/tone.mp3", 400, sine(1000.0)));
         audio.setBaseDirectory(dir.path() + "/res");
         audio.setCaptureMs(1000);
         audio.reserveChannels(2);
@@ -553,6 +554,25 @@ TEST_F(AudioLibTest, BeepsFollowTheirSettingsAndTheView) {
         }
         audio.stop(0);
     }
+}
+
+TEST_F(AudioLibTest, CueToneSoundsOnceOnChannelFiveAndStartsOverWhenAskedAgain) {
+    audio.setVolume(0.2f, 5);
+    lib->playCueTone();
+    plat::ChannelState s = ch(5);
+    ASSERT_TRUE(s.playing);
+    EXPECT_TRUE(s.file.endsWith(QStringLiteral("sounds/tone.mp3")));
+    EXPECT_EQ(s.loops, 0);
+    EXPECT_FLOAT_EQ(s.volume, 1.0f);
+    advance(25);
+    EXPECT_NEAR(ch(5).fadeGain, 0.5f, 0.05f);   // 50 ms fade-in
+    advance(275);
+    lib->playCueTone();
+    EXPECT_LT(ch(5).positionMs, 1.0);
+    advance(399);
+    EXPECT_TRUE(ch(5).playing);
+    advance(2);
+    EXPECT_FALSE(ch(5).active);
 }
 
 TEST_F(AudioLibTest, PauseAndResumeEveryChannel) {
