@@ -1,11 +1,17 @@
 #include "core/utils.h"
 
+#include "cloud/dropboxapi.h"
+#include "core/AppState.h"
+#include "core/appStrings_lib.h"
+#include "core/settingsData.h"
 #include "platform/scheduler.h"
 #include "platform/storage.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace utils {
@@ -233,6 +239,347 @@ QString readTextFile(const plat::Storage& storage, const QString& fileName, cons
     const QString name = subFolder.isEmpty() ? fileName : subFolder + QLatin1Char('/') + fileName;
     if (storage.isFolder(name, plat::Folder::Resource)) return {};
     return storage.readText(name, plat::Folder::Resource).value_or(QString());
+}
+
+} // namespace utils
+
+// --- cloud-folder queries, error log, function trace, session uploads ---
+
+namespace utils {
+namespace {
+
+constexpr int kTraceLength = 10;
+constexpr int kUploadAlertWindowMs = 10000;
+constexpr int kRawUploadDelayMs = 100;
+const char* const kRawDataFile = "OrvellRawData.csv";
+
+bool succeeded(const cloud::FileStoreEvent& ev) { return !ev.isError && ev.status == 200; }
+
+// Calls `fn` on the next turn of the scheduler, as a reply would come.
+void later(const CloudContext& ctx, std::function<void()> fn) { ctx.scheduler.performWithDelay(0, std::move(fn)); }
+
+void reportFailure(const CloudContext& ctx, const cloud::FileStoreEvent& ev, const QString& function,
+                   const QString& groupName = QString()) {
+    QJsonObject record = ev.toJson();
+    record.insert(QStringLiteral("errorInFunction"), function);
+    if (!groupName.isNull()) record.insert(QStringLiteral("groupName"), groupName);
+    uploadErrorLog(ctx, record);
+}
+
+void showDebugAlert(const CloudContext& ctx, const QString& firstLine, int status) {
+    if (!ctx.ui.showAlert) return;
+    CloudAlert alert;
+    alert.title = QStringLiteral("DEBUG");
+    alert.lines = {firstLine, QString::number(status)};
+    alert.buttons = {QStringLiteral("Ok")};
+    alert.largeText = true;
+    alert.warning = true;
+    alert.position = QStringLiteral("tc");
+    alert.fitToText = true;
+    ctx.ui.showAlert(alert, [] {});
+}
+
+void hideBusy(const CloudContext& ctx) {
+    if (ctx.ui.hideBusy) ctx.ui.hideBusy();
+}
+
+// A listing that follows the cursor over every page, each call with a list of its own.
+struct Walk {
+    CloudContext ctx;
+    QString label;
+    bool lowerCase = false;
+    CloudNameList result;
+    std::function<void(const CloudNameList&, const cloud::FileStoreEvent&)> done;
+};
+
+void onListingPage(const std::shared_ptr<Walk>& w, const cloud::FileStoreEvent& ev) {
+    const QJsonDocument doc = QJsonDocument::fromJson(ev.response.toUtf8());
+    const QJsonObject page = doc.object();
+    const bool hasMore = page.value(QStringLiteral("has_more")).toBool();
+    const QString cursor = page.value(QStringLiteral("cursor")).toString();
+    if (!succeeded(ev) || !doc.isObject() || !page.value(QStringLiteral("entries")).isArray() ||
+        (hasMore && cursor.isEmpty())) {
+        w->result.ok = false;
+        w->result.names.clear();   // never half a listing
+        w->result.status = ev.status;
+        w->done(w->result, ev);
+        return;
+    }
+    for (const QJsonValue& entry : page.value(QStringLiteral("entries")).toArray()) {
+        const QString name = entry.toObject().value(QStringLiteral("name")).toString();
+        w->result.names << (w->lowerCase ? name.toLower() : name);
+    }
+    if (hasMore) {
+        w->ctx.fileStore.list_folder_continue(w->label, cursor, [w](const cloud::FileStoreEvent& next) {
+            onListingPage(w, next);
+        });
+        return;
+    }
+    w->result.ok = true;
+    w->result.status = ev.status;
+    w->done(w->result, ev);
+}
+
+void listAllPages(const CloudContext& ctx, const QString& path, bool lowerCase,
+                  std::function<void(const CloudNameList&, const cloud::FileStoreEvent&)> done) {
+    auto w = std::make_shared<Walk>(Walk{ctx, path, lowerCase, {}, std::move(done)});
+    ctx.fileStore.list_folder(path, false, [w](const cloud::FileStoreEvent& ev) { onListingPage(w, ev); });
+}
+
+QStringList textList(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& e : v.toArray()) out << e.toString();
+    return out;
+}
+
+} // namespace
+
+QString cloudUserFolder(const CloudContext& ctx) {
+    const QString name = ctx.state.settingsData ? ctx.state.settingsData->getString(QStringLiteral("userName")) : QString();
+    if (!ctx.state.isLogin || name.isEmpty()) return QStringLiteral("unknown");
+    return safePathName(name);
+}
+
+QString adminGroupsFolder(const CloudContext& ctx) {
+    if (ctx.state.adminUserLevel == 1) return QStringLiteral("/globals/groups");
+    if (ctx.state.adminUserLevel == 2) {
+        const QString user = cloudUserFolder(ctx);
+        if (user != QStringLiteral("unknown")) return QLatin1Char('/') + user + QStringLiteral("/groups");
+    }
+    return {};
+}
+
+void downloadFileFromDropBox(const CloudContext& ctx, const QString& remoteFile, const QString& remoteFolder,
+                             const QString& localName, plat::Folder localFolder,
+                             std::function<void(const cloud::FileStoreEvent&)> callback) {
+    QString folder = remoteFolder;
+    while (folder.startsWith(QLatin1Char('/'))) folder.remove(0, 1);
+    while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    const QString path = folder.isEmpty() ? QLatin1Char('/') + remoteFile : QLatin1Char('/') + folder + QLatin1Char('/') + remoteFile;
+    ctx.fileStore.download(localName, localFolder, path, std::move(callback));
+}
+
+void getDropboxUsers(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
+    listAllPages(ctx, QString(), true, [ctx, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+        if (!result.ok) {
+            hideBusy(ctx);
+            reportFailure(ctx, ev, QStringLiteral("getDropboxUsers"));
+            showDebugAlert(ctx, QStringLiteral("Get Group Users"), ev.status);
+        }
+        if (callback) callback(result);
+    });
+}
+
+void dropboxUserExists(const CloudContext& ctx, const QString& name, std::function<void(const CloudUserExists&)> callback) {
+    listAllPages(ctx, QString(), true, [ctx, name, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+        CloudUserExists answer;
+        answer.name = name;
+        answer.ok = result.ok;
+        if (result.ok) {
+            // Root names are already lower case; the store ignores case in names.
+            answer.exists = result.names.contains(safePathName(name).toLower());
+        } else {
+            reportFailure(ctx, ev, QStringLiteral("dropboxUserExists"));
+            showDebugAlert(ctx, QStringLiteral("Check User Exists"), ev.status);
+        }
+        if (callback) callback(answer);
+    });
+}
+
+void dropboxGroupExists(const CloudContext& ctx, const QString& groupName, std::function<void(bool exists)> callback) {
+    const QString folder = adminGroupsFolder(ctx);
+    if (folder.isEmpty()) {
+        later(ctx, [callback] {
+            if (callback) callback(false);
+        });
+        return;
+    }
+    const QString wanted = (safePathName(groupName) + QStringLiteral(".json")).toLower();
+    listAllPages(ctx, folder, true, [ctx, groupName, wanted, callback](const CloudNameList& result,
+                                                                       const cloud::FileStoreEvent& ev) {
+        if (!result.ok) reportFailure(ctx, ev, QStringLiteral("dropboxGroupExists"), groupName);
+        if (callback) callback(result.ok && result.names.contains(wanted));
+    });
+}
+
+void getDropBoxGroupList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
+    const QString folder = adminGroupsFolder(ctx);
+    if (folder.isEmpty()) {
+        later(ctx, [callback] {
+            if (callback) callback(CloudNameList{});
+        });
+        return;
+    }
+    listAllPages(ctx, folder, false, [ctx, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+        if (!result.ok) reportFailure(ctx, ev, QStringLiteral("getDropBoxGroupList"));
+        if (!callback) return;
+        if (result.ok) callback(result);
+        else callback(CloudNameList{false, {}, result.status});
+    });
+}
+
+void getDropboxGroupUsers(const CloudContext& ctx, const QString& groupName,
+                          std::function<void(const QString& json)> callback) {
+    const QString folder = adminGroupsFolder(ctx);
+    if (folder.isEmpty()) {
+        later(ctx, [callback] {
+            if (callback) callback(QString());
+        });
+        return;
+    }
+    const QString file = safePathName(groupName) + QStringLiteral(".json");
+    ctx.fileStore.download(file, plat::Folder::Documents, folder + QLatin1Char('/') + file,
+                           [ctx, groupName, callback](const cloud::FileStoreEvent& ev) {
+                               if (succeeded(ev)) {
+                                   if (callback) callback(ev.response);
+                                   return;
+                               }
+                               hideBusy(ctx);
+                               reportFailure(ctx, ev, QStringLiteral("getDropboxGroupUsers"), groupName);
+                               if (callback) callback(QString());
+                           });
+}
+
+void downloadAdminUsers(const CloudContext& ctx, std::function<void(const AdminUsers* lists)> callback) {
+    updateFunctionTrace(ctx, QStringLiteral("utils:downloadAdminUsers"));
+    if (ctx.ui.showBusy) ctx.ui.showBusy();
+    ctx.fileStore.download(QStringLiteral("adminLevels.json"), plat::Folder::Documents,
+                           QStringLiteral("/globals/adminLevels.json"), [ctx, callback](const cloud::FileStoreEvent& ev) {
+                               hideBusy(ctx);
+                               if (succeeded(ev)) {
+                                   const QJsonDocument doc = QJsonDocument::fromJson(ev.response.toUtf8());
+                                   if (!doc.isObject()) {
+                                       if (callback) callback(nullptr);
+                                       return;
+                                   }
+                                   AdminUsers lists;
+                                   lists.level1 = textList(doc.object().value(QStringLiteral("level1")));
+                                   lists.level2 = textList(doc.object().value(QStringLiteral("level2")));
+                                   if (callback) callback(&lists);
+                                   return;
+                               }
+                               reportFailure(ctx, ev, QStringLiteral("getAdminUsers"));
+                               showDebugAlert(ctx, QStringLiteral("Get Admin User List"), ev.status);
+                               // At once, without waiting for the alert.
+                               const AdminUsers fallback = ctx.state.defaultAdminUsers;
+                               if (callback) callback(&fallback);
+                           });
+}
+
+void uploadErrorLog(const CloudContext& ctx, QJsonObject record) {
+    if (ctx.isSimulator) return;
+    record.insert(QStringLiteral("errorType"), QStringLiteral("App Generated Error"));
+    record.insert(QStringLiteral("appVersion"), ctx.state.versionNo);
+    record.insert(QStringLiteral("device"), ctx.state.deviceInfo);
+    const QString local = QStringLiteral("errorLog.json");
+    if (!ctx.storage.saveTable(record, local)) {
+        qWarning() << "utils: the error record could not be saved; it is not uploaded";
+        return;
+    }
+    const QString remote = QStringLiteral("/errorLog/") + cloudUserFolder(ctx) + QLatin1Char('_') +
+                           safePathName(ctx.state.currentDate) + QStringLiteral(".json");
+    ctx.fileStore.upload(local, plat::Folder::Documents, remote);
+}
+
+void updateFunctionTrace(QJsonArray& trace, qint64 ms, const QJsonValue& entry) {
+    QJsonValue item;
+    if (entry.isObject()) {
+        QJsonObject record = entry.toObject();
+        record.insert(QStringLiteral("timeStamp"), ms);
+        item = record;
+    } else {
+        QString text = QStringLiteral("nil");
+        if (entry.isString()) text = entry.toString();
+        else if (entry.isDouble()) text = numberToText(entry.toDouble());
+        else if (entry.isBool()) text = entry.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        item = QString::number(ms) + QStringLiteral("::") + text;
+    }
+    trace.prepend(item);
+    while (trace.size() > kTraceLength) trace.removeLast();
+}
+
+void updateFunctionTrace(const CloudContext& ctx, const QJsonValue& entry) {
+    if (ctx.functionTrace) updateFunctionTrace(*ctx.functionTrace, ctx.scheduler.getTimer(), entry);
+}
+
+namespace {
+
+struct UploadBatch {
+    CloudContext ctx;
+    bool showAlert = false;
+    int pending = 0;
+    CsvUploadResult result;
+    std::function<void(const CsvUploadResult&)> done;
+};
+
+void showUploadedAlert(const CloudContext& ctx) {
+    if (!ctx.ui.showAlert) return;
+    CloudAlert alert;
+    alert.title = ctx.strings ? ctx.strings->GetAppString(QStringLiteral("Orvell")) : QStringLiteral("Orvell");
+    alert.lines = {QString(), QStringLiteral("Session Data Has Been Uploaded Successfully")};
+    alert.buttons = {QStringLiteral("Ok")};
+    alert.largeText = true;
+    alert.warning = false;
+    alert.autoCloseMs = kUploadAlertWindowMs;
+    AppState* state = &ctx.state;
+    ctx.ui.showAlert(alert, [state] {
+        if (state->setPlayButtonVisible) state->setPlayButtonVisible(true);
+    });
+}
+
+void onBatchUpload(const std::shared_ptr<UploadBatch>& b, const cloud::FileStoreEvent& ev) {
+    --b->pending;
+    if (!succeeded(ev)) ++b->result.failed;
+    if (b->pending > 0) return;
+    hideBusy(b->ctx);
+    // Any failed upload fails the batch, not only the last one.
+    if (b->result.ok() && b->showAlert) showUploadedAlert(b->ctx);
+    if (b->done) b->done(b->result);
+}
+
+} // namespace
+
+void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, const QString& folder, bool showAlert,
+                            std::function<void(const CsvUploadResult&)> done) {
+    auto b = std::make_shared<UploadBatch>(UploadBatch{ctx, showAlert, 0, {}, std::move(done)});
+    const bool csvExists = ctx.storage.exists(csvFile);
+    const bool rawExists = ctx.storage.exists(QString::fromLatin1(kRawDataFile));
+    const SettingsData* settings = ctx.state.settingsData;
+    const bool saveSession = settings && settings->getBool(QStringLiteral("saveSessionData"));
+    const bool saveRaw = settings && settings->getBool(QStringLiteral("saveRawData"));
+    const QString cloudFolder = QLatin1Char('/') + safePathName(folder) + QLatin1Char('/');
+
+    // After ten seconds no success alert is offered any more.
+    ctx.scheduler.performWithDelay(kUploadAlertWindowMs, [b] {
+        hideBusy(b->ctx);
+        b->showAlert = false;
+    });
+
+    const bool uploadCsv = csvExists && saveSession;
+    const bool uploadRaw = rawExists && saveRaw;
+    // Both uploads count from the start, so that an early reply to the first
+    // cannot end the batch before the second has begun.
+    b->pending = int(uploadCsv) + int(uploadRaw);
+    b->result.uploads = b->pending;
+    if (b->pending == 0) {
+        later(ctx, [b] {
+            if (b->done) b->done(b->result);
+        });
+        return;
+    }
+    if (uploadCsv)
+        ctx.fileStore.upload(csvFile, plat::Folder::Documents, cloudFolder + csvFile,
+                             [b](const cloud::FileStoreEvent& ev) { onBatchUpload(b, ev); });
+    if (uploadRaw) {
+        const QString stamped = QStringLiteral("OrvellRawData_") + ctx.scheduler.date(QStringLiteral("%y%m%d_%H%M%S")) +
+                                QStringLiteral(".csv");
+        // A failed rename is not fatal: the upload then fails and says so.
+        ctx.storage.rename(QString::fromLatin1(kRawDataFile), stamped);
+        ctx.scheduler.performWithDelay(kRawUploadDelayMs, [b, stamped, cloudFolder] {
+            b->ctx.fileStore.upload(stamped, plat::Folder::Documents, cloudFolder + stamped,
+                                    [b](const cloud::FileStoreEvent& ev) { onBatchUpload(b, ev); });
+        });
+    }
 }
 
 } // namespace utils

@@ -4,10 +4,13 @@
 // names and random ids. Stateless: files go through the platform's storage,
 // time and randomness come from the caller.
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointF>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +19,15 @@ class Scheduler;
 class Storage;
 enum class Folder;
 } // namespace plat
+
+namespace cloud {
+class dropboxapi;
+struct FileStoreEvent;
+} // namespace cloud
+
+class AppStrings;
+struct AppState;
+struct AdminUsers;
 
 namespace utils {
 
@@ -112,5 +124,147 @@ CopyResult copyFile(plat::Storage& storage, const QString& sourceName, plat::Fol
 
 // The text of "<subFolder>/<name>" among the app's resources; "" when missing.
 QString readTextFile(const plat::Storage& storage, const QString& fileName, const QString& subFolder);
+
+} // namespace utils
+
+// ---------------------------------------------------------------------------
+// Cloud-folder queries, the error log, the function trace and the upload of
+// a finished session's files. They reach the cloud file store through
+// cloud::dropboxapi and take the app's state through a CloudContext.
+// ---------------------------------------------------------------------------
+
+namespace utils {
+
+// An alert the cloud operations ask for (the toolkit's modal alert draws it).
+struct CloudAlert {
+    QString title;
+    QStringList lines;       // the first and the second line
+    QStringList buttons;     // "Ok"
+    bool largeText = true;
+    bool warning = false;    // the warning style, else the normal one
+    QString position;        // "tc" (top centre), or empty for the centre
+    bool fitToText = false;  // the box sized to its text
+    int autoCloseMs = 0;     // 0: stays until its button is pressed
+};
+
+// UI effects of the cloud operations, supplied by the caller because the UI
+// toolkit owns them. Each may be empty; an empty hook does nothing.
+struct CloudUiHooks {
+    // Shows the busy overlay with no options.
+    std::function<void()> showBusy;
+    // Removes the busy overlay when one is up; does nothing otherwise.
+    std::function<void()> hideBusy;
+    // Shows the alert; `onClose` must be called once when it closes, by its
+    // button or by its automatic close.
+    std::function<void(const CloudAlert& alert, std::function<void()> onClose)> showAlert;
+};
+
+// What the cloud operations need of the app. Copied into every request, so
+// the referenced objects (owned by the app context) must outlive them.
+struct CloudContext {
+    cloud::dropboxapi& fileStore;
+    plat::Storage& storage;
+    plat::Scheduler& scheduler;
+    AppState& state;                     // isLogin, settingsData, adminUserLevel, currentDate, versionNo,
+                                         // deviceInfo, defaultAdminUsers, setPlayButtonVisible
+    const AppStrings* strings = nullptr; // for the success alert's title; keys shown as written without it
+    QJsonArray* functionTrace = nullptr; // the function trace; no entries are kept without it
+    bool isSimulator = false;            // the simulator sends no error records
+    CloudUiHooks ui;
+};
+
+// The cloud folder of the logged-in user: the settings key userName made
+// safe for a path, or "unknown" while nobody (or a user without a name) is
+// logged in.
+QString cloudUserFolder(const CloudContext& ctx);
+
+// Downloads "/<remoteFolder>/<remoteFile>" into the local file; the callback
+// gets the client's reply as it is (200 success, 409 missing, 500 with
+// isError after the 32 s time-out).
+void downloadFileFromDropBox(const CloudContext& ctx, const QString& remoteFile, const QString& remoteFolder,
+                             const QString& localName, plat::Folder localFolder,
+                             std::function<void(const cloud::FileStoreEvent&)> callback);
+
+// The outcome of a listing that follows every page.
+struct CloudNameList {
+    bool ok = false;      // every page came with status 200
+    QStringList names;    // the entries' names, over all pages
+    int status = -1;      // the failing page's status (200 when ok)
+};
+
+// Lower-cased names of all entries at the store's root, over every page.
+// Always calls back once; on failure (ok false) it first removes the busy
+// overlay, sends an error record and shows the "DEBUG" alert.
+void getDropboxUsers(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
+
+struct CloudUserExists {
+    QString name;         // the name passed, unchanged
+    bool exists = false;  // a root folder has this name, compared without regard to case
+    bool ok = false;      // the listing succeeded
+};
+// Whether the store's root holds the user's folder, comparing names the way
+// the store does (ignoring case). Always calls back once; on failure it sends
+// an error record and shows the "DEBUG" alert.
+void dropboxUserExists(const CloudContext& ctx, const QString& name, std::function<void(const CloudUserExists&)> callback);
+
+// The administrator's groups folder: "/globals/groups" for level 1,
+// "/<user>/groups" for level 2; empty for any other level or a level-2
+// administrator without a user name.
+QString adminGroupsFolder(const CloudContext& ctx);
+
+// True when the administrator's groups folder holds "<group>.json" (names
+// compared ignoring case, over every page). Always calls back once: false on
+// failure (after an error record) and, without a request, for a user who is
+// no administrator.
+void dropboxGroupExists(const CloudContext& ctx, const QString& groupName, std::function<void(bool exists)> callback);
+
+// The entry names of the administrator's groups folder as the store gives
+// them, over every page. Always calls back once; ok false on failure (after
+// an error record) and, without a request, for a user who is no administrator.
+void getDropBoxGroupList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
+
+// Downloads the group's file "<group>.json" from the administrator's groups
+// folder into the documents folder under that name; calls back once with the
+// file's JSON text, or "" on failure (after removing the busy overlay and
+// sending an error record) and for a user who is no administrator.
+void getDropboxGroupUsers(const CloudContext& ctx, const QString& groupName, std::function<void(const QString& json)> callback);
+
+// Downloads "/globals/adminLevels.json" into "adminLevels.json" behind the
+// busy overlay. Calls back once: with the downloaded lists on status 200,
+// with no lists (nullptr) when that reply is not a JSON object, and on any
+// other status (a time-out gives 500) with the built-in lists
+// (defaultAdminUsers), after an error record and the "DEBUG" alert.
+void downloadAdminUsers(const CloudContext& ctx, std::function<void(const AdminUsers* lists)> callback);
+
+// Completes the error record (errorType, appVersion, device), saves it as
+// "errorLog.json" and uploads it to "/errorLog/<user or unknown>_<currentDate>.json",
+// replacing that file; the reply is ignored. Nothing at all in the simulator.
+void uploadErrorLog(const CloudContext& ctx, QJsonObject record);
+
+// Puts an entry at the front of the trace and keeps the 10 newest: a text
+// becomes "<ms>::<text>", no entry "<ms>::nil", a record is copied with
+// timeStamp set to ms (ms since the app started).
+void updateFunctionTrace(QJsonArray& trace, qint64 ms, const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
+void updateFunctionTrace(const CloudContext& ctx, const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
+
+// The outcome of an upload batch.
+struct CsvUploadResult {
+    int uploads = 0;   // uploads made
+    int failed = 0;    // of which failed (a network failure or a status other than 200)
+    bool ok() const { return failed == 0; }
+};
+
+// Uploads a finished session's files to "/<folder>/": the CSV file when the
+// setting saveSessionData is on, and "OrvellRawData.csv", first renamed to
+// "OrvellRawData_<yymmdd_HHMMSS>.csv", when saveRawData is on (100 ms
+// later). The folder name is made safe for a path. Ten seconds after the
+// call the busy overlay is removed and the success alert no longer offered.
+// When the last upload ends the busy overlay is removed and, when every
+// upload succeeded and the alert is still wanted, the success alert shows;
+// its closing shows the home page's play button. `done`, when given, is
+// called once when the batch has ended (at once when there is nothing to
+// upload).
+void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, const QString& folder, bool showAlert,
+                            std::function<void(const CsvUploadResult&)> done = {});
 
 } // namespace utils
