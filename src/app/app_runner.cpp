@@ -1,7 +1,12 @@
 #include "app/app_runner.h"
 
 #include "app/placeholder_scene.h"
+#include "core/AppState.h"
+#include "core/appStrings_lib.h"
+#include "core/settingsData.h"
+#include "headband/orvell_lib.h"
 #include "platform/automation.h"
+#include "platform/secrets.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -111,8 +116,20 @@ int run(const RunOptions& options) {
     PlaceholderScene::registerWith(platform);
     platform.scenes().gotoScene(QString::fromLatin1(PlaceholderScene::kName), {QStringLiteral("fade"), 100});
 
+    // TODO(integrator): the start-up sequence makes these and loads the settings record.
+    AppState appState;
+    plat::FileSecretStore secrets(plat::defaultSecretsFile());
+    SettingsData settings(platform.storage(), secrets);
+    appState.settingsData = &settings;
+    const AppStrings strings{QString()};
+    // The one headband object; its link opens at once, so the headband connects at start.
+    headband::Orvell orvell(platform, appState, settings, strings);
+    orvell.initOrvell(0);
+
     plat::AutomationDriver driver(platform);
-    // TODO(integrator): driver.setStateProvider(...) with the app's state record.
+    driver.setStateProvider([&] {
+        return QJsonObject{{"orvell", orvell.fieldsForDump()}, {"AppState", orvell.appStateForDump()}};
+    });
 
     if (options.platform.offscreen) {
         const bool ok = driver.runFile(options.script);

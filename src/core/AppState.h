@@ -6,6 +6,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/display.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,52 @@ struct AppState {
     std::function<void(bool noCueTone)> stopSession;
     // Shows or hides the home page's play button.
     std::function<void(bool visible)> setPlayButtonVisible;
+
+    // --- headband link ---
+    // Written by the headband object: the full-spectrum BFV of the last
+    // mean-frequency record, rounded half up to 2 decimals, 0 while no
+    // session samples with good contact.
+    double meanFrequency = 0;
+    double meanFrequencySessionAverage = 0;
+    double last_meanFrequencySessionAverage = 0;
+    // Read by the headband object, installed by the modules that own them;
+    // each may be absent.
+    QPointer<plat::Sprite> headsetIcon;            // top-bar status sprites
+    QPointer<plat::Sprite> btIcon;
+    QPointer<plat::Sprite> batteryIcon;
+    QPointer<plat::Text> lblMeanFrequency;         // the live BFV number of the chart page
+    QPointer<plat::Text> contactTxt;               // the chart page's contact line
+    // The settings overlay's About rows by label while its About tab shows; empty otherwise.
+    QHash<QString, QPointer<plat::Text>> AboutTxtTbl;
+    // The start/stop button of the main screen.
+    struct StartStopButton {
+        std::function<void(bool enabled)> setEnabled;
+        std::function<bool()> isEnabled;
+    } StartStop_btn;
+    // The tone fields of the current pattern: playTone and feedbackFrequency (1..9 a band, 10 the BFV).
+    struct PatternTone {
+        bool playTone = false;
+        int feedbackFrequency = 0;
+    };
+    std::function<PatternTone()> currentPatternTone;
+    // bandEnabled of a band's bar (1..9) on the chart page.
+    std::function<bool(int band)> bandEnabled;
+    // The chart page's scoring of one band-levels record: its nine levels and the record as received.
+    std::function<void(const QStringList& levels, const QString& data)> updateChart;
+    // Refreshes the BFV meter gauge with the session and the moving average.
+    std::function<void(double sessionAverage, double movingAverage)> updateMeanFreqMeter_chart;
+    std::function<void(double level)> setSkillLevelSlider;
+    // The pairing overlay: its refresh while it exists, and whether it is open.
+    std::function<void(const QString& deviceListCsv)> updateDeviceList;
+    bool selectDeviceToPair = false;
+    // The breathing page's pause and resume on lost and regained contact.
+    std::function<void()> breathPauseSession;
+    std::function<void()> breathResumeSession;
+    // The home page's assessment start button follows the contact.
+    std::function<void()> setStartButton;
+    bool isCognitiveMode = false;                  // an assessment run is in progress
+    std::function<void(const QString& pageCode)> changeScreen;
+    std::function<void()> stopAssessment;
 };
 
 // Pure rules for the start-up's first values.

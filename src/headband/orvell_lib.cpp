@@ -1,0 +1,737 @@
+#include "headband/orvell_lib.h"
+
+#include "core/AppState.h"
+#include "core/appStrings_lib.h"
+#include "core/settingsData.h"
+#include "core/utils.h"
+#include "headband/batteryInfo.h"
+#include "platform/platform.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cmath>
+
+namespace headband {
+
+namespace C = plat::OrvellCode;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOrvell, "solvane.headband")
+
+// A field as a finite number; false for a missing or non-numeric field.
+bool numberAt(const QStringList& fields, qsizetype i, double* out) {
+    if (i >= fields.size()) return false;
+    bool ok = false;
+    const double v = fields[i].trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+template <size_t N>
+bool leadingNumbers(const QStringList& fields, std::array<double, N>& out) {
+    for (size_t i = 0; i < N; ++i)
+        if (!numberAt(fields, qsizetype(i), &out[i])) return false;
+    return true;
+}
+
+bool wholeNumber(const QString& text, double* out) { return numberAt(QStringList{text}, 0, out); }
+
+const char* const kBluetoothStateTexts[] = {
+    "Bluetooth is currently powered off.",
+    "Bluetooth is currently powered on and available to use.",
+    "The application is not authorized to use the Bluetooth Low Energy Central/Client role.",
+    "The platform doesn't support the Bluetooth Low Energy Central/Client role.",
+    "State unknown, update imminent.",
+    "The connection with the system service was momentarily lost, update imminent.",
+};
+
+QJsonValue optionalText(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+QJsonValue optionalNumber(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+
+} // namespace
+
+OrvellLink OrvellLink::from(plat::Platform& platform) {
+    return OrvellLink{platform.scheduler(), platform.orvBluetooth(), platform.options().simulator,
+                      platform.device().facts().platform == QLatin1String("android")};
+}
+
+Orvell::Orvell(plat::Platform& platform, AppState& appState, SettingsData& settings, const AppStrings& strings,
+               OrvellHooks hooks)
+    : Orvell(OrvellLink::from(platform), appState, settings, strings, std::move(hooks)) {}
+
+Orvell::Orvell(OrvellLink link, AppState& appState, SettingsData& settings, const AppStrings& strings,
+               OrvellHooks hooks)
+    : link_(link), app_(appState), settings_(settings), strings_(strings), hooks_(std::move(hooks)),
+      batteryInfo_(std::make_unique<BatteryInfo>(link.scheduler, strings, hooks_.showAlert)) {}
+
+Orvell::~Orvell() {
+    // The plugin outlives this object: no event may reach it afterwards.
+    if (listenerRegistered_) link_.plugin.setListener({});
+    for (const plat::TimerHandle& h : feedTimers_) link_.scheduler.cancel(h);
+    cancelPowerDown();
+}
+
+// --- the link ---
+
+void Orvell::preInitOrvell() {
+    if (listenerRegistered_) return;
+    listenerRegistered_ = true;
+    auto listener = [this](const plat::OrvellEvent& e) { orvellListener(e); };
+    if (link_.isAndroid) link_.plugin.init(listener);
+    else link_.plugin.setListener(listener);
+}
+
+void Orvell::initOrvell(int mode) {
+    preInitOrvell();
+    if (link_.isAndroid) {
+        link_.plugin.orvGetPermission();
+    } else {
+        link_.plugin.orvOpen(mode);
+        link_.plugin.orvLoadProfile(QStringLiteral("EEG"));
+        link_.plugin.orvGetLibraryVersion();
+        link_.plugin.orvGetMasterGain();
+    }
+    if (link_.isSimulator) startSimulatorFeed();
+}
+
+void Orvell::orvellListener(const plat::OrvellEvent& event) {
+    const QString& data = event.data;
+    // Nothing the headband sends may stop the app: a record without data, with
+    // too few fields or with a text where a number belongs is dropped whole.
+    if (data.isEmpty() && event.index != C::DEVICELIST && event.index != C::LOADEDPROFILE) {
+        ignore();
+        return;
+    }
+    double value = 0;
+    switch (event.index) {
+    case C::BLUETOOTHUPDATE:
+        if (!wholeNumber(data, &value) || value < 0 || value > 5 || value != std::floor(value)) return ignore();
+        return onBluetoothUpdate(int(value));
+    case C::ORVELLCONNECT:
+        return onConnect(data.trimmed() == QLatin1String("1"));
+    case C::LOADEDPROFILE:
+        return onProfileLoaded();
+    case C::STATES:
+        if (onPage("DT") && settings_.getString(QStringLiteral("drovanaRunBy")) == QLatin1String("Zazovo") &&
+            hooks_.orvellStatesCallback)
+            hooks_.orvellStatesCallback(data.split(u','));
+        return;
+    case C::BANDLEVELS:
+        return onBandLevels(data.split(u','), data);
+    case C::BANDNAMES:
+        frequencybandNames = data.split(u',');
+        return;
+    case C::BANDDATA:
+        return onBandData(data.split(u','), data);
+    case C::BATTERYLEVEL:
+        return onBattery(data.split(u','));
+    case C::SIGNALQUALITY:
+        if (!wholeNumber(data, &value)) return ignore();
+        sigQual = value;
+        if (onPage("DT") && hooks_.startGameTimer) hooks_.startGameTimer();
+        setAbout(QStringLiteral("Signal"), data);
+        return;
+    case C::SENSOROFF:
+        return onSensorOff(data.trimmed());
+    case C::CONTACT:
+        return onContact(data.split(u','));
+    case C::MASTERGAIN:
+        if (!wholeNumber(data, &value)) return ignore();
+        if (app_.setSkillLevelSlider) app_.setSkillLevelSlider(value);
+        return;
+    case C::MEANFREQUENCY:
+        return onMeanFrequency(data.split(u','));
+    case C::PEAKFREQUENCY:
+        peackFrequency = data;
+        setAbout(QStringLiteral("PF"), data);
+        return;
+    case C::RSSI:
+        if (!wholeNumber(data, &value)) return ignore();
+        currentRssiLevel = value;
+        return;
+    case C::LIBRARYVERSION:
+        app_.libraryVersion = data;
+        setAbout(QStringLiteral("Library"), data);
+        return;
+    case C::FIRMWAREVERSION:
+        app_.firmwareVersion = data;
+        setAbout(QStringLiteral("Firmware"), data);
+        return;
+    case C::SERIALNUMBER:
+        app_.serialNumber = data;
+        setAbout(QStringLiteral("Orvell ID"), data);
+        return;
+    case C::DEVICELIST:
+        deviceListCsv = data;
+        if (app_.updateDeviceList) app_.updateDeviceList(data);
+        return;
+    case C::LOGININFO:
+        return;
+    case C::PERMISSION:
+        return onPermission(data.trimmed());
+    case C::LOCATIONSERVICE:
+        if (!wholeNumber(data, &value)) return ignore();
+        return onLocationService(value);
+    case C::PAIRINGMODE:
+        return onPairingMode(data.trimmed());
+    default:
+        return;   // codes the app has no use for (1600, 2000, 5000, ...) and unknown ones
+    }
+}
+
+void Orvell::updateButtonsState(bool enable, const QString& reason) {
+    qCDebug(lcOrvell) << "start gate" << enable << reason;
+    if (enable && app_.headsetIcon && app_.headsetIcon->sequence() != QLatin1String("green")) return;
+    if (app_.StartStop_btn.setEnabled) app_.StartStop_btn.setEnabled(enable);
+}
+
+void Orvell::onBluetoothUpdate(int state) {
+    if (state == 1) {
+        orvellOpen = true;
+        setIcon(app_.headsetIcon, QStringLiteral("red"));
+        link_.plugin.orvConnect();
+        setIcon(app_.btIcon, QStringLiteral("blue"));
+        updateButtonsState(false, QStringLiteral("Bluetooth ready"));
+        if (bluetoothAlert_) bluetoothAlert_->remove();
+        bluetoothAlert_.reset();
+        return;
+    }
+    setIcon(app_.btIcon, QStringLiteral("red"));
+    if (bluetoothAlert_) bluetoothAlert_->remove();
+    bluetoothAlert_ = alert({.title = QStringLiteral("Bluetooth Alert"),
+                             .message1 = QString(),
+                             .message2 = QString::fromLatin1(kBluetoothStateTexts[state]) +
+                                         QStringLiteral("\nCheck Bluetooth Is Turned On In This Devices Settings"),
+                             .button1 = QStringLiteral("Ok"),
+                             .largeText = true,
+                             .warning = true});
+}
+
+void Orvell::onConnect(bool connected) {
+    if (connected) {
+        orvconnected = QStringLiteral("Yes");
+        isORVConnected = true;
+        setIcon(app_.headsetIcon, QStringLiteral("grey"));
+        link_.plugin.orvGetSignalGain();
+        link_.plugin.orvGetFirmwareVersion();
+        if (profileLoaded) link_.plugin.orvStartSampling(kSamplingProfileSize);
+        return;
+    }
+    orvconnected = QStringLiteral("No");
+    isORVConnected = false;
+    hasReceivedBatteryState = false;
+    cancelPowerDown();
+    setIcon(app_.headsetIcon, QStringLiteral("red"));
+    updateButtonsState(false, QStringLiteral("disconnected"));
+    setIcon(app_.batteryIcon, QStringLiteral("unknown"));
+}
+
+void Orvell::onProfileLoaded() {
+    profileLoaded = true;
+    if (isORVConnected) link_.plugin.orvStartSampling(kSamplingProfileSize);
+}
+
+void Orvell::onBandLevels(const QStringList& fields, const QString& data) {
+    BandValues levels;
+    if (!leadingNumbers(fields, levels)) return ignore();
+    frequencybandLevels = fields.mid(0, kBandCount);
+    if (!isSampling || !isContactGood) return;
+
+    signalBad = false;
+    if (sessionTime < kSettleSeconds)
+        signalBad = std::none_of(levels.begin(), levels.end(), [](double l) { return l < 100; });
+    stats_.addBandLevels(levels);
+    if (app_.updateChart) app_.updateChart(frequencybandLevels, data);
+    if (hooks_.playAudio && app_.currentPatternTone) {
+        const AppState::PatternTone tone = app_.currentPatternTone();
+        const int band = tone.feedbackFrequency;
+        if (tone.playTone && band >= 1 && band <= kBandCount && app_.bandEnabled && app_.bandEnabled(band))
+            hooks_.playAudio(levels[size_t(band - 1)]);
+    }
+}
+
+void Orvell::onBandData(const QStringList& fields, const QString& data) {
+    if (!isSampling) return;
+    std::array<double, kMaxBandDataColumns> values{};
+    const qsizetype n = std::min<qsizetype>(fields.size(), kMaxBandDataColumns);
+    for (qsizetype i = 0; i < n; ++i)
+        if (!numberAt(fields, i, &values[size_t(i)])) return ignore();
+    frequencyBandDataStr = data;
+    stats_.addBandData(std::span<const double>(values.data(), size_t(n)));
+}
+
+void Orvell::onMeanFrequency(const QStringList& fields) {
+    std::array<double, 9> f;
+    if (!leadingNumbers(fields, f)) return ignore();
+    setAbout(QStringLiteral("MF"), fields[2]);
+    if (isSampling && isContactGood) {
+        rawMeanFrequency = f[0];
+        sessionAverage = f[1];
+        movingAverage = f[2];
+        fsSessionAverage = f[5];
+        fsMovingAverage = f[7];
+        kalmanFiltered = stats_.kalmanStep(f[0]);
+        stats_.addBfvValue(movingAverage);
+
+        app_.meanFrequencySessionAverage = utils::round(fsSessionAverage, 2);
+        app_.last_meanFrequencySessionAverage = app_.meanFrequencySessionAverage;
+        app_.meanFrequency = utils::round(fsMovingAverage, 2);
+        if (app_.lblMeanFrequency) app_.lblMeanFrequency->setText(QString::asprintf("%2.2f", app_.meanFrequency));
+
+        if (app_.updateMeanFreqMeter_chart && ++meterEventCount_ >= kMeterEvery) {
+            meterEventCount_ = 0;
+            app_.updateMeanFreqMeter_chart(sessionAverage, movingAverage);
+        }
+        if (hooks_.playAudio && app_.currentPatternTone) {
+            const AppState::PatternTone tone = app_.currentPatternTone();
+            if (tone.playTone && tone.feedbackFrequency == 10) hooks_.playAudio(movingAverage);
+        }
+    } else {
+        app_.meanFrequency = 0;
+        app_.meanFrequencySessionAverage = 0;
+    }
+    // Outside good sampling the object's own values are the last good ones.
+    stats_.addMeanFrequency(rawMeanFrequency, sessionAverage, f[6], fsMovingAverage, f[8]);
+}
+
+// --- contact, fitting and battery ---
+
+void Orvell::onSensorOff(const QString& data) {
+    if (data == QLatin1String("1,1") || data == QLatin1String("true,true")) {
+        cancelPowerDown();
+        setIcon(app_.headsetIcon, QStringLiteral("green"));
+        isContactGood = true;
+        if (app_.setStartButton) app_.setStartButton();
+        if (fittingAlert_) {
+            fittingAlert_->remove();
+            fittingAlert_.reset();
+            fittingAlertAllowed_ = true;
+        }
+        // Whatever took the alert down meanwhile, what lost contact paused resumes now.
+        if (pagesPaused_) {
+            pagesPaused_ = false;
+            if (hooks_.resumeAllAudio) hooks_.resumeAllAudio();
+            if (app_.breathResumeSession) app_.breathResumeSession();
+            if (onPage("DT") && hooks_.resumeGame) hooks_.resumeGame();
+        }
+        if (hasReceivedBatteryState && !isSampling && app_.StartStop_btn.isEnabled &&
+            !app_.StartStop_btn.isEnabled())
+            updateButtonsState(true, QStringLiteral("contact regained"));
+        return;
+    }
+
+    if (!powerDownPending()) {
+        switchOffTimerID_ = link_.scheduler.performWithDelay(kPowerDownMs, [this] {
+            // The handle stays set after firing: no new power-down until contact returns or the link drops.
+            link_.plugin.orvPowerDown();
+        });
+    }
+    setIcon(app_.headsetIcon, QStringLiteral("paused"), true);
+    isContactGood = false;
+    if (app_.setStartButton) app_.setStartButton();
+    if (isSampling && fittingAlertAllowed_) {
+        pagesPaused_ = true;
+        if (hooks_.pauseAllAudio) hooks_.pauseAllAudio();
+        if (app_.breathPauseSession) app_.breathPauseSession();
+        if (onPage("DT") && hooks_.pauseGame) hooks_.pauseGame();
+        fittingAlertAllowed_ = false;
+        showFittingAlert();
+    }
+}
+
+void Orvell::onContact(const QStringList& fields) {
+    std::array<double, 6> f;
+    if (!leadingNumbers(fields, f)) return ignore();
+    const double previous = Ch1Connect.toDouble();
+    Ch1Connect = QString::asprintf("%.3f", f[0]);
+    Ch2Connect = QString::asprintf("%.3f", f[1]);
+    Ch1Signal = fields[2].trimmed().rightJustified(3, u'0');
+    Ch2Signal = fields[3].trimmed().rightJustified(3, u'0');
+    Ch1Stability = QString::asprintf("%.0f", f[4]);
+    Ch2Stability = QString::asprintf("%.0f", f[5]);
+    auto raw = [&](qsizetype i) { return i < fields.size() ? fields[i] : QString(); };
+    ch1 = raw(8);
+    ch2 = raw(9);
+    ch1Negative = raw(10);
+    ch2Negative = raw(11);
+
+    setAbout(QStringLiteral("Contact"), Ch1Connect + u',' + Ch2Connect);
+    setAbout(QStringLiteral("Stability"), Ch1Stability + u',' + Ch2Stability);
+    setAbout(QStringLiteral("Signal"), Ch1Signal + u',' + Ch2Signal);
+    const double c1 = Ch1Connect.toDouble(), c2 = Ch2Connect.toDouble();
+    if (app_.contactTxt) {
+        const QString diff = c2 == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", (c1 - c2) / c2 * 100);
+        app_.contactTxt->setText(Ch1Connect + u',' + Ch2Connect + u',' + diff);
+    }
+
+    if (!isSampling || !settings_.getBool(QStringLiteral("isNewSensorSettingsOn"))) return;
+    if (++Ch1ConnectCounter >= kFittingWindow) {
+        Ch1ConnectCounter = 0;
+        judgeFittingWindow();
+    } else if (c1 > previous) {
+        ++Ch1ConnectIncCounter;
+    } else if (c1 < previous) {
+        ++Ch1ConnectDecCounter;
+    }
+}
+
+void Orvell::judgeFittingWindow() {
+    // A count covers one window: two busy windows in a row stop the session,
+    // one busy window followed by a calm one does not.
+    if (Ch1ConnectIncCounter > kFittingLimit) {
+        Ch1ConnectIncCounter = 0;
+        if (++Ch1ConnectIncSec >= 2) {
+            Ch1ConnectIncSec = 0;
+            if (fittingAlertAllowed_) {
+                if (app_.stopSession) app_.stopSession(false);
+                fittingAlertAllowed_ = false;
+                showFittingAlert();
+            }
+        }
+    } else {
+        Ch1ConnectIncCounter = 0;
+        Ch1ConnectIncSec = 0;
+    }
+
+    if (Ch1ConnectDecCounter > kFittingLimit) {
+        Ch1ConnectDecCounter = 0;
+        if (++Ch1ConnectDecSec >= 2) {
+            Ch1ConnectDecSec = 0;
+            if (fittingAlert_) fittingAlert_->remove();
+            fittingAlert_.reset();
+            fittingAlertAllowed_ = true;
+        }
+    } else {
+        Ch1ConnectDecCounter = 0;
+        Ch1ConnectDecSec = 0;
+    }
+}
+
+void Orvell::showFittingAlert() {
+    fittingAlert_ = alert({.title = QStringLiteral("Orvell"),
+                           .message1 = QStringLiteral("ORVELL FITTING"),
+                           .message2 = QStringLiteral("Ensure Orvell Is Fitted Correctly To Continue Session"),
+                           .button1 = QStringLiteral("Ok"),
+                           .largeText = true,
+                           .warning = true,
+                           .onClose = [this](int) { fittingAlertAllowed_ = true; }});
+}
+
+void Orvell::onBattery(const QStringList& fields) {
+    double volts = 0, percent = 0;
+    if (fields.size() < 3 || fields[0].trimmed().isEmpty() || !numberAt(fields, 1, &volts) ||
+        !numberAt(fields, 2, &percent))
+        return ignore();
+
+    if (!hasReceivedBatteryState) {
+        // The first report since connection opens the start gate, but never
+        // under a running session, whose button shows "Stop".
+        if (!isSampling) updateButtonsState(true, QStringLiteral("first battery report"));
+        hasReceivedBatteryState = true;
+    }
+    lastBatteryState = batteryState;
+    lastBatteryLevel = batteryLevel;
+    lastBatteryPercentage = batteryPercentage;
+    batteryState = fields[0].trimmed();
+    batteryLevel = fields[1].trimmed();
+    batteryPercentage = percent;
+
+    if (!link_.isSimulator) {
+        // Before the first report the last values are only the initial ones.
+        BatteryReport report{batteryLevel, batteryPercentage, std::nullopt, std::nullopt, std::nullopt};
+        if (hadBatteryReport_) {
+            report.lastBatteryLevel = lastBatteryLevel;
+            report.lastBatteryPercentage = lastBatteryPercentage;
+            report.lastBatteryState = lastBatteryState;
+        }
+        batteryInfo_->updateBatteryInfo(report);
+    }
+    hadBatteryReport_ = true;
+
+    if (isSampling && batteryPercentage < 10) lowBatteryStop();
+
+    // A state the headband leaves undetermined counts as charged while it sits on the charger.
+    QString state = batteryState;
+    const bool known = state == QLatin1String("0") || state == QLatin1String("1") || state == QLatin1String("2");
+    if (!known && volts >= BatteryInfo::kChargerVolts) state = QStringLiteral("2");
+    if (hasAbout(QStringLiteral("Battery"))) {
+        setAbout(QStringLiteral("Battery"), batteryLevel);
+        const QString text = state == QLatin1String("0")   ? QStringLiteral("Discharging")
+                             : state == QLatin1String("1") ? QStringLiteral("Charging")
+                             : state == QLatin1String("2") ? (known ? QStringLiteral("Charged") : QStringLiteral("Charging"))
+                                                           : QStringLiteral("Unkown");
+        setAbout(QStringLiteral("State"), text);
+    }
+    if (state == QLatin1String("0")) {
+        if (batteryPercentage == 0) {
+            setIcon(app_.batteryIcon, QStringLiteral("unknown"));
+        } else {
+            for (int step : {25, 50, 75, 95, 100}) {
+                if (step >= batteryPercentage) {
+                    setIcon(app_.batteryIcon, QString::number(step));
+                    break;
+                }
+            }
+        }
+    } else if (state == QLatin1String("1")) {
+        setIcon(app_.batteryIcon, QStringLiteral("charging"));
+    } else if (state == QLatin1String("3")) {
+        setIcon(app_.batteryIcon, QStringLiteral("unknown"));
+    }
+}
+
+void Orvell::lowBatteryStop() {
+    app_.fullNote = QStringLiteral("Session Terminated Due To Low Orvell Battery");
+    if (app_.isAssessment || app_.isCognitiveMode) {
+        if (hooks_.terminateAssessment) hooks_.terminateAssessment();
+        if (app_.stopAssessment) app_.stopAssessment();
+        if (app_.changeScreen) app_.changeScreen(QStringLiteral("HS"));
+    } else {
+        if (hooks_.sendSolvaneComplete) {
+            const ChartVarsView chart = hooks_.chartVars ? hooks_.chartVars() : ChartVarsView{};
+            hooks_.sendSolvaneComplete(chart.startTime, chart.goodSeconds, false,
+                                       [] { qCInfo(lcOrvell) << "low-battery completion sent"; });
+        }
+        if (app_.stopSession) app_.stopSession(false);
+    }
+    alert({.title = QStringLiteral("Orvell"),
+           .message1 = QStringLiteral("ORVELL BATTERY LOW"),
+           .message2 = QStringLiteral("Ensure Orvell Battery Is Charged And Restart Session"),
+           .button1 = QStringLiteral("Ok"),
+           .largeText = true,
+           .warning = true});
+}
+
+// --- permission, location, pairing ---
+
+void Orvell::onPermission(const QString& data) {
+    if (data == QLatin1String("0")) {
+        if (link_.isAndroid && hooks_.showNativeAlert) {
+            hooks_.showNativeAlert(QStringLiteral("Orvell"),
+                                   QStringLiteral("You Must Allow Locations and Nearby Devices access\nIt is a "
+                                                  "requirment of Bluetooth\nSolvane will not function without it!"),
+                                   {QStringLiteral("Retry"), QStringLiteral("Quit")}, [this](int button) {
+                                       if (button == 1) link_.plugin.orvGetPermission();
+                                       else if (button == 2 && hooks_.exitApp) hooks_.exitApp();
+                                   });
+        }
+        return;
+    }
+    openLink(link_.isAndroid);
+}
+
+void Orvell::openLink(bool internalBoost) {
+    link_.plugin.orvOpen(0);
+    link_.plugin.orvLoadProfile(QStringLiteral("EEG"));
+    link_.plugin.orvGetMasterGain();
+    link_.plugin.orvGetLibraryVersion();
+    if (internalBoost) link_.plugin.orvSetInternalBoost(true);
+}
+
+void Orvell::onLocationService(double value) {
+    if (value != 0 || !hooks_.showNativeAlert) return;
+    hooks_.showNativeAlert(QStringLiteral("Orvell"),
+                           QStringLiteral("You Must Enable Locations Service\nIt is a requirment of "
+                                          "Bluetooth\nSolvane will not function without it!"),
+                           {QStringLiteral("Cancel"), QStringLiteral("Settings")}, [this](int button) {
+                               if (button == 2 && hooks_.openAppSettings) hooks_.openAppSettings();
+                           });
+}
+
+void Orvell::onPairingMode(const QString& data) {
+    if (data == QLatin1String("1")) {
+        setIcon(app_.batteryIcon, QStringLiteral("pairing"), true);
+        if (hooks_.showPairingOverlay) hooks_.showPairingOverlay();
+    } else if (app_.selectDeviceToPair && hooks_.hidePairingOverlay) {
+        hooks_.hidePairingOverlay();
+    }
+}
+
+// --- session and statistics ---
+
+void Orvell::startSession() {
+    stats_.startSession();
+    sessionTime = 0;
+    signalBad = true;
+    link_.plugin.orvSetSaveRawDataFile(settings_.getBool(QStringLiteral("saveRawData")));
+    link_.plugin.orvStartSession();
+}
+
+void Orvell::stopSession() { link_.plugin.orvStopSession(); }
+
+QString Orvell::getfrequencybandAverages() {
+    const bool gate = OrvellStats::coherenceGate(hooks_.sessionHasStarted && hooks_.sessionHasStarted(),
+                                                 settings_.getBool(QStringLiteral("onlineSession"), true));
+    const BandAveragesRead read = stats_.getfrequencybandAverages(gate);
+    if (read.beep && hooks_.playCohoBeepSound) hooks_.playCohoBeepSound(*read.beep);
+    return read.text;
+}
+
+void Orvell::processCrossOvers(std::span<const double, kBandCount> means) {
+    const bool gate = OrvellStats::coherenceGate(hooks_.sessionHasStarted && hooks_.sessionHasStarted(),
+                                                 settings_.getBool(QStringLiteral("onlineSession"), true));
+    const std::optional<int> beep = stats_.processCrossOvers(means, gate);
+    if (beep && hooks_.playCohoBeepSound) hooks_.playCohoBeepSound(*beep);
+}
+
+void Orvell::setSkillLevel(int level) { link_.plugin.orvSetMasterGain(level); }
+void Orvell::getBaseline() { link_.plugin.orvGetMasterGain(); }
+void Orvell::getBFV() { link_.plugin.orvGetBFV(); }
+
+// --- helpers ---
+
+bool Orvell::powerDownPending() const { return static_cast<bool>(switchOffTimerID_); }
+
+void Orvell::cancelPowerDown() {
+    if (switchOffTimerID_) link_.scheduler.cancel(switchOffTimerID_);
+    switchOffTimerID_ = {};
+}
+
+bool Orvell::hasAbout(const QString& row) const {
+    const auto it = app_.AboutTxtTbl.constFind(row);
+    return it != app_.AboutTxtTbl.constEnd() && it.value();
+}
+
+void Orvell::setAbout(const QString& row, const QString& text) {
+    if (app_.AboutTxtTbl.isEmpty()) return;
+    const auto it = app_.AboutTxtTbl.constFind(row);
+    if (it != app_.AboutTxtTbl.constEnd() && it.value()) it.value()->setText(text);
+}
+
+void Orvell::setIcon(plat::Sprite* icon, const QString& sequence, bool animate) {
+    if (!icon) return;
+    icon->setSequence(sequence);
+    if (animate) icon->play();
+}
+
+std::shared_ptr<AlertView> Orvell::alert(AlertRequest request) {
+    if (!hooks_.showAlert) return nullptr;
+    return hooks_.showAlert(request);
+}
+
+bool Orvell::onPage(const char* code) const { return app_.curScreen == QLatin1String(code); }
+
+// --- the desktop simulator's feed ---
+
+void Orvell::startSimulatorFeed() {
+    if (!feedTimers_.empty()) return;
+    plat::Scheduler& s = link_.scheduler;
+    auto send = [this](int code, QString data) { orvellListener({code, std::move(data)}); };
+    auto randomList = [this](int n, int lo, int hi) {
+        std::uniform_int_distribution<int> d(lo, hi);
+        QStringList parts;
+        for (int i = 0; i < n; ++i) parts << QString::number(d(feedRandom_));
+        return parts.join(u',');
+    };
+    auto later = [&](int ms, std::function<void()> fn) { feedTimers_.push_back(s.performWithDelay(ms, std::move(fn))); };
+    auto every = [&](int ms, std::function<void()> fn) {
+        feedTimers_.push_back(s.performWithDelay(ms, std::move(fn), 0));
+    };
+
+    isContactGood = true;
+    send(C::BLUETOOTHUPDATE, QStringLiteral("1"));
+    later(1000, [send] { send(C::ORVELLCONNECT, QStringLiteral("1")); });
+    later(2000, [send] { send(C::SENSOROFF, QStringLiteral("1,1")); });
+    for (int at : {2000, 4000, 6000}) {
+        later(at, [send] { send(C::BATTERYLEVEL, QStringLiteral("0,3.60,76")); });
+        later(at + 10000, [send] { send(C::BATTERYLEVEL, QStringLiteral("1,4.60,76")); });
+    }
+    every(50, [send, randomList] { send(C::MEANFREQUENCY, randomList(9, 9, 15)); });
+    every(100, [send, randomList] {
+        const QString levels = randomList(9, 40, 90);
+        send(C::BANDLEVELS, levels);
+        send(C::BANDDATA, levels);
+    });
+    every(1000, [send, randomList] { send(C::STATES, randomList(23, 0, 2)); });
+}
+
+// --- the state dump ---
+
+QJsonObject Orvell::fieldsForDump() const {
+    auto list = [](const QStringList& l) { return QJsonArray::fromStringList(l); };
+    QJsonObject o{
+        {"isSampling", isSampling},
+        {"isORVConnected", isORVConnected},
+        {"orvconnected", orvconnected},
+        {"profileLoaded", profileLoaded},
+        {"orvellOpen", orvellOpen},
+        {"frequencybandLevels", list(frequencybandLevels)},
+        {"frequencybandNames", list(frequencybandNames)},
+        {"frequencyBandDataStr", frequencyBandDataStr},
+        {"sigQual", sigQual},
+        {"rawMeanFrequency", rawMeanFrequency},
+        {"sessionAverage", sessionAverage},
+        {"movingAverage", movingAverage},
+        {"fsSessionAverage", fsSessionAverage},
+        {"fsMovingAverage", fsMovingAverage},
+        {"kalmanFiltered", kalmanFiltered},
+        {"peackFrequency", peackFrequency},
+        {"currentRssiLevel", currentRssiLevel},
+        {"deviceListCsv", deviceListCsv},
+        {"signalBad", signalBad},
+        {"sessionTime", sessionTime},
+        {"isContactGood", isContactGood},
+        {"Ch1Connect", Ch1Connect},
+        {"Ch2Connect", Ch2Connect},
+        {"Ch1Signal", Ch1Signal},
+        {"Ch2Signal", Ch2Signal},
+        {"Ch1Stability", Ch1Stability},
+        {"Ch2Stability", Ch2Stability},
+        {"ch1", ch1},
+        {"ch2", ch2},
+        {"ch1Negative", ch1Negative},
+        {"ch2Negative", ch2Negative},
+        {"Ch1ConnectCounter", Ch1ConnectCounter},
+        {"Ch1ConnectIncCounter", Ch1ConnectIncCounter},
+        {"Ch1ConnectDecCounter", Ch1ConnectDecCounter},
+        {"Ch1ConnectIncSec", Ch1ConnectIncSec},
+        {"Ch1ConnectDecSec", Ch1ConnectDecSec},
+        {"batteryState", batteryState},
+        {"batteryLevel", batteryLevel},
+        {"batteryPercentage", batteryPercentage},
+        {"lastBatteryState", optionalText(lastBatteryState)},
+        {"lastBatteryLevel", optionalText(lastBatteryLevel)},
+        {"lastBatteryPercentage", optionalNumber(lastBatteryPercentage)},
+        {"hasReceivedBatteryState", hasReceivedBatteryState},
+        {"switchOffTimerPending", powerDownPending()},
+        {"bluetoothAlertShown", hasBluetoothAlert()},
+        {"fittingAlertShown", hasFittingAlert()},
+        {"fittingAlertAllowed", fittingAlertAllowed_},
+        {"meterEventCount", meterEventCount_},
+        {"chargingDevicePopup", batteryInfo_->isOpen()},
+        {"chargingTime", batteryInfo_->chargingTime()},
+        {"batteryPercentageTxt", batteryInfo_->batteryPercentageTxt()},
+        {"coherencePercent", stats_.coherencePercent()},
+        {"totalCoherence", stats_.totalCoherence()},
+        {"pointCoherence", stats_.pointCoherence()},
+        {"sBFV", stats_.sBFV()},
+        {"cBFV", stats_.cBFV()},
+        {"bfvStdDevLive", stats_.bfvStdDevLive()},
+        {"bfvStdDevSession", stats_.bfvStdDevSession()},
+        {"ignoredEvents", ignoredEvents_},
+    };
+    return o;
+}
+
+QJsonObject Orvell::appStateForDump() const {
+    auto seq = [](const plat::Sprite* s) { return s ? QJsonValue(s->sequence()) : QJsonValue(); };
+    return QJsonObject{
+        {"libraryVersion", app_.libraryVersion},
+        {"firmwareVersion", app_.firmwareVersion},
+        {"serialNumber", app_.serialNumber},
+        {"meanFrequency", app_.meanFrequency},
+        {"meanFrequencySessionAverage", app_.meanFrequencySessionAverage},
+        {"last_meanFrequencySessionAverage", app_.last_meanFrequencySessionAverage},
+        {"fullNote", app_.fullNote},
+        {"headsetIcon", seq(app_.headsetIcon)},
+        {"btIcon", seq(app_.btIcon)},
+        {"batteryIcon", seq(app_.batteryIcon)},
+        {"StartStop_btnEnabled",
+         app_.StartStop_btn.isEnabled ? QJsonValue(app_.StartStop_btn.isEnabled()) : QJsonValue()},
+    };
+}
+
+} // namespace headband

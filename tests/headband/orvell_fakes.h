@@ -1,0 +1,133 @@
+#pragma once
+// Fakes for the headband object's tests: a plugin that records every call
+// and hands events to the listener, alerts that record how they were shown
+// and restyled, and a fixture with the object over them on virtual time.
+#include "core/AppState.h"
+#include "core/appStrings_lib.h"
+#include "core/settingsData.h"
+#include "headband/orvell_lib.h"
+#include "platform/display.h"
+#include "platform/orv_bluetooth.h"
+#include "platform/scheduler.h"
+#include "platform/secrets.h"
+#include "platform/storage.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace orvtest {
+
+class MemorySecrets final : public plat::SecretStore {
+public:
+    bool set(const QString& k, const QString& v) override { values[k] = v; return true; }
+    std::optional<QString> get(const QString& k) override {
+        auto it = values.find(k);
+        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    bool remove(const QString& k) override { values.erase(k); return true; }
+    QString backend() const override { return QStringLiteral("memory"); }
+    std::map<QString, QString> values;
+};
+
+// Records each operation as "name(argument)".
+class RecordingPlugin final : public plat::OrvBluetooth {
+public:
+    QStringList calls;
+    void send(int code, const QString& data) {
+        if (listener()) listener()({code, data});
+    }
+    int count(const QString& call) const { return int(calls.count(call)); }
+
+    void init(Listener l) override { calls << "init"; setListener(std::move(l)); }
+    void registerCallback(Listener) override { calls << "registerCallback"; }
+    void orvGetPermission() override { calls << "orvGetPermission"; }
+    void orvOpen(int m) override { calls << QString("orvOpen(%1)").arg(m); }
+    void orvClose() override { calls << "orvClose"; }
+    void orvLoadProfile(const QString& p) override { calls << "orvLoadProfile(" + p + ")"; }
+    void orvConnect() override { calls << "orvConnect"; }
+    void orvDisconnect() override { calls << "orvDisconnect"; }
+    void orvStartSampling(int n) override { calls << QString("orvStartSampling(%1)").arg(n); }
+    void orvStopSampling() override { calls << "orvStopSampling"; }
+    void orvbtnStartLoginput() override {}
+    void orvConfig(const QVariantMap&) override {}
+    void orvSetMasterGain(int g) override { calls << QString("orvSetMasterGain(%1)").arg(g); }
+    void orvGetMasterGain() override { calls << "orvGetMasterGain"; }
+    void orvSetSignalGain(int) override {}
+    void orvGetSignalGain() override { calls << "orvGetSignalGain"; }
+    void orvSetInternalBoost(bool on) override { calls << QString("orvSetInternalBoost(%1)").arg(on); }
+    void orvResetPair() override { calls << "orvResetPair"; }
+    void orvPairWith(const QString& s) override { calls << "orvPairWith(" + s + ")"; }
+    void orvStopDiscovery() override {}
+    void orvFindOrvell() override {}
+    void orvaddWayPoint(const QString&) override {}
+    void orvPowerDown() override { calls << "orvPowerDown"; }
+    void orvGetLibraryVersion() override { calls << "orvGetLibraryVersion"; }
+    void orvGetFirmwareVersion() override { calls << "orvGetFirmwareVersion"; }
+    void orvOpenWiFiSettings() override {}
+    void orvGetLogin() override {}
+    void orvSetLogin(const plat::OrvLogin&) override {}
+    void orvStartSession() override { calls << "orvStartSession"; }
+    void orvStopSession() override { calls << "orvStopSession"; }
+    void orvSetSaveRawDataFile(bool on) override { calls << QString("orvSetSaveRawDataFile(%1)").arg(on); }
+    void orvGetBFV() override {}
+};
+
+struct FakeAlert final : headband::AlertView {
+    headband::AlertRequest request;
+    QString title, message1, message2, noteLine, background, titleIcon;
+    bool removed = false;
+    bool closed = false;
+    void setTitle(const QString& t) override { title = t; }
+    void setMessage1(const QString& t) override { message1 = t; }
+    void setMessage2(const QString& t) override { message2 = t; }
+    void setNoteLine(const QString& t) override { noteLine = t; }
+    void setBackground(const QString& p) override { background = p; }
+    void setTitleIcon(const QString& f) override { titleIcon = f; }
+    void remove() override { removed = true; }
+    bool open() const { return !removed && !closed; }
+    // The user releases a button: the alert closes and calls back.
+    void press(int button = 1) {
+        closed = true;
+        if (request.onClose) request.onClose(button);
+    }
+};
+
+struct FakeAlerts {
+    std::vector<std::shared_ptr<FakeAlert>> shown;
+    headband::ShowAlert hook() {
+        return [this](const headband::AlertRequest& r) {
+            auto a = std::make_shared<FakeAlert>();
+            a->request = r;
+            a->title = r.title;
+            a->message1 = r.message1;
+            a->message2 = r.message2;
+            shown.push_back(a);
+            return a;
+        };
+    }
+    int openCount() const {
+        int n = 0;
+        for (const auto& a : shown) n += a->open();
+        return n;
+    }
+    std::shared_ptr<FakeAlert> last() const { return shown.empty() ? nullptr : shown.back(); }
+};
+
+// Status sprites with every look the headband link gives them.
+inline plat::Sprite* statusSprite(plat::Display& d) {
+    const QStringList looks{"red", "grey", "green", "paused", "blue", "unknown", "pairing", "charging",
+                            "25",  "50",   "75",    "95",     "100"};
+    QImage sheet(10 * int(looks.size()), 10, QImage::Format_ARGB32);
+    sheet.fill(Qt::gray);
+    std::vector<plat::SpriteSequence> seqs;
+    for (int i = 0; i < looks.size(); ++i) seqs.push_back({looks[i], {i + 1, i + 1}, 200, 0});
+    auto s = d.newSprite(nullptr, std::make_shared<plat::ImageSheet>(sheet, 10, 10, int(looks.size())), seqs);
+    s->setSequence("unknown");
+    return s;
+}
+
+} // namespace orvtest
