@@ -1,0 +1,302 @@
+// The palette, the colour ramp, the pie layout, screen captures, the bottom
+// bar switch, the legacy protocol table and the connectivity checks.
+#include "toolkit_fixture.h"
+
+#include "platform/http.h"
+#include "platform/reachability.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+using namespace toolkit_test;
+using tavrik::Color;
+
+namespace {
+
+void expectColor(const Color& got, const Color& want, double tol = 1e-9) {
+    ASSERT_EQ(got.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << "component " << i;
+}
+
+TEST(Palette, HoldsTwentyThreeNamesAndGivesAFreshListEachCall) {
+    EXPECT_EQ(tavrik::paletteNames().size(), 23);
+    for (const QString& n : tavrik::paletteNames()) EXPECT_TRUE(tavrik::getColor(n)) << n.toStdString();
+    struct Case { const char* name; Color rgb; };
+    const Case cases[] = {{"purpleDark", {137 / 255.0, 31 / 255.0, 192 / 255.0}},
+                          {"purpleLight", {166 / 255.0, 67 / 255.0, 218 / 255.0}},
+                          {"orangeDark", {1, 0.6, 0}},
+                          {"orangeLight", {1, 169 / 255.0, 41 / 255.0}},
+                          {"greenLight", {0.2, 0.8, 0.2}},
+                          {"midnightBlue", {13 / 255.0, 8 / 255.0, 48 / 255.0}},
+                          {"greyLight3", {244 / 255.0, 244 / 255.0, 244 / 255.0}},
+                          {"mediumPurple", {159 / 255.0, 61 / 255.0, 219 / 255.0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectColor(*tavrik::getColor(c.name), c.rgb);
+    }
+    Color mine = *tavrik::getColor("purpleDark");
+    mine[0] = 0;
+    EXPECT_NEAR((*tavrik::getColor("purpleDark"))[0], 137 / 255.0, 1e-12);
+    EXPECT_FALSE(tavrik::getColor("purple"));
+    EXPECT_FALSE(tavrik::getColor("PurpleDark"));
+    EXPECT_FALSE(tavrik::getColor(""));
+}
+
+TEST(ColourRamp, RunsFromGreenThroughYellowToRed) {
+    struct Case { double v; Color rgb; };
+    const Case cases[] = {{0, {0.24, 0.72, 0}},  {10, {0.24, 0.72, 0}}, {30, {0.48, 0.72, 0}}, {47, {0.684, 0.72, 0}},
+                          {48, {0.72, 0.72, 0}}, {50, {0.72, 0.72, 0}}, {52, {0.72, 0.72, 0}}, {70, {0.72, 0.48, 0}},
+                          {90, {0.72, 0.24, 0}}, {95, {0.72, 0.24, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        expectColor(tavrik::hsl(c.v), c.rgb, 1e-9);
+    }
+}
+
+TEST(PieLayout, SlicesRunClockwiseFromTwelveAndTheCallersListIsCleaned) {
+    std::vector<tavrik::PieSlice> two{{25, {1, 0, 0}}, {75, {0, 1, 0}}};
+    const auto s = tavrik::layOutPie(two);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_NEAR(s[0].start, -90, 1e-9);   // 12 o'clock
+    EXPECT_NEAR(s[0].start + s[0].sweep, 0, 1e-9);   // 3 o'clock
+    EXPECT_NEAR(s[1].start, 0, 1e-9);
+    EXPECT_NEAR(s[1].start + s[1].sweep, 270, 1e-9);
+
+    std::vector<tavrik::PieSlice> odd{{0, {}}, {100, {}}, {-5, {}}};
+    const auto one = tavrik::layOutPie(odd);
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_EQ(odd[0].percentage, 99.9);
+    EXPECT_NEAR(one[0].sweep, 359.64, 1e-9);
+    const auto rays = tavrik::pieRays(one[0].start, one[0].sweep);
+    ASSERT_EQ(rays.size(), 6u);
+    for (size_t i = 1; i < rays.size(); ++i) EXPECT_LE(rays[i] - rays[i - 1], 90.0) << i;
+    EXPECT_EQ(tavrik::pieRays(0, 90), (std::vector<double>{0, 45, 90}));
+}
+
+struct ServicesTest : ToolkitFixture {};
+
+TEST_F(ServicesTest, APieChartDrawsOneFilledSectorPerSlice) {
+    std::vector<tavrik::PieSlice> v{{25, {1, 0, 0}}, {75, {0, 0, 1}}};
+    plat::Group* pie = tk->createPieChart(nullptr, v, 40);
+    pie->setPos(100, 100);
+    EXPECT_EQ(pie->numChildren(), 2);
+    const QImage img = d.render(1.0);
+    EXPECT_EQ(img.pixelColor(115, 85), QColor(Qt::red)) << "upper right quarter";
+    EXPECT_EQ(img.pixelColor(85, 115), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(85, 85), QColor(Qt::blue));
+    EXPECT_NE(img.pixelColor(100 + 38, 100 + 38), QColor(Qt::blue)) << "a disc, not a square";
+}
+
+TEST_F(ServicesTest, ScreenshotsOnlyWhileTheSettingIsOnAndAFailureSaysSo) {
+    std::vector<QImage> saved;
+    bool works = true;
+    tk->setPhotoSaver([&](const QImage& img) {
+        saved.push_back(img);
+        return works;
+    });
+    settings.setInMemory("autoScreenshot", false);
+    EXPECT_FALSE(tk->takeScreenshot());
+    EXPECT_TRUE(saved.empty());
+
+    settings.setInMemory("autoScreenshot", true);
+    EXPECT_TRUE(tk->takeScreenshot());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_FALSE(saved[0].isNull());
+    EXPECT_FALSE(d.findByText("Screenshot could not be saved"));
+
+    works = false;
+    EXPECT_FALSE(tk->takeScreenshot());
+    advance(1000);
+    EXPECT_TRUE(d.findByText("Screenshot could not be saved"));
+}
+
+TEST_F(ServicesTest, TheDesktopAlbumKeepsEachScreenshotAsAFile) {
+    settings.setInMemory("autoScreenshot", true);
+    settings.setInMemory("userName", "jane");
+    EXPECT_TRUE(tk->takeScreenshot());
+    EXPECT_TRUE(tk->takeScreenshot());
+    EXPECT_EQ(platform.storage().list("Pictures").size(), 2);
+    EXPECT_FALSE(d.findByText("jane")) << "the stamps go with the capture";
+}
+
+TEST_F(ServicesTest, TheReportCaptureSaysSavedOnlyWhenItWasSaved) {
+    auto* camera = d.newRect(nullptr, 300, 20, 30, 30);
+    struct Case { bool album; const char* says; };
+    const Case cases[] = {{true, "Ratio Table has been saved into your Pictures folder."},
+                          {false, "Ratio Table could not be saved into your Pictures folder."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.album);
+        tk->setPhotoSaver([&](const QImage&) { return c.album; });
+        plat::TouchEvent e;
+        e.phase = "began";
+        tk->saveImageToPhotoGallary(*camera, e);
+        EXPECT_NEAR(camera->xScale(), 0.8, 1e-9);
+        e.phase = "ended";
+        tk->saveImageToPhotoGallary(*camera, e);
+        EXPECT_TRUE(platform.storage().exists("myfile.jpg"));
+        advance(150);
+        EXPECT_TRUE(d.findByText(c.says));
+        EXPECT_FALSE(tk->isChartPageActive());
+        advance(4999);
+        EXPECT_TRUE(d.findByText(c.says));
+        advance(1);
+        EXPECT_FALSE(d.findByText(c.says)) << "closes by itself after 5 s";
+        EXPECT_TRUE(tk->isChartPageActive());
+        platform.storage().remove("myfile.jpg");
+    }
+}
+
+TEST_F(ServicesTest, TheBottomBarSwitchIsIdleInAssessmentsAndWithoutABar) {
+    tk->setVisibleGlobalGrp(false);   // no bar yet: nothing to do
+    auto* bar = d.newGroup(nullptr);
+    tk->setBottomBarGroup(bar);
+    app.isAssessment = true;
+    tk->setVisibleGlobalGrp(false);
+    EXPECT_TRUE(bar->isVisible());
+    app.isAssessment = false;
+    tk->setVisibleGlobalGrp(false);
+    EXPECT_FALSE(bar->isVisible());
+    tk->setVisibleGlobalGrp(true);
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(ServicesTest, FilesAreRemovedOnlyInsideTheDocumentsFolder) {
+    plat::Storage& st = platform.storage();
+    ASSERT_TRUE(st.writeText("interventions/a.mp3", "x"));
+    ASSERT_TRUE(st.writeText("gng.png", "x"));
+    EXPECT_TRUE(tk->removeThisFile("interventions/a.mp3"));
+    EXPECT_FALSE(st.exists("interventions/a.mp3"));
+    EXPECT_FALSE(tk->removeThisFile("missing.json"));
+    EXPECT_FALSE(tk->removeThisFile(""));
+    for (const char* bad : {"../docs/gng.png", "interventions/../gng.png", "/etc/passwd", "a\\..\\gng.png"})
+        EXPECT_FALSE(tk->removeThisFile(bad)) << bad;
+    EXPECT_TRUE(st.exists("gng.png"));
+}
+
+TEST_F(ServicesTest, FitImageEnlargesOnlyWhenAllowed) {
+    auto* img = d.newRect(nullptr, 0, 0, 100, 50);
+    tavrik::TavrikLib::fitImage(img, 300, 300, false);
+    EXPECT_NEAR(img->xScale(), 1, 1e-9);
+    tavrik::TavrikLib::fitImage(img, 300, 300, true);
+    EXPECT_NEAR(img->xScale(), 3, 1e-9);
+    EXPECT_NEAR(img->yScale(), 3, 1e-9);
+    auto* big = d.newRect(nullptr, 0, 0, 400, 100);
+    tavrik::TavrikLib::fitImage(big, 200, 200, false);
+    EXPECT_NEAR(big->xScale(), 0.5, 1e-9);
+    tavrik::TavrikLib::fitImage(nullptr, 1, 1, true);
+}
+
+// ---------------------------------------------------------------- legacy protocol table
+
+TEST_F(ServicesTest, AMissingLegacyTableStaysEmptyAndWritesNothing) {
+    EXPECT_TRUE(tk->allProtocolsTbl().isEmpty());
+    EXPECT_FALSE(platform.storage().exists("allProtocolsNew.json"));
+    EXPECT_EQ(tk->factoryPresetTbl(), (QStringList{"Stabilize", "Easy", "Medium", "Hard"}));
+}
+
+TEST_F(ServicesTest, TheLegacyTableIsRenamedAndSavedAtLoad) {
+    QJsonArray stored;
+    for (const char* n : {"Warm Up", "Evaluate", "Train 1", "Advanced"})
+        stored.append(QJsonObject{{"name", n}, {"time", 5}});
+    ASSERT_TRUE(platform.storage().saveJson(QJsonDocument(stored), "allProtocolsNew.json"));
+    makeToolkit();
+    QStringList names;
+    for (const auto& v : tk->allProtocolsTbl()) names << v.toObject().value("name").toString();
+    EXPECT_EQ(names, (QStringList{"Stabilize", "Easy", "Hard"}));
+    const auto saved = platform.storage().loadJson("allProtocolsNew.json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->array(), tk->allProtocolsTbl());
+    EXPECT_EQ(saved->array().at(1).toObject().value("time").toInt(), 5) << "other fields stay";
+}
+
+TEST(LegacyProtocols, RenamesAndRemovesOnlyTheLastTrainOne) {
+    QJsonArray t;
+    for (const char* n : {"Train 1", "Warm Up/Evaluate", "Train 2", "Train 1", "Mine"}) t.append(QJsonObject{{"name", n}});
+    QStringList names;
+    for (const auto& v : tavrik::migrateLegacyProtocols(t)) names << v.toObject().value("name").toString();
+    EXPECT_EQ(names, (QStringList{"Train 1", "Stabilize", "Medium", "Mine"}));
+    const QJsonArray f = tavrik::legacyFactoryProtocols();
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f.at(2).toObject().value("baseline").toInt(), 20);
+    EXPECT_EQ(f.at(0).toObject().value("averages").toArray().at(8).toInt(), 31);
+}
+
+TEST(SudRows, WordsAndNotesJoinAsTheSessionCompletionWantsThem) {
+    const auto& rows = tavrik::sudRows();
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(tavrik::sudTextForRow(rows[4]), "Starting to freak out");
+    EXPECT_EQ(tavrik::sudTextForRow(rows[0]), "Not entering a SUD Score");
+    EXPECT_EQ(tavrik::sudTextForRow({"3. Mildly, upset", 3}), "Mildly; upset");
+    EXPECT_EQ(tavrik::fullNoteFor(7, "Starting to freak out", "tired and calm"), "Starting to freak out : tired and calm");
+    EXPECT_EQ(tavrik::fullNoteFor(7, "Starting to freak out", ""), "Starting to freak out");
+    EXPECT_EQ(tavrik::fullNoteFor(-1, "Not entering a SUD Score", "note"), "note");
+}
+
+// ---------------------------------------------------------------- connectivity
+
+struct ConnectivityTest : ToolkitFixture {
+    plat::Http http{platform.scheduler(), platform.dispatcher()};
+    plat::Reachability reach{platform.scheduler(), platform.dispatcher(), http};
+
+    void pump(const std::function<bool()>& until, int maxMs = 5000) {
+        for (int t = 0; t < maxMs && !until(); t += 10) {
+            QCoreApplication::processEvents();
+            advance(10);
+        }
+    }
+};
+
+TEST_F(ConnectivityTest, TheCheckAnswersAtOnceFromTheReachabilityState) {
+    makeToolkit(&reach);
+    app.isConnection = true;
+    EXPECT_FALSE(tk->isConnection());
+    EXPECT_FALSE(app.isConnection);
+    reach.setReachable(true);
+    EXPECT_TRUE(app.isConnection) << "the listener keeps the state";
+    app.isConnection = false;
+    const qint64 before = sched.getTimer();
+    EXPECT_TRUE(tk->isConnection());
+    EXPECT_TRUE(app.isConnection);
+    EXPECT_EQ(sched.getTimer(), before);
+    reach.setReachable(false);
+    EXPECT_FALSE(app.isConnection);
+
+    makeToolkit(nullptr);
+    EXPECT_FALSE(tk->isConnection()) << "without reachability the internet counts as unreachable";
+}
+
+TEST_F(ConnectivityTest, TheTcpTestSucceedsOnAListeningPortAndFailsOtherwise) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    tavrik::ToolkitConfig cfg;
+    cfg.connectivityHost = "127.0.0.1";
+    cfg.connectivityPort = server.serverPort();
+    makeToolkit(nullptr, cfg);
+    std::vector<bool> results;
+    tk->manual_connection_test([&](bool ok) { results.push_back(ok); });
+    pump([&] { return !results.empty(); });
+    EXPECT_EQ(results, std::vector<bool>{true});
+
+    const quint16 port = server.serverPort();
+    server.close();
+    cfg.connectivityPort = port;
+    makeToolkit(nullptr, cfg);
+    results.clear();
+    const qint64 start = sched.getTimer();
+    tk->manual_connection_test([&](bool ok) { results.push_back(ok); });
+    pump([&] { return !results.empty(); });
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_LE(sched.getTimer() - start, 1010);
+    pump([] { return false; }, 1500);
+    EXPECT_EQ(results.size(), 1u) << "exactly one answer";
+
+    makeToolkit(nullptr, {});
+    results.clear();
+    tk->manual_connection_test([&](bool ok) { results.push_back(ok); });
+    EXPECT_TRUE(results.empty()) << "never inside the call";
+    pump([&] { return !results.empty(); });
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
+} // namespace
