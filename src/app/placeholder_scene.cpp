@@ -1,6 +1,33 @@
 #include "app/placeholder_scene.h"
 
+#include "core/AppState.h"
+#include "core/activityIndicator.h"
+#include "core/appStrings_lib.h"
+#include "core/settingsData.h"
+#include "core/tavrikLib.h"
+#include "platform/secrets.h"
+
 namespace app {
+
+// The toolkit with the few app pieces it needs, until the start-up owns them.
+struct PlaceholderScene::Demo {
+    explicit Demo(plat::Platform& p)
+        : secrets(p.storage().path(QStringLiteral("placeholder-secrets.json"), plat::Folder::Temporary)),
+          settings(p.storage(), secrets),
+          strings(QStringLiteral("portal.example")),
+          toolkit({p, app, settings, strings}),
+          busy(p) {}
+    plat::FileSecretStore secrets;
+    SettingsData settings;
+    AppStrings strings;
+    AppState app;
+    tavrik::TavrikLib toolkit;
+    ActivityIndicator busy;
+};
+
+PlaceholderScene::PlaceholderScene(plat::Platform& platform) : platform_(platform) {}
+
+PlaceholderScene::~PlaceholderScene() = default;
 
 void PlaceholderScene::registerWith(plat::Platform& platform) {
     platform.scenes().registerScene(QString::fromLatin1(kName), [&platform] {
@@ -65,6 +92,52 @@ void PlaceholderScene::create(plat::Group& view, const QVariantMap&) {
         if (status_) status_->setText(QStringLiteral("Tapped %1 time(s)").arg(taps_));
         return true;
     });
+
+    addDemoButtons(group);
+}
+
+void PlaceholderScene::addDemoButtons(plat::Group* group) {
+    if (!demo_) demo_ = std::make_unique<Demo>(platform_);
+    plat::Display& d = platform_.display();
+    tavrik::TavrikLib& tk = demo_->toolkit;
+    const tavrik::Color fill = *tavrik::getColor(QStringLiteral("purpleDark"));
+    const double y = d.contentHeight() * 0.92;
+    struct Item { const char* id; const char* label; std::function<void()> action; };
+    const Item items[] = {
+        {"demo_alert", "Alert",
+         [this, &tk] {
+             tavrik::AlertOptions o;
+             o.message1 = QStringLiteral("ORVELL FITTING");
+             o.message2 = QStringLiteral("Ensure Orvell Is Fitted Correctly Before Starting Session");
+             o.button1 = QStringLiteral("Ok");
+             o.button2 = QStringLiteral("Cancel");
+             o.largeText = true;
+             o.onComplete = [this](const tavrik::ButtonRelease& r) {
+                 if (status_) status_->setText(QStringLiteral("Alert closed with button %1").arg(r.id));
+             };
+             tk.showAlert(o);
+         }},
+        {"demo_toast", "Toast", [&tk] { tk.toast(QStringLiteral("No Internet Connection!")); }},
+        {"demo_busy", "Busy",
+         [this] {
+             ActivityIndicatorOptions o;
+             o.showCount = true;
+             o.startCount = 3;
+             o.message = QStringLiteral("Uploading");
+             demo_->busy.start(o);
+         }},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Item& it = items[i];
+        const double x = d.contentWidth() * (0.2 + 0.3 * i);
+        auto* b = d.newRoundedRect(group, x, y, 80, 34, 6);
+        b->id = QString::fromLatin1(it.id);
+        b->setFillColor(fill[0], fill[1], fill[2]);
+        auto* t = d.newText(group, QString::fromLatin1(it.label), x, y, QStringLiteral("Lexend-Regular.ttf"), 15);
+        t->id = b->id + QStringLiteral("_label");
+        t->setFillColor(1, 1, 1);
+        tk.widgetTouchListener(b, [action = it.action](plat::DisplayObject&) { action(); }, true);
+    }
 }
 
 } // namespace app

@@ -1,16 +1,19 @@
 #pragma once
 // A small first screen that stands in for the start-up until it exists: the
-// app's name and logo, and a button that counts its taps.
+// app's name and logo, a button that counts its taps, and a row of buttons
+// that show the toolkit's alert, a toast and the busy overlay.
 #include "platform/platform.h"
 
 #include <QPointer>
+#include <memory>
 
 namespace app {
 
 class PlaceholderScene : public plat::Scene {
 public:
     static constexpr const char* kName = "placeholder";
-    explicit PlaceholderScene(plat::Platform& platform) : platform_(platform) {}
+    explicit PlaceholderScene(plat::Platform& platform);
+    ~PlaceholderScene() override;
     // Registers the scene with the platform's scene manager under kName.
     static void registerWith(plat::Platform& platform);
 
@@ -18,7 +21,11 @@ public:
     int taps() const { return taps_; }
 
 private:
+    void addDemoButtons(plat::Group* group);
+    struct Demo;
+
     plat::Platform& platform_;
+    std::unique_ptr<Demo> demo_;
     QPointer<plat::Text> status_;
     int taps_ = 0;
 };

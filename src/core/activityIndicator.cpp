@@ -2,6 +2,7 @@
 
 #include "core/tavrikLib.h"
 #include "platform/platform.h"
+#include "platform/scenes.h"
 
 #include <QDebug>
 
@@ -17,7 +18,9 @@ ActivityIndicator::~ActivityIndicator() { stop(); }
 void ActivityIndicator::start(const ActivityIndicatorOptions& o) {
     if (isUp()) return;
     const double W = display_.contentWidth(), H = display_.contentHeight(), cx = W / 2, cy = H / 2;
-    plat::Group* g = display_.newGroup(nullptr);
+    plat::Group& layer = platform_.scenes().topLayer();
+    layer.toFront();
+    plat::Group* g = display_.newGroup(&layer);
     g->id = QStringLiteral("activityIndicator");
     group_ = g;
 

@@ -4,6 +4,7 @@
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
 #include "platform/platform.h"
+#include "platform/scenes.h"
 #include "platform/reachability.h"
 #include "platform/tcp_socket.h"
 #include "platform/transition.h"
@@ -247,7 +248,7 @@ TavrikLib::TavrikLib(Deps deps)
       app_(deps.appState),
       settings_(deps.settings),
       strings_(deps.strings),
-      transitions_(deps.transitions),
+      transitions_(deps.platform.transitions()),
       reachability_(deps.reachability),
       cfg_(std::move(deps.config)) {
     platform_.dispatcher().setErrorSink([this](const QString& where, const QString& what) {
@@ -274,12 +275,9 @@ void TavrikLib::call(const char* where, const std::function<void()>& fn) {
 }
 
 plat::Group* TavrikLib::topLayer() {
-    if (!topLayer_ || topLayer_->isRemoved()) {
-        topLayer_ = display_.newGroup(nullptr);
-        topLayer_->id = QStringLiteral("toolkitLayer");
-    }
-    topLayer_->toFront();
-    return topLayer_;
+    plat::Group& layer = platform_.scenes().topLayer();
+    layer.toFront();
+    return &layer;
 }
 
 std::shared_ptr<TavrikLib::Modal> TavrikLib::openModal(plat::DisplayObject* group) {

@@ -5,10 +5,9 @@
 // for the main screen's bottom bar, the named palette, the colour ramp, the
 // small pie chart, the connectivity checks and the legacy protocol table.
 //
-// One TavrikLib object lives in the app context. Its dialogs are display
-// groups in a layer of their own that is brought above everything else on
-// screen whenever a dialog opens, so an alert stays over any scene or
-// overlay until it closes. Every callback the toolkit calls runs through
+// One TavrikLib object lives in the app context. Its dialogs and toasts are
+// display groups in the scene manager's top layer, which stays above every
+// scene and overlay, so an alert stays on top until it closes. Every callback the toolkit calls runs through
 // the platform's Dispatcher; the constructor installs the dispatcher's error
 // sink, which hands each escaping exception to the error-log hook.
 #include "platform/display.h"
@@ -302,7 +301,6 @@ public:
         AppState& appState;
         SettingsData& settings;
         const AppStrings& strings;
-        plat::Transitions& transitions;
         plat::Reachability* reachability = nullptr;   // null: the internet counts as unreachable
         ToolkitConfig config = {};
     };
@@ -408,7 +406,7 @@ public:
     void checkNewPatternNames();
     void SetUpAllProtocolTable() { allProtocolsTbl_ = legacyFactoryProtocols(); }
 
-    // The layer the dialogs live in.
+    // The layer the dialogs live in: the scene manager's top layer, brought to the front.
     plat::Group* topLayer();
     const ToolkitConfig& config() const { return cfg_; }
 
@@ -444,7 +442,6 @@ private:
     plat::Reachability* reachability_;
     ToolkitConfig cfg_;
     ErrorLogHook errorLog_;
-    QPointer<plat::Group> topLayer_;
     std::vector<std::shared_ptr<Modal>> modals_;
     std::vector<QPointer<plat::WidgetHost>> nativeFields_;
     std::vector<std::shared_ptr<Alert>> alerts_;

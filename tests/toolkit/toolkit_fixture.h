@@ -30,7 +30,6 @@ struct ToolkitFixture : ::testing::Test {
     }()};
     plat::Display& d = platform.display();
     plat::Scheduler& sched = platform.scheduler();
-    plat::Transitions transitions{platform.scheduler(), platform.dispatcher()};
     plat::FileSecretStore secrets{tmp.filePath("secrets/secrets.json")};
     SettingsData settings{platform.storage(), secrets};
     AppStrings strings{QStringLiteral("portal.example")};
@@ -42,7 +41,7 @@ struct ToolkitFixture : ::testing::Test {
     void makeToolkit(plat::Reachability* reach = nullptr, tavrik::ToolkitConfig cfg = {}) {
         tk.reset();
         tk = std::make_unique<tavrik::TavrikLib>(
-            tavrik::TavrikLib::Deps{platform, app, settings, strings, transitions, reach, cfg});
+            tavrik::TavrikLib::Deps{platform, app, settings, strings, reach, cfg});
     }
 
     double W() const { return d.contentWidth(); }
