@@ -429,3 +429,32 @@ TEST_F(AlertTest, ReadinessReportsTheFittingFirstThenTheBattery) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditBoxTest, TheTypedTextIsCopiedIntoThePlainTextForTheCapture) {
+    settings.setInMemory("autoScreenshot", true);
+    std::vector<QImage> shots;
+    QPointer<plat::Text> plain;
+    QString shownAtCapture;
+    tk->setPhotoSaver([&](const QImage& img) {
+        shots.push_back(img);
+        if (plain) shownAtCapture = plain->text();
+        return true;
+    });
+    tavrik::EditBoxOptions o;
+    o.title = QStringLiteral("Note");
+    o.buttons = {"Send"};
+    o.screenshot = true;
+    tk->showAlertWithEditBox(o);
+    plain = static_cast<plat::Text*>(byId("editBoxText"));
+    d.capture(outDir() + "/toolkit_edit_box.png");
+    field()->setPlainText("felt calm today");
+    tap(byId("editBoxButton1"));
+    ASSERT_EQ(shots.size(), 1u) << "captured before the dialog went";
+    EXPECT_EQ(shownAtCapture, "felt calm today");
+    EXPECT_FALSE(byId("editBox"));
+    shots[0].save(outDir() + "/toolkit_edit_box_capture.png");
+}
+
+} // namespace
