@@ -5,6 +5,8 @@
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
 #include "headband/orvell_lib.h"
+#include "headband/selectOrvell_popup.h"
+#include "headband/shakeToPair_popup.h"
 #include "platform/automation.h"
 #include "platform/secrets.h"
 
@@ -124,6 +126,13 @@ int run(const RunOptions& options) {
     const AppStrings strings{QString()};
     // The one headband object; its link opens at once, so the headband connects at start.
     headband::Orvell orvell(platform, appState, settings, strings);
+    // The pairing overlay opens and closes with the plugin's pairing mode.
+    headband::PairingDeps pairingDeps = headband::PairingDeps::from(platform, appState, strings);
+    pairingDeps.deviceListCsv = [&orvell] { return orvell.deviceListCsv; };
+    headband::SelectOrvellPopup pairing(pairingDeps);
+    headband::ShakeToPairPopup shakeToPair({platform.display(), platform.scenes(), {}});
+    orvell.hooks().showPairingOverlay = [&pairing] { pairing.show(); };
+    orvell.hooks().hidePairingOverlay = [&pairing] { pairing.hide(); };
     orvell.initOrvell(0);
 
     plat::AutomationDriver driver(platform);
