@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
+#include "core/tavrikLib.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/platform.h"
 #include "platform/scenes.h"
@@ -22,9 +23,6 @@ const QString kSemiBold = QStringLiteral("Lexend-SemiBold.ttf");
 const QString kLight = QStringLiteral("Lexend-Light.ttf");
 const QString kCloseImage = QStringLiteral("images/popup_icons/close.png");
 const QString kPairImages = QStringLiteral("images/pairAlertImages/");
-
-// The palette's "midnightBlue".
-constexpr double kMidnightBlue[3] = {13 / 255.0, 8 / 255.0, 48 / 255.0};
 
 constexpr double kRowHeight = 52;
 constexpr double kPressScale = 0.8;
@@ -175,7 +173,8 @@ void PairingScene::buildPage(plat::Group& view) {
 
     auto* bg = d.newRect(page_, cx, h / 2, w, h);
     bg->id = QStringLiteral("pairBg");
-    bg->setFillColor(kMidnightBlue[0], kMidnightBlue[1], kMidnightBlue[2]);
+    const tavrik::Color night = tavrik::getColor(QStringLiteral("midnightBlue")).value_or(tavrik::Color{0, 0, 0});
+    bg->setFillColor(night[0], night[1], night[2]);
     // The page takes every touch so nothing reaches the screen below.
     bg->addTouchListener([](plat::TouchEvent&) { return true; });
     bg->addTapListener([](plat::TapEvent&) { return true; });
