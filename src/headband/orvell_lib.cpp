@@ -18,7 +18,7 @@ namespace C = plat::OrvellCode;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcOrvell, "solvane.headband")
+Q_LOGGING_CATEGORY(lcOrvell, "solvane.headband", QtInfoMsg)
 
 // A field as a finite number; false for a missing or non-numeric field.
 bool numberAt(const QStringList& fields, qsizetype i, double* out) {
