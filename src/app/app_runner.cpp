@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
+#include "core/tavrikLib.h"
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
@@ -124,8 +125,11 @@ int run(const RunOptions& options) {
     SettingsData settings(platform.storage(), secrets);
     appState.settingsData = &settings;
     const AppStrings strings{QString()};
+    tavrik::TavrikLib toolkit({platform, appState, settings, strings});
     // The one headband object; its link opens at once, so the headband connects at start.
-    headband::Orvell orvell(platform, appState, settings, strings);
+    headband::OrvellHooks orvellHooks;
+    orvellHooks.showAlert = headband::toolkitAlerts(toolkit, platform.display());
+    headband::Orvell orvell(platform, appState, settings, strings, std::move(orvellHooks));
     // The pairing overlay opens and closes with the plugin's pairing mode.
     headband::PairingDeps pairingDeps = headband::PairingDeps::from(platform, appState, strings);
     pairingDeps.deviceListCsv = [&orvell] { return orvell.deviceListCsv; };

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
+#include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "headband/batteryInfo.h"
 #include "platform/platform.h"
@@ -51,7 +52,67 @@ const char* const kBluetoothStateTexts[] = {
 QJsonValue optionalText(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
 QJsonValue optionalNumber(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
 
+class ToolkitAlertView final : public AlertView {
+public:
+    ToolkitAlertView(std::shared_ptr<tavrik::Alert> alert, plat::Display& display)
+        : alert_(std::move(alert)), display_(display) {}
+    void setTitle(const QString& t) override { if (alert_->titleText) alert_->titleText->setText(t); }
+    void setMessage1(const QString& t) override { if (alert_->msgText1) alert_->msgText1->setText(t); }
+    void setMessage2(const QString& t) override { if (alert_->msgText2) alert_->msgText2->setText(t); }
+    void setNoteLine(const QString& t) override {
+        if (!alert_->isOpen()) return;
+        if (!note_) {
+            plat::Text* m1 = alert_->msgText1;
+            if (!m1) return;
+            plat::TextOptions o;
+            o.text = t;
+            o.fontSize = 15;
+            o.align = QStringLiteral("center");
+            note_ = display_.newText(alert_->group, o);
+            note_->id = QStringLiteral("alertNoteLine");
+            note_->setAnchor(0.5, 0);
+            if (alert_->titleText) alert_->titleText->setY(alert_->titleText->y() - 5);
+            m1->setY(m1->y() - 10);
+            note_->setPos(m1->x(), m1->y() + (1 - m1->anchorY()) * m1->height() + 4);
+            if (alert_->msgText2) alert_->msgText2->setY(alert_->msgText2->y() + note_->height() + 4);
+        }
+        note_->setText(t);
+    }
+    void setBackground(const QString& name) override {
+        const std::optional<tavrik::Color> c = tavrik::getColor(name);
+        if (alert_->bg && c && c->size() >= 3) alert_->bg->setFillColor((*c)[0], (*c)[1], (*c)[2]);
+    }
+    void setTitleIcon(const QString& file) override {
+        if (alert_->isOpen()) alert_->updateTitleIcon(file);
+    }
+    void remove() override {
+        if (alert_->group && !alert_->group->isRemoved()) alert_->group->removeSelf();
+    }
+
+private:
+    std::shared_ptr<tavrik::Alert> alert_;
+    plat::Display& display_;
+    QPointer<plat::Text> note_;
+};
+
 } // namespace
+
+ShowAlert toolkitAlerts(tavrik::TavrikLib& toolkit, plat::Display& display) {
+    return [&toolkit, &display](const AlertRequest& r) -> std::shared_ptr<AlertView> {
+        tavrik::AlertOptions o;
+        o.title = r.title;
+        o.message1 = r.message1;
+        o.message2 = r.message2;
+        o.button1 = r.button1;
+        if (!r.button2.isEmpty()) o.button2 = r.button2;
+        o.largeText = r.largeText;
+        o.warning = r.warning;
+        if (r.onClose) o.onComplete = [cb = r.onClose](const tavrik::ButtonRelease& b) { cb(b.id); };
+        std::shared_ptr<tavrik::Alert> a = toolkit.showAlert(o);
+        if (!a) return nullptr;
+        return std::make_shared<ToolkitAlertView>(std::move(a), display);
+    };
+}
 
 OrvellLink OrvellLink::from(plat::Platform& platform) {
     return OrvellLink{platform.scheduler(), platform.orvBluetooth(), platform.options().simulator,

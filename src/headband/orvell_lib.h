@@ -31,8 +31,12 @@ class AppStrings;
 class SettingsData;
 
 namespace plat {
+class Display;
 class Platform;
 class Sprite;
+}
+namespace tavrik {
+class TavrikLib;
 }
 
 namespace headband {
@@ -68,6 +72,9 @@ public:
 };
 
 using ShowAlert = std::function<std::shared_ptr<AlertView>(const AlertRequest&)>;
+
+// The headband link's alerts as the toolkit's modal alert.
+ShowAlert toolkitAlerts(tavrik::TavrikLib& toolkit, plat::Display& display);
 
 // What a low-battery stop sends to the legacy server.
 struct ChartVarsView {
