@@ -1,15 +1,9 @@
 #include "app/app_runner.h"
 
 #include "app/placeholder_scene.h"
-#include "core/AppState.h"
-#include "core/appStrings_lib.h"
-#include "core/settingsData.h"
-#include "core/tavrikLib.h"
-#include "headband/orvell_lib.h"
-#include "headband/selectOrvell_popup.h"
-#include "headband/shakeToPair_popup.h"
+#include "core/App.h"
+#include "core/main.h"
 #include "platform/automation.h"
-#include "platform/secrets.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -105,44 +99,28 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
     return o;
 }
 
+void registerScenes(App& app) { PlaceholderScene::registerWith(app.platform()); }
+
 int run(const RunOptions& options) {
-    std::unique_ptr<plat::Platform> made;
+    AppOptions appOptions;
+    appOptions.platform = options.platform;
+    // A window run is the user's own: its secrets go to the desktop keychain.
+    appOptions.platform.systemKeychain = !options.platform.offscreen;
+    std::unique_ptr<App> made;
     try {
-        made = std::make_unique<plat::Platform>(options.platform);
+        made = std::make_unique<App>(std::move(appOptions));
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "solvane: %s\n", e.what());
         return 2;
     }
-    plat::Platform& platform = *made;
-    // TODO(integrator): the audio engine, HTTP and secrets join the platform,
-    // and the start-up replaces the placeholder screen.
-    PlaceholderScene::registerWith(platform);
-    platform.scenes().gotoScene(QString::fromLatin1(PlaceholderScene::kName), {QStringLiteral("fade"), 100});
-
-    // TODO(integrator): the start-up sequence makes these and loads the settings record.
-    AppState appState;
-    plat::FileSecretStore secrets(plat::defaultSecretsFile());
-    SettingsData settings(platform.storage(), secrets);
-    appState.settingsData = &settings;
-    const AppStrings strings{QString()};
-    tavrik::TavrikLib toolkit({platform, appState, settings, strings});
-    // The one headband object; its link opens at once, so the headband connects at start.
-    headband::OrvellHooks orvellHooks;
-    orvellHooks.showAlert = headband::toolkitAlerts(toolkit, platform.display());
-    headband::Orvell orvell(platform, appState, settings, strings, std::move(orvellHooks));
-    // The pairing overlay opens and closes with the plugin's pairing mode.
-    headband::PairingDeps pairingDeps = headband::PairingDeps::from(platform, appState, strings);
-    pairingDeps.deviceListCsv = [&orvell] { return orvell.deviceListCsv; };
-    headband::SelectOrvellPopup pairing(pairingDeps);
-    headband::ShakeToPairPopup shakeToPair({platform.display(), platform.scenes(), {}});
-    orvell.hooks().showPairingOverlay = [&pairing] { pairing.show(); };
-    orvell.hooks().hidePairingOverlay = [&pairing] { pairing.hide(); };
-    orvell.initOrvell(0);
+    App& app = *made;
+    plat::Platform& platform = app.platform();
+    registerScenes(app);
+    startup::runStartup(app);
+    startup::openHeadbandLink(app);
 
     plat::AutomationDriver driver(platform);
-    driver.setStateProvider([&] {
-        return QJsonObject{{"orvell", orvell.fieldsForDump()}, {"AppState", orvell.appStateForDump()}};
-    });
+    driver.setStateProvider([&app] { return startup::stateForDump(app); });
 
     if (options.platform.offscreen) {
         const bool ok = driver.runFile(options.script);

@@ -3,6 +3,8 @@
 // time, or offscreen on virtual time under a script.
 #include "platform/platform.h"
 
+class App;
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,7 +22,11 @@ struct RunOptions {
 std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* error);
 QString usageText();
 
-// Builds the platform and the first screen and runs until the script ends
+// Registers the app's scenes with the app's scene manager (the start-up
+// opens the main screen by name).
+void registerScenes(App& app);
+
+// Builds the app, runs its start-up and runs until the script ends
 // (offscreen) or the window closes. Returns the process's exit status.
 int run(const RunOptions& options);
 

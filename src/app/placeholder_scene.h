@@ -1,7 +1,9 @@
 #pragma once
-// A small first screen that stands in for the start-up until it exists: the
-// app's name and logo, a button that counts its taps, and a row of buttons
-// that show the toolkit's alert, a toast and the busy overlay.
+// A small main screen that stands in for the training screen until it
+// exists: the app's name and logo, a button that counts its taps, and a row
+// of buttons that show the toolkit's alert, a toast and the busy overlay.
+// The start-up opens it under the main screen's name.
+#include "core/main.h"
 #include "platform/platform.h"
 
 #include <QPointer>
@@ -11,7 +13,7 @@ namespace app {
 
 class PlaceholderScene : public plat::Scene {
 public:
-    static constexpr const char* kName = "placeholder";
+    static constexpr const char* kName = startup::kMainSceneName;
     explicit PlaceholderScene(plat::Platform& platform);
     ~PlaceholderScene() override;
     // Registers the scene with the platform's scene manager under kName.

@@ -59,6 +59,7 @@ struct AppState {
     int totalSessionsToday = 1;                    // session count shown on the chart page
     SettingsData* settingsData = nullptr;          // the settings record, owned by the app context
     QString currentDate = QStringLiteral("appStart");   // error-log name stamp; the main screen renews it
+    QPointer<plat::Group> topbarGrp;               // the main screen's top bar, once it is built
 
     // --- feedback sounds (read by audio_lib) ---
     QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"

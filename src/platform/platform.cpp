@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <QCryptographicHash>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,7 +22,19 @@ StorageFolders foldersFor(const PlatformOptions& o) {
     return StorageFolders{o.documentsDir, o.temporaryDir, o.cachesDir, o.resourcesDir};
 }
 
+std::unique_ptr<SecretStore> makeSecrets(const PlatformOptions& o, const Storage& storage) {
+    if (!o.secretsFile.isEmpty()) return std::make_unique<FileSecretStore>(o.secretsFile);
+    if (o.systemKeychain) return makeSecretStore(QStringLiteral("Solvane"), defaultSecretsFile());
+    return std::make_unique<FileSecretStore>(
+        scratchSecretsFile(storage.folder(Folder::Temporary), storage.folder(Folder::Documents)));
+}
+
 } // namespace
+
+QString scratchSecretsFile(const QString& temporaryFolder, const QString& documentsFolder) {
+    const QByteArray tag = QCryptographicHash::hash(documentsFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return temporaryFolder + QStringLiteral("/private/") + QString::fromLatin1(tag) + QStringLiteral("/secrets.json");
+}
 
 DeviceFacts deviceFactsFor(const PlatformOptions& options) {
     DeviceFacts facts;
@@ -69,7 +82,17 @@ Platform::Platform(PlatformOptions options)
     display_->safeLeft = insets.left;
     display_->safeRight = insets.right;
 
-    if (options_.simulator) {
+    secrets_ = makeSecrets(options_, storage_);
+    http_ = std::make_unique<Http>(scheduler_, dispatcher_);
+    reachability_ = std::make_unique<Reachability>(scheduler_, dispatcher_, *http_);
+    const bool audioOutput = options_.audioOutput.value_or(!options_.offscreen && !options_.virtualTime);
+    audio_ = std::make_unique<Audio>(scheduler_, dispatcher_, audioOutput);
+    audio_->setBaseDirectory(storage_.folder(Folder::Resource));
+
+    if (options_.headbandPlugin) {
+        orvBluetooth_ = options_.headbandPlugin();
+        if (!orvBluetooth_) throw std::invalid_argument("the headband plugin factory made no plugin");
+    } else if (options_.simulator) {
         orvBluetooth_ = std::make_unique<OrvBluetoothInert>();
     } else {
         auto sim = std::make_unique<OrvBluetoothSim>(scheduler_, &dispatcher_);
@@ -93,7 +116,11 @@ Platform::~Platform() {
     display_.reset();
     headbandSim_ = nullptr;
     orvBluetooth_.reset();
+    audio_.reset();
+    reachability_.reset();
+    http_.reset();   // drops outstanding requests without calling back
     device_.reset();
+    secrets_.reset();
 }
 
 QGraphicsView* Platform::openWindow() {

@@ -1,16 +1,21 @@
 #pragma once
 // The platform aggregate: one object owns the clock, the scheduler, the
-// device facts, the display tree with its transitions and scenes, the file system and
-// the headband plugin, so the app (and every test fixture) makes a whole
-// platform with one line.
+// device facts, the display tree with its transitions and scenes, the file
+// system, the audio engine, HTTP with the reachability state, the secret
+// store and the headband plugin, so the app (and every test fixture) makes a
+// whole platform with one line.
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/display.h"
 #include "platform/headband_sim.h"
+#include "platform/http.h"
 #include "platform/orv_bluetooth.h"
+#include "platform/reachability.h"
 #include "platform/scenes.h"
 #include "platform/scheduler.h"
+#include "platform/secrets.h"
 #include "platform/storage.h"
 #include "platform/transition.h"
 
@@ -39,6 +44,19 @@ struct PlatformOptions {
     bool offscreen = false;
     QString configFile;
     bool simulator = false;
+    // Audio goes to the output device (when one exists). Off: the mixer runs silently.
+    // Unset: on for a window on real time, off offscreen and on virtual time.
+    std::optional<bool> audioOutput;
+    // Where secrets are kept. secretsFile set: that file. Else, with
+    // systemKeychain, the desktop keychain when a secret service works (else
+    // the private file of defaultSecretsFile()). Else a private file in the
+    // temporary folder, one per documents folder, so tests and scripted runs
+    // never touch a real keyring.
+    QString secretsFile;
+    bool systemKeychain = false;
+    // Makes the headband plugin in place of the simulated headband or the
+    // inert object (tests hand in a recording plugin).
+    std::function<std::unique_ptr<OrvBluetooth>()> headbandPlugin;
 };
 
 // A Platform throws std::invalid_argument for an unknown device or a bad
@@ -47,6 +65,10 @@ struct PlatformOptions {
 // The facts of the device the options name (the simulator's environment
 // when they ask for it). Throws std::invalid_argument for an unknown name.
 DeviceFacts deviceFactsFor(const PlatformOptions& options);
+
+// The secrets file of runs without the keychain: a private folder in the
+// temporary folder, named after the documents folder.
+QString scratchSecretsFile(const QString& temporaryFolder, const QString& documentsFolder);
 
 // The content area for a device: 320 wide and as tall as the screen's
 // proportions give, except for iPhones and iPads, which have fixed areas.
@@ -71,12 +93,17 @@ public:
     Storage& storage() { return storage_; }
     // Device facts and system events (suspend, resume, ...).
     Device& device() { return *device_; }
-    // Services still to be wired in here by their owners:
-    //   Audio& audio();                 (audio engine)
-    //   Http& http();                   (network)
-    //   SecretStore& secrets();         (secret store)
+    // The audio engine; relative sound names are looked up in the resource folder.
+    Audio& audio() { return *audio_; }
+    Http& http() { return *http_; }
+    // Whether the internet can be reached (no probe address until one is set).
+    Reachability& reachability() { return *reachability_; }
+    SecretStore& secrets() { return *secrets_; }
+    // The screen's top edge in content units: 0, because the window shows
+    // exactly the content area (no letterbox margin is drawn).
+    double screenOriginY() const { return 0; }
     // The headband plugin: the simulated headband (with the options' knobs
-    // set), or in the simulator the inert object.
+    // set), or in the simulator the inert object, or the options' own plugin.
     OrvBluetooth& orvBluetooth() { return *orvBluetooth_; }
     OrvBluetoothSim* headbandSim() { return headbandSim_; }   // null in the simulator
 
@@ -106,6 +133,12 @@ private:
     std::unique_ptr<Transitions> transitions_;
     std::unique_ptr<SceneManager> scenes_;
     Storage storage_;
+    // Construction order: secrets, http, reachability (needs http), audio;
+    // the destructor takes them down in reverse, all before the scheduler.
+    std::unique_ptr<SecretStore> secrets_;
+    std::unique_ptr<Http> http_;
+    std::unique_ptr<Reachability> reachability_;
+    std::unique_ptr<Audio> audio_;
     std::unique_ptr<OrvBluetooth> orvBluetooth_;
     OrvBluetoothSim* headbandSim_ = nullptr;
     std::map<int, std::function<bool(const QString&, const QString&)>> keyListeners_;

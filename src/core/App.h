@@ -1,0 +1,157 @@
+#pragma once
+// The application context: it owns the platform and the state of every
+// module, so nothing in the app is a global or a singleton. The start-up
+// (core/main.h) fills it in; modules reach each other through it.
+#include "cloud/dropboxapi.h"
+#include "cloud/serviceConfig.h"
+#include "core/AppState.h"
+#include "core/appStrings_lib.h"
+#include "core/settingsData.h"
+#include "core/utils.h"
+#include "headband/orvell_lib.h"
+#include "platform/platform.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct AppOptions {
+    // Documents folder, real or virtual time, device, simulator, headband
+    // knobs or plugin, secrets, audio output.
+    plat::PlatformOptions platform;
+    // The service configuration; unset: read from platform.configFile, else
+    // from the default place.
+    std::optional<cloud::ServiceConfig> config;
+    // Seed of the app's random generator; unset: seeded by the system.
+    std::optional<quint32> randomSeed;
+};
+
+// The display globals and device flags the start-up sets and every module
+// reads. The values before the start-up are the start-up's own first values.
+struct DisplayGlobals {
+    double _W = 320;                  // width of the content area in content units
+    double _H = 480;                  // usable height: content height minus the screen's top edge
+    double topInset = 0, leftInset = 0, bottomInset = 0, rightInset = 0;   // safe area
+    double topBarHeight = 35;         // the main screen's top bar
+    double bottomBarHeight = 50;      // the main screen's bottom bar; 85 on tall phones
+    QString fontName;                 // "Lexend-Regular.ttf"
+    QString fontNameMedium;           // "Lexend-Medium.ttf"
+    QString AllPatternFileName;       // the toolkit's legacy protocol table
+    bool isBetaTesting = false;       // the version text carries " (Beta)"
+    bool firstTimeAppOpen = true;     // false when "settingsData.json" existed at start
+    bool isAndroid = false;
+    bool isSimulator = false;         // the inert plugin and the synthetic feed
+    bool isiPad = false;              // tablet layout
+    bool isiPhoneX = false;           // tall phone
+    QString appBuild;                 // the build text; 578 in the simulator
+    QString language;                 // language of the string table
+};
+
+// Stands where the device log would be: every operation does nothing and
+// getLogDataTbl gives nothing. ("new" is a keyword, hence new_.)
+struct InertDeviceLog {
+    void new_() {}
+    std::optional<QJsonObject> getLogDataTbl() const { return std::nullopt; }
+    void updateLogTbl(const QJsonObject& = {}) {}
+};
+
+// The app keeps no connection to that authentication service: every
+// operation does nothing and never calls back.
+struct InertFirebaseLib {
+    template <typename... A> void checkLogin(A&&...) {}
+    template <typename... A> void insertNewSessionData(A&&...) {}
+    template <typename... A> void loadFirebaseProfile(A&&...) {}
+    template <typename... A> void resetPassword(A&&...) {}
+    template <typename... A> void signIn(A&&...) {}
+    template <typename... A> void signOut(A&&...) {}
+};
+
+// The main screen's session timing record as others read it.
+struct ChartVarsView {
+    QString sessionStartTime;     // the session's start-time text
+    int sessionTimeCounter = 0;   // its good-signal seconds
+};
+
+// Modules the core calls that other parts of the app provide; each may be
+// empty, and an empty one is skipped.
+struct AppHooks {
+    // The legacy server's session completion: start time, good seconds, the
+    // note-required flag and a completion callback.
+    std::function<void(const QString& startTime, int seconds, bool noteRequired, std::function<void()> done)>
+        sendSolvaneComplete;
+    // The main screen's session timing record.
+    std::function<ChartVarsView()> chartVars;
+    // The interventions media module's load-time work (its catalogue).
+    std::function<void()> loadInterventionsMedia;
+    // Sends an error record to the error log (the record is complete but
+    // for the fields the sender adds: type, version, device). The app
+    // installs utils::uploadErrorLog; empty: the record is only saved on the device.
+    std::function<void(const QJsonObject& record)> uploadErrorLog;
+};
+
+class App {
+public:
+    explicit App(AppOptions options = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    const AppOptions& options() const { return options_; }
+
+    // Scheduler, display, scenes, audio, http, storage, device, secrets, orvBluetooth.
+    plat::Platform& platform() { return *platform_; }
+    AppState& state() { return state_; }
+    SettingsData& settings() { return *settings_; }
+    AppStrings& strings() { return *strings_; }
+    QString GetAppString(const QString& key) const { return strings_->GetAppString(key); }
+    const cloud::ServiceConfig& config() const { return config_; }
+    cloud::dropboxapi& dropboxapi() { return *dropboxapi_; }
+    QRandomGenerator& random() { return random_; }
+    DisplayGlobals& globals() { return globals_; }
+    const DisplayGlobals& globals() const { return globals_; }
+    InertDeviceLog& deviceLog() { return deviceLog_; }
+    InertFirebaseLib& firebaseLib() { return firebaseLib_; }
+    // The one headband object, owner of the headband link.
+    headband::Orvell& orvell() { return *orvell_; }
+    // The last function entries, newest first (utils' function trace).
+    QJsonArray& functionTrace() { return functionTrace_; }
+    AppHooks& hooks() { return hooks_; }
+    // What the cloud-folder queries and the error log need of the app; the
+    // alert and busy-overlay hooks are left empty until the toolkit fills them.
+    utils::CloudContext cloudContext();
+
+    // --- the error log of escaping exceptions ---
+    // Every exception that escapes a callback is caught by the dispatcher and
+    // recorded here: printed, kept in memory and handed to the error log
+    // (hooks().uploadErrorLog; without it saved as "errorLog.json").
+    void recordError(const QString& where, const QString& what);
+    const std::vector<QJsonObject>& errorRecords() const { return errorRecords_; }
+
+    // --- life cycle (core/main.h runs the start-up) ---
+    bool started() const { return started_; }
+    void markStarted() { started_ = true; }
+    int systemListenerId = 0;   // the system-event handler, once installed
+
+private:
+    AppOptions options_;
+    std::unique_ptr<plat::Platform> platform_;
+    cloud::ServiceConfig config_;
+    std::unique_ptr<AppStrings> strings_;
+    AppState state_;
+    std::unique_ptr<SettingsData> settings_;
+    std::unique_ptr<cloud::dropboxapi> dropboxapi_;
+    std::unique_ptr<headband::Orvell> orvell_;
+    QRandomGenerator random_;
+    DisplayGlobals globals_;
+    InertDeviceLog deviceLog_;
+    InertFirebaseLib firebaseLib_;
+    QJsonArray functionTrace_;
+    AppHooks hooks_;
+    std::vector<QJsonObject> errorRecords_;
+    bool started_ = false;
+};
