@@ -99,7 +99,7 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
     return o;
 }
 
-void registerScenes(App& app) { PlaceholderScene::registerWith(app.platform()); }
+void registerScenes(App& app) { PlaceholderScene::registerWith(app); }
 
 int run(const RunOptions& options) {
     AppOptions appOptions;

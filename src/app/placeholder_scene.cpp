@@ -1,37 +1,16 @@
 #include "app/placeholder_scene.h"
 
-#include "core/AppState.h"
-#include "core/activityIndicator.h"
-#include "core/appStrings_lib.h"
-#include "core/settingsData.h"
-#include "core/tavrikLib.h"
-#include "platform/secrets.h"
+#include "core/App.h"
 
 namespace app {
 
-// The toolkit with the few app pieces it needs, until the start-up owns them.
-struct PlaceholderScene::Demo {
-    explicit Demo(plat::Platform& p)
-        : secrets(p.storage().path(QStringLiteral("placeholder-secrets.json"), plat::Folder::Temporary)),
-          settings(p.storage(), secrets),
-          strings(QStringLiteral("portal.example")),
-          toolkit({p, app, settings, strings}),
-          busy(p) {}
-    plat::FileSecretStore secrets;
-    SettingsData settings;
-    AppStrings strings;
-    AppState app;
-    tavrik::TavrikLib toolkit;
-    ActivityIndicator busy;
-};
-
-PlaceholderScene::PlaceholderScene(plat::Platform& platform) : platform_(platform) {}
+PlaceholderScene::PlaceholderScene(App& app) : app_(app), platform_(app.platform()) {}
 
 PlaceholderScene::~PlaceholderScene() = default;
 
-void PlaceholderScene::registerWith(plat::Platform& platform) {
-    platform.scenes().registerScene(QString::fromLatin1(kName), [&platform] {
-        return std::make_unique<PlaceholderScene>(platform);
+void PlaceholderScene::registerWith(App& app) {
+    app.platform().scenes().registerScene(QString::fromLatin1(kName), [&app] {
+        return std::make_unique<PlaceholderScene>(app);
     });
 }
 
@@ -97,9 +76,9 @@ void PlaceholderScene::create(plat::Group& view, const QVariantMap&) {
 }
 
 void PlaceholderScene::addDemoButtons(plat::Group* group) {
-    if (!demo_) demo_ = std::make_unique<Demo>(platform_);
+    if (!app_.toolkit() || !app_.busy()) return;
     plat::Display& d = platform_.display();
-    tavrik::TavrikLib& tk = demo_->toolkit;
+    tavrik::TavrikLib& tk = *app_.toolkit();
     const tavrik::Color fill = *tavrik::getColor(QStringLiteral("purpleDark"));
     const double y = d.contentHeight() * 0.92;
     struct Item { const char* id; const char* label; std::function<void()> action; };
@@ -124,7 +103,7 @@ void PlaceholderScene::addDemoButtons(plat::Group* group) {
              o.showCount = true;
              o.startCount = 3;
              o.message = QStringLiteral("Uploading");
-             demo_->busy.start(o);
+             app_.busy()->start(o);
          }},
     };
     for (int i = 0; i < 3; ++i) {

@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 
 #include <QPointer>
+
+class App;
 #include <memory>
 
 namespace app {
@@ -14,20 +16,18 @@ namespace app {
 class PlaceholderScene : public plat::Scene {
 public:
     static constexpr const char* kName = startup::kMainSceneName;
-    explicit PlaceholderScene(plat::Platform& platform);
+    explicit PlaceholderScene(App& app);
     ~PlaceholderScene() override;
-    // Registers the scene with the platform's scene manager under kName.
-    static void registerWith(plat::Platform& platform);
+    // Registers the scene with the app's scene manager under kName.
+    static void registerWith(App& app);
 
     void create(plat::Group& view, const QVariantMap& params) override;
     int taps() const { return taps_; }
 
 private:
     void addDemoButtons(plat::Group* group);
-    struct Demo;
-
+    App& app_;
     plat::Platform& platform_;
-    std::unique_ptr<Demo> demo_;
     QPointer<plat::Text> status_;
     int taps_ = 0;
 };

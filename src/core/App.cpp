@@ -49,11 +49,23 @@ App::~App() {
     // Callbacks that run while the modules go down must not reach a half-gone app.
     platform_->dispatcher().setErrorSink({});
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
+    busy_.reset();
+    toolkit_.reset();
     orvell_.reset();
     dropboxapi_.reset();
     state_.settingsData = nullptr;
     settings_.reset();
     platform_.reset();
+}
+
+void App::loadToolkit() {
+    if (toolkit_) return;
+    plat::Platform& p = *platform_;
+    toolkit_ = std::make_unique<tavrik::TavrikLib>(
+        tavrik::TavrikLib::Deps{p, state_, *settings_, *strings_, &p.reachability()});
+    busy_ = std::make_unique<ActivityIndicator>(p, globals_.fontName, globals_.appBuild);
+    // Escaping exceptions go to the app's error log, not to the toolkit's own sink.
+    p.dispatcher().setErrorSink([this](const QString& where, const QString& what) { recordError(where, what); });
 }
 
 utils::CloudContext App::cloudContext() {

@@ -5,8 +5,10 @@
 #include "cloud/dropboxapi.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
+#include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
+#include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "platform/platform.h"
@@ -118,6 +120,11 @@ public:
     InertFirebaseLib& firebaseLib() { return firebaseLib_; }
     // The one headband object, owner of the headband link.
     headband::Orvell& orvell() { return *orvell_; }
+    // The UI toolkit and the busy overlay, loaded by the start-up (null before).
+    tavrik::TavrikLib* toolkit() { return toolkit_.get(); }
+    ActivityIndicator* busy() { return busy_.get(); }
+    // Loads the toolkit and the busy overlay (their load-time work runs now).
+    void loadToolkit();
     // The last function entries, newest first (utils' function trace).
     QJsonArray& functionTrace() { return functionTrace_; }
     AppHooks& hooks() { return hooks_; }
@@ -146,6 +153,8 @@ private:
     std::unique_ptr<SettingsData> settings_;
     std::unique_ptr<cloud::dropboxapi> dropboxapi_;
     std::unique_ptr<headband::Orvell> orvell_;
+    std::unique_ptr<tavrik::TavrikLib> toolkit_;
+    std::unique_ptr<ActivityIndicator> busy_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

@@ -66,8 +66,9 @@ void loadModules(App& app) {
     // 9: the documents folder is the table store.
     p.storage().makeFolder(QString());
     // The headband library: its object `orvell` and the modules it loads
-    // are members of the app context, made with it; none has load-time work
-    // left to do here.
+    // are members of the app context, made with it. The toolkit and the busy
+    // overlay load now; the toolkit migrates the legacy protocol table.
+    app.loadToolkit();
     // 10
     app.firebaseLib() = InertFirebaseLib{};
     // 11

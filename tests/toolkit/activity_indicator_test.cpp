@@ -11,6 +11,7 @@ struct BusyTest : ToolkitFixture {
 };
 
 TEST_F(BusyTest, ACountdownOfFiveShowsFiveToZeroAndClosesASecondAfterZero) {
+    const int platformTimers = sched.activeTimerCount();   // the audio mixer's tick
     ActivityIndicatorOptions o;
     o.showCount = true;
     o.startCount = 5;
@@ -25,7 +26,7 @@ TEST_F(BusyTest, ACountdownOfFiveShowsFiveToZeroAndClosesASecondAfterZero) {
     EXPECT_TRUE(busy.isUp());
     advance(1);
     EXPECT_FALSE(busy.isUp()) << "-1 is never shown";
-    EXPECT_EQ(sched.activeTimerCount(), 0) << "no timer outlives the overlay";
+    EXPECT_EQ(sched.activeTimerCount(), platformTimers) << "no timer outlives the overlay";
 }
 
 TEST_F(BusyTest, WithoutItsTimerTheNumberStaysUntilTheCallerChangesIt) {
