@@ -49,21 +49,34 @@ App::~App() {
     // Callbacks that run while the modules go down must not reach a half-gone app.
     platform_->dispatcher().setErrorSink({});
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
+    orvell_.reset();
+    shakeToPair_.reset();
+    pairing_.reset();
     busy_.reset();
     toolkit_.reset();
-    orvell_.reset();
     dropboxapi_.reset();
     state_.settingsData = nullptr;
     settings_.reset();
     platform_.reset();
 }
 
-void App::loadToolkit() {
+void App::loadModules() {
     if (toolkit_) return;
     plat::Platform& p = *platform_;
     toolkit_ = std::make_unique<tavrik::TavrikLib>(
         tavrik::TavrikLib::Deps{p, state_, *settings_, *strings_, &p.reachability()});
     busy_ = std::make_unique<ActivityIndicator>(p, globals_.fontName, globals_.appBuild);
+    orvell_->hooks().showAlert = headband::toolkitAlerts(*toolkit_, p.display());
+
+    // The pairing overlay opens and closes with the plugin's pairing mode.
+    headband::PairingDeps pairingDeps = headband::PairingDeps::from(p, state_, *strings_);
+    pairingDeps.deviceListCsv = [this] { return orvell_->deviceListCsv; };
+    pairing_ = std::make_unique<headband::SelectOrvellPopup>(pairingDeps);
+    shakeToPair_ = std::make_unique<headband::ShakeToPairPopup>(
+        headband::ShakeToPairPopup::Deps{p.display(), p.scenes(), {}});
+    orvell_->hooks().showPairingOverlay = [this] { pairing_->show(); };
+    orvell_->hooks().hidePairingOverlay = [this] { pairing_->hide(); };
+
     // Escaping exceptions go to the app's error log, not to the toolkit's own sink.
     p.dispatcher().setErrorSink([this](const QString& where, const QString& what) { recordError(where, what); });
 }

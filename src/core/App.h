@@ -11,6 +11,8 @@
 #include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
+#include "headband/selectOrvell_popup.h"
+#include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
 
 #include <QJsonArray>
@@ -120,11 +122,16 @@ public:
     InertFirebaseLib& firebaseLib() { return firebaseLib_; }
     // The one headband object, owner of the headband link.
     headband::Orvell& orvell() { return *orvell_; }
-    // The UI toolkit and the busy overlay, loaded by the start-up (null before).
+    // The modules the headband library loads: the UI toolkit, the busy
+    // overlay, the pairing overlay and the shake-to-pair hint (null before
+    // the start-up loads them).
     tavrik::TavrikLib* toolkit() { return toolkit_.get(); }
     ActivityIndicator* busy() { return busy_.get(); }
-    // Loads the toolkit and the busy overlay (their load-time work runs now).
-    void loadToolkit();
+    headband::SelectOrvellPopup* pairing() { return pairing_.get(); }
+    headband::ShakeToPairPopup* shakeToPair() { return shakeToPair_.get(); }
+    // Loads them (their load-time work runs now) and connects the headband
+    // object's alerts and pairing overlay to them.
+    void loadModules();
     // The last function entries, newest first (utils' function trace).
     QJsonArray& functionTrace() { return functionTrace_; }
     AppHooks& hooks() { return hooks_; }
@@ -155,6 +162,8 @@ private:
     std::unique_ptr<headband::Orvell> orvell_;
     std::unique_ptr<tavrik::TavrikLib> toolkit_;
     std::unique_ptr<ActivityIndicator> busy_;
+    std::unique_ptr<headband::SelectOrvellPopup> pairing_;
+    std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

@@ -67,8 +67,9 @@ void loadModules(App& app) {
     p.storage().makeFolder(QString());
     // The headband library: its object `orvell` and the modules it loads
     // are members of the app context, made with it. The toolkit and the busy
-    // overlay load now; the toolkit migrates the legacy protocol table.
-    app.loadToolkit();
+    // overlay, the pairing overlay and the shake-to-pair hint load now; the
+    // toolkit migrates the legacy protocol table.
+    app.loadModules();
     // 10
     app.firebaseLib() = InertFirebaseLib{};
     // 11
