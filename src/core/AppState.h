@@ -7,6 +7,7 @@
 #include "platform/display.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,9 @@ struct AppState {
     SettingsData* settingsData = nullptr;          // the settings record, owned by the app context
     QString currentDate = QStringLiteral("appStart");   // error-log name stamp; the main screen renews it
     QPointer<plat::Group> topbarGrp;               // the main screen's top bar, once it is built
+    // The last 10 function entries, newest first ("<ms>::<text>" or a record
+    // with timeStamp); kept in memory only (utils::updateFunctionTrace).
+    QJsonArray functionTrace;
 
     // --- feedback sounds (read by audio_lib) ---
     QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"

@@ -3,12 +3,18 @@
 #include "cloud/dropboxapi.h"
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
+#include "core/convertcolor.h"
 #include "core/settingsData.h"
+#include "platform/device.h"
+#include "platform/display.h"
+#include "platform/http.h"
 #include "platform/scheduler.h"
 #include "platform/storage.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -498,8 +504,13 @@ void updateFunctionTrace(QJsonArray& trace, qint64 ms, const QJsonValue& entry) 
     while (trace.size() > kTraceLength) trace.removeLast();
 }
 
+void updateFunctionTrace(AppState& state, const plat::Scheduler& scheduler, const QJsonValue& entry) {
+    updateFunctionTrace(state.functionTrace, scheduler.getTimer(), entry);
+}
+
 void updateFunctionTrace(const CloudContext& ctx, const QJsonValue& entry) {
-    if (ctx.functionTrace) updateFunctionTrace(*ctx.functionTrace, ctx.scheduler.getTimer(), entry);
+    QJsonArray& trace = ctx.functionTrace ? *ctx.functionTrace : ctx.state.functionTrace;
+    updateFunctionTrace(trace, ctx.scheduler.getTimer(), entry);
 }
 
 namespace {
@@ -580,6 +591,296 @@ void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, con
                                     [b](const cloud::FileStoreEvent& ev) { onBatchUpload(b, ev); });
         });
     }
+}
+
+} // namespace utils
+
+// --- small file operations, tables, colours ---
+
+namespace utils {
+
+bool removeTempCsvFile(plat::Storage& storage) {
+    const QString name = QStringLiteral("chartDataFile_temp.csv");
+    if (!storage.exists(name) || storage.isFolder(name)) return false;
+    return storage.remove(name);
+}
+
+void exportFileToDevice(plat::Device& device, const plat::Storage& storage, const QString& fileName,
+                        plat::Folder folder, std::function<void(const QString&)> done) {
+    device.exportFile(storage.path(fileName, folder), fileName, [fileName, done = std::move(done)](const QString& dest) {
+        if (dest.isEmpty()) qInfo().noquote() << "utils: export of" << fileName << "cancelled or failed";
+        else qInfo().noquote() << "utils: exported" << fileName << "to" << dest;
+        if (done) done(dest);
+    });
+}
+
+void exportFileToDevice(plat::Device& device, const plat::Storage& storage, const QString& fileName) {
+    exportFileToDevice(device, storage, fileName, plat::Folder::Documents);
+}
+
+QJsonValue copyTable(const QJsonValue& table) { return table; }
+
+QVariantMap copyTable(const QVariantMap& table) { return table; }
+
+namespace {
+
+bool isSecretKey(const QString& key) { return SettingsData::secretKeys().contains(key); }
+
+void dumpInto(QString& out, const QJsonValue& v, int depth);
+
+void dumpLine(QString& out, const QString& key, const QJsonValue& v, int depth) {
+    out += QString(depth * 2, QLatin1Char(' ')) + QLatin1Char('[') + key + QStringLiteral("] => ");
+    if (isSecretKey(key)) out += QStringLiteral("(hidden)\n");
+    else dumpInto(out, v, depth);
+}
+
+void dumpInto(QString& out, const QJsonValue& v, int depth) {
+    switch (v.type()) {
+    case QJsonValue::Object: {
+        out += QStringLiteral("{\n");
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) dumpLine(out, it.key(), it.value(), depth + 1);
+        out += QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("}\n");
+        return;
+    }
+    case QJsonValue::Array: {
+        out += QStringLiteral("{\n");
+        const QJsonArray a = v.toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) dumpLine(out, QString::number(i + 1), a.at(i), depth + 1);
+        out += QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("}\n");
+        return;
+    }
+    case QJsonValue::String: out += v.toString(); break;
+    case QJsonValue::Double: out += numberToText(v.toDouble()); break;
+    case QJsonValue::Bool: out += v.toBool() ? QStringLiteral("true") : QStringLiteral("false"); break;
+    default: out += QStringLiteral("nil"); break;
+    }
+    out += QLatin1Char('\n');
+}
+
+} // namespace
+
+QString dumpTable(const QJsonValue& table) {
+    QString out;
+    dumpInto(out, table, 0);
+    return out;
+}
+
+void print_r(const QJsonValue& table) { qInfo().noquote() << dumpTable(table).chopped(1); }
+
+std::array<double, 3> hsl(double value) {
+    const double v = std::isnan(value) ? 10.0 : std::clamp(value, 10.0, 90.0);
+    double hue = 110 - v;
+    if (hue > 57 && hue < 63) hue = 60;
+    constexpr double chroma = 0.72;   // saturation 100 %, lightness 36 %
+    const double x = chroma * (1 - std::abs(std::fmod(hue / 60, 2.0) - 1));
+    // Hues here run from 20 to 100: the red-to-yellow and yellow-to-green sectors.
+    if (hue < 60) return {chroma, x, 0};
+    return {x, chroma, 0};
+}
+
+} // namespace utils
+
+// --- blinking ---
+
+namespace utils {
+namespace {
+
+const QString kTrans = QStringLiteral("trans");
+const QString kInitAlpha = QStringLiteral("initAlpha");
+const QString kDimAlpha = QStringLiteral("dimAlpha");
+const QString kColorTrans = QStringLiteral("colorTrans");
+const QString kDefaultColor = QStringLiteral("defaultColor");
+const QString kMyColor = QStringLiteral("myColor");
+const QString kOpacity = QStringLiteral("opacity");
+
+void cancelTimer(plat::DisplayObject* obj, const QString& key) {
+    if (!obj->props.contains(key)) return;
+    obj->display().scheduler().cancel(plat::TimerHandle{obj->props.value(key).toInt()});
+    obj->props.remove(key);
+}
+
+void fillWith(plat::DisplayObject* obj, const QString& color) {
+    std::optional<double> opacity;
+    if (obj->props.contains(kOpacity)) opacity = obj->props.value(kOpacity).toDouble();
+    const convertcolor::Color c = convertcolor::hex(color, opacity);
+    obj->setFillColor(c.r, c.g, c.b, c.alphaOr(1.0));
+}
+
+} // namespace
+
+void startBlink(plat::DisplayObject* obj, int periodMs, double dimAlpha) {
+    if (!obj) return;
+    cancelTimer(obj, kTrans);
+    if (!obj->props.contains(kInitAlpha)) obj->props.insert(kInitAlpha, obj->alpha());
+    if (!obj->props.contains(kDimAlpha)) obj->props.insert(kDimAlpha, dimAlpha);
+    plat::Scheduler& scheduler = obj->display().scheduler();
+    const QPointer<plat::DisplayObject> target(obj);
+    const plat::TimerHandle timer = scheduler.performWithDelay(
+        periodMs > 0 ? periodMs : 300,
+        [target, &scheduler](const plat::TimerEvent& ev) {
+            if (!target || target->isRemoved()) {
+                scheduler.cancel(ev.source);
+                return;
+            }
+            const double dim = target->props.value(kDimAlpha).toDouble();
+            const double init = target->props.value(kInitAlpha).toDouble();
+            target->setAlpha(target->alpha() <= dim ? init : dim);
+        },
+        0);
+    obj->props.insert(kTrans, timer.id);
+}
+
+void stopBlink(plat::DisplayObject* obj) {
+    if (!obj) return;
+    cancelTimer(obj, kTrans);
+    if (obj->props.contains(kInitAlpha)) obj->setAlpha(obj->props.value(kInitAlpha).toDouble());
+    obj->props.remove(kInitAlpha);
+    obj->props.remove(kDimAlpha);
+}
+
+void startColorBlink(plat::DisplayObject* obj, int periodMs, const QString& colorA, const QString& colorB) {
+    if (!obj) return;
+    cancelTimer(obj, kColorTrans);
+    if (!obj->props.contains(kDefaultColor)) obj->props.insert(kDefaultColor, QStringLiteral("FFFFFF"));
+    if (!obj->props.contains(kMyColor)) obj->props.insert(kMyColor, colorA);
+    plat::Scheduler& scheduler = obj->display().scheduler();
+    const QPointer<plat::DisplayObject> target(obj);
+    const plat::TimerHandle timer = scheduler.performWithDelay(
+        periodMs > 0 ? periodMs : 500,
+        [target, &scheduler, colorA, colorB](const plat::TimerEvent& ev) {
+            if (!target || target->isRemoved()) {
+                scheduler.cancel(ev.source);
+                return;
+            }
+            const QString next = target->props.value(kMyColor).toString() == colorA ? colorB : colorA;
+            target->props.insert(kMyColor, next);
+            fillWith(target, next);
+        },
+        0);
+    obj->props.insert(kColorTrans, timer.id);
+}
+
+void stopColorBlink(plat::DisplayObject* obj) {
+    if (!obj) return;
+    cancelTimer(obj, kColorTrans);
+    obj->props.remove(kMyColor);
+    fillWith(obj, obj->props.value(kDefaultColor, QStringLiteral("FFFFFF")).toString());
+}
+
+} // namespace utils
+
+// --- log uploads ---
+
+namespace utils {
+namespace {
+
+const QString kUploadList = QStringLiteral("uploadFileList");
+constexpr double kLogUploadTimeoutSeconds = 60;
+
+struct LogRun {
+    LogUploadContext ctx;
+    LogUploadResult result;
+    QSet<QString> tried;   // each name at most once per run
+    std::function<void(const LogUploadResult&)> done;
+};
+
+QStringList uploadList(const AppState& state) {
+    QStringList names;
+    if (!state.settingsData) return names;
+    for (const QJsonValue& v : state.settingsData->value(kUploadList).toArray())
+        if (v.isString()) names << v.toString();
+    return names;
+}
+
+void saveUploadList(AppState& state, const QStringList& names) {
+    if (!state.settingsData) return;
+    if (!state.settingsData->set(kUploadList, QJsonArray::fromStringList(names)))
+        qWarning() << "utils: the upload list could not be saved";
+}
+
+void finishRun(const std::shared_ptr<LogRun>& run) {
+    if (run->done) run->done(run->result);
+}
+
+void uploadNext(const std::shared_ptr<LogRun>& run);
+
+void uploadOne(const std::shared_ptr<LogRun>& run, const QString& name) {
+    run->tried.insert(name);
+    LogUploadContext& ctx = run->ctx;
+    if (!ctx.storage.exists(name) || ctx.storage.isFolder(name)) {
+        // Nothing can ever be sent for it: take it off the list and go on.
+        QStringList names = uploadList(ctx.state);
+        if (names.removeAll(name) > 0) saveUploadList(ctx.state, names);
+        uploadNext(run);
+        return;
+    }
+    if (ctx.uploadUrl.isEmpty()) {
+        qWarning() << "utils: no log-upload host is set; the log stays on the device";
+        run->result.failed = name;
+        ctx.scheduler.performWithDelay(0, [run] { finishRun(run); });
+        return;
+    }
+    QString url = ctx.uploadUrl;
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    plat::HttpOptions options;
+    options.header(QStringLiteral("Content-Type"), QStringLiteral("text/plain"));
+    options.header(QStringLiteral("filename"), name);
+    options.bodyFile = ctx.storage.path(name);
+    options.timeoutSeconds = kLogUploadTimeoutSeconds;
+    ctx.http.request(url + QStringLiteral("/files/upload_new.php"), QStringLiteral("PUT"),
+                     [run, name](const plat::HttpEvent& ev) {
+                         LogUploadContext& c = run->ctx;
+                         if (ev.isError || ev.status < 200 || ev.status > 299) {
+                             // The file is the only copy: keep it, and its place on the list.
+                             qWarning().noquote() << "utils: upload of" << name << "failed:"
+                                                  << (ev.isError ? ev.errorMessage : QString::number(ev.status));
+                             run->result.failed = name;
+                             finishRun(run);
+                             return;
+                         }
+                         if (!c.storage.remove(name)) qWarning().noquote() << "utils: could not delete" << name;
+                         QStringList names = uploadList(c.state);
+                         if (names.removeAll(name) > 0) saveUploadList(c.state, names);
+                         run->result.uploaded << name;
+                         uploadNext(run);
+                     },
+                     options);
+}
+
+void uploadNext(const std::shared_ptr<LogRun>& run) {
+    for (const QString& name : uploadList(run->ctx.state)) {
+        if (run->tried.contains(name)) continue;
+        uploadOne(run, name);
+        return;
+    }
+    // Always later, as a reply would come.
+    run->ctx.scheduler.performWithDelay(0, [run] { finishRun(run); });
+}
+
+} // namespace
+
+void uploadFile(const LogUploadContext& ctx, const std::optional<QString>& fileName,
+                std::function<void(const LogUploadResult&)> done) {
+    auto run = std::make_shared<LogRun>(LogRun{ctx, {}, {}, std::move(done)});
+    if (fileName) {
+        uploadOne(run, *fileName);
+        return;
+    }
+    const QString log = QStringLiteral("OrvellLog.csv");
+    if (ctx.storage.exists(log) && !ctx.storage.isFolder(log)) {
+        const QString stamped = ctx.state.myDeviceName + QStringLiteral("_OrvellLog_") +
+                                ctx.scheduler.date(QStringLiteral("%y%m%d_%H%M%S")) + QStringLiteral(".csv");
+        if (ctx.storage.rename(log, stamped)) {
+            // On the list first, so that a failed upload is tried again later.
+            QStringList names = uploadList(ctx.state);
+            if (!names.contains(stamped)) saveUploadList(ctx.state, names << stamped);
+            uploadOne(run, stamped);
+            return;
+        }
+        qWarning() << "utils: could not rename the headband log for its upload";
+    }
+    uploadNext(run);
 }
 
 } // namespace utils

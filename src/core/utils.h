@@ -10,11 +10,16 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace plat {
+class Device;
+class DisplayObject;
+class Http;
 class Scheduler;
 class Storage;
 enum class Folder;
@@ -125,6 +130,93 @@ CopyResult copyFile(plat::Storage& storage, const QString& sourceName, plat::Fol
 // The text of "<subFolder>/<name>" among the app's resources; "" when missing.
 QString readTextFile(const plat::Storage& storage, const QString& fileName, const QString& subFolder);
 
+// Deletes "chartDataFile_temp.csv" from the documents folder; false when it could not.
+bool removeTempCsvFile(plat::Storage& storage);
+
+// Hands a file to the device's document export (the document picker's export
+// on iOS, the file-export service on Android, the export folder on the
+// desktop). The outcome is only logged; `done`, when given, gets where the
+// file went, or "" when it was cancelled or failed.
+void exportFileToDevice(plat::Device& device, const plat::Storage& storage, const QString& fileName,
+                        plat::Folder folder, std::function<void(const QString& destination)> done = {});
+void exportFileToDevice(plat::Device& device, const plat::Storage& storage, const QString& fileName);
+
+// --- tables ---
+
+// Copies that share nothing with the original: changing the copy at any
+// depth leaves the original as it was (Qt's containers copy on write, level
+// by level).
+QJsonValue copyTable(const QJsonValue& table);
+QVariantMap copyTable(const QVariantMap& table);
+// A copy of any value, keys and nested tables included; a copied object
+// keeps its type, and so its methods.
+template <typename T>
+T deepCopy(const T& value) {
+    return T(value);
+}
+
+// The nested dump print_r writes: objects and arrays as "{" ... "}" with one
+// "[key] => value" line per element (array positions from 1), indented two
+// blanks per level. The values of the secret keys (idToken, refreshToken,
+// user_token) at any depth are written as "(hidden)".
+QString dumpTable(const QJsonValue& table);
+// Writes dumpTable(table) to the console.
+void print_r(const QJsonValue& table);
+
+// --- colours ---
+
+// The signal-quality colour ramp: green at 10 and below, pure yellow from
+// 47 to 53 (exclusive), red at 90 and above; red, green and blue from 0 to 1.
+std::array<double, 3> hsl(double value);
+
+// --- blinking (the timers live on the object, in its props) ---
+
+// Makes the object's opacity alternate every period between the opacity it
+// had at the first call ("initAlpha") and the dimmed opacity ("dimAlpha"),
+// on a repeating timer kept as "trans". A blink already running is
+// restarted; initAlpha and dimAlpha are kept from the first call until
+// stopBlink. A period of 0 or less means 300 ms.
+void startBlink(plat::DisplayObject* obj, int periodMs = 300, double dimAlpha = 0);
+// Cancels the blink, puts the opacity back to initAlpha and forgets the
+// blink's fields, so the next blink starts from the opacity of that moment.
+void stopBlink(plat::DisplayObject* obj);
+// Makes the object's fill alternate every period between colour A and
+// colour B (six hex digits) with its "opacity", on a repeating timer kept as
+// "colorTrans"; "myColor" holds the colour shown and "defaultColor" (made
+// "FFFFFF" when missing) the colour to return to. A period of 0 or less means 500 ms.
+void startColorBlink(plat::DisplayObject* obj, int periodMs, const QString& colorA, const QString& colorB);
+// Cancels the colour blink and fills the object with its defaultColor.
+void stopColorBlink(plat::DisplayObject* obj);
+
+// --- log uploads ---
+
+// What uploadFile needs of the app; the referenced objects must outlive the uploads.
+struct LogUploadContext {
+    plat::Http& http;
+    plat::Storage& storage;
+    plat::Scheduler& scheduler;
+    AppState& state;        // myDeviceName and settingsData (the key uploadFileList)
+    QString uploadUrl;      // the log-upload host ("https://host"); nothing is sent while it is empty
+};
+
+struct LogUploadResult {
+    QStringList uploaded;   // uploaded and deleted, in order
+    QString failed;         // the name whose upload failed (kept on disk and in the list); empty when none
+};
+
+// Uploads log files by HTTP PUT to "<uploadUrl>/files/upload_new.php" (the
+// file's bytes as text/plain, header "filename", 60 s time-out), one after
+// the other. Without a name, "OrvellLog.csv" is first renamed
+// "<myDeviceName>_OrvellLog_<yymmdd_HHMMSS>.csv", put on the list
+// uploadFileList and uploaded. Only a successful upload (a 2xx status)
+// deletes the local file and takes its name off the list (saving the
+// record); then the list's next name follows. A failed upload keeps the
+// file and its name on the list for a later call and ends the run. A listed
+// name whose file is gone is taken off the list. `done` is called once when
+// the run has ended.
+void uploadFile(const LogUploadContext& ctx, const std::optional<QString>& fileName = std::nullopt,
+                std::function<void(const LogUploadResult&)> done = {});
+
 } // namespace utils
 
 // ---------------------------------------------------------------------------
@@ -168,7 +260,7 @@ struct CloudContext {
     AppState& state;                     // isLogin, settingsData, adminUserLevel, currentDate, versionNo,
                                          // deviceInfo, defaultAdminUsers, setPlayButtonVisible
     const AppStrings* strings = nullptr; // for the success alert's title; keys shown as written without it
-    QJsonArray* functionTrace = nullptr; // the function trace; no entries are kept without it
+    QJsonArray* functionTrace = nullptr; // another trace to write; nullptr: the AppState field functionTrace
     bool isSimulator = false;            // the simulator sends no error records
     CloudUiHooks ui;
 };
@@ -245,6 +337,10 @@ void uploadErrorLog(const CloudContext& ctx, QJsonObject record);
 // becomes "<ms>::<text>", no entry "<ms>::nil", a record is copied with
 // timeStamp set to ms (ms since the app started).
 void updateFunctionTrace(QJsonArray& trace, qint64 ms, const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
+// Into the AppState field functionTrace, ms from the scheduler's clock.
+void updateFunctionTrace(AppState& state, const plat::Scheduler& scheduler,
+                         const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
+// Into the context's trace (the AppState one unless the context names another).
 void updateFunctionTrace(const CloudContext& ctx, const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
 
 // The outcome of an upload batch.

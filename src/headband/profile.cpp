@@ -1,5 +1,7 @@
 #include "headband/profile.h"
 
+#include "platform/display.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -68,6 +70,73 @@ std::optional<ProfileGauge> getProfileGauge(std::optional<int> level, std::optio
     const double s = inRange(*score);
     g.pointerAngle = g.profile.pointerStart + g.profile.pointerRange * s / 100;
     return g;
+}
+
+namespace {
+
+// A picture at a third of its natural size; `fallback` is the natural size
+// used when the picture is missing, so the layout stays the same.
+plat::Image* thirdSizeImage(plat::Display& display, plat::Group* parent, const QString& file, QSizeF fallback) {
+    plat::Image* img = display.newImageRect(parent, QStringLiteral("images/profile/") + file, 0, 0);
+    const QSizeF natural = img->isLoaded() ? QSizeF(img->width(), img->height()) : fallback;
+    img->setSize(natural.width() / 3, natural.height() / 3);
+    return img;
+}
+
+} // namespace
+
+plat::Group* getProfileGauge(plat::Display& display, plat::Group* parent, std::optional<int> level,
+                             std::optional<double> score) {
+    const std::optional<ProfileGauge> gauge = getProfileGauge(level, score);
+    if (!gauge) return nullptr;
+
+    const QString pivotId = QString::fromLatin1(kProfilePivotId);
+    while (plat::DisplayObject* old = display.stage().findById(pivotId, true)) old->removeSelf();
+
+    const double w = display.contentWidth();
+    const double h = display.contentHeight();
+    plat::Group* group = display.newGroup(parent);
+    group->id = QStringLiteral("profileGauge");
+
+    plat::Image* face = thirdSizeImage(display, group, gauge->profile.faceImage, QSizeF(600, 600));
+    face->id = QString::fromLatin1(kProfileFaceId);
+    face->setPos(1.5 * w, h / 2.5);
+
+    plat::Group* pivot = display.newGroup(group);
+    pivot->id = pivotId;
+    pivot->setPos(face->x(), face->y() + face->height() / 4 - 10);
+    plat::Image* pointer = thirdSizeImage(display, pivot, gauge->profile.pointerImage, QSizeF(60, 36));
+    pointer->id = QString::fromLatin1(kProfilePointerId);
+    pointer->setPos(-58, 0);
+    pivot->setRotation(gauge->pointerAngle);
+
+    const double faceBottom = face->y() + face->height() / 2;
+    plat::TextOptions nameOpts;
+    nameOpts.text = gauge->profile.name;
+    nameOpts.x = face->x();
+    nameOpts.y = faceBottom;
+    nameOpts.fontSize = 18;
+    nameOpts.align = QStringLiteral("center");
+    plat::Text* name = display.newText(group, nameOpts);
+    name->id = QString::fromLatin1(kProfileNameId);
+    name->setAnchor(0.5, 0);
+    name->setPos(nameOpts.x, nameOpts.y);
+    name->setFillColor(1, 1, 1);
+
+    plat::TextOptions descOpts;
+    descOpts.text = gauge->profile.description;
+    descOpts.x = face->x();
+    descOpts.y = faceBottom + 20;
+    descOpts.width = face->width() / 2;
+    descOpts.font = QStringLiteral("Lexend-Medium.ttf");
+    descOpts.fontSize = 13;
+    descOpts.align = QStringLiteral("center");
+    plat::Text* desc = display.newText(group, descOpts);
+    desc->id = QString::fromLatin1(kProfileDescriptionId);
+    desc->setAnchor(0.5, 0);
+    desc->setPos(descOpts.x, descOpts.y);
+    desc->setFillColor(1, 1, 1);
+    return group;
 }
 
 } // namespace headband

@@ -1,10 +1,14 @@
 #pragma once
 // The brain-state profile: a flow percentage and a coherence value become
 // one of four profiles with a score from 0 to 100, shown as a face with a
-// pointer. This module decides the profile and the gauge's contents; the
-// caller draws them.
+// pointer. This module decides the profile and draws the gauge.
 #include <QString>
 #include <optional>
+
+namespace plat {
+class Display;
+class Group;
+} // namespace plat
 
 namespace headband {
 
@@ -53,5 +57,28 @@ struct ProfileGauge {
 // as "Stress" too, never as "Flow"; the score is held within 0..100 so the
 // pointer stays inside its range. Nothing when an argument is absent.
 std::optional<ProfileGauge> getProfileGauge(std::optional<int> level, std::optional<double> score);
+
+// Ids of the gauge's parts, for finding them in the tree.
+inline constexpr const char* kProfileFaceId = "profileFace";
+inline constexpr const char* kProfilePivotId = "profilePivot";
+inline constexpr const char* kProfilePointerId = "profilePointer";
+inline constexpr const char* kProfileNameId = "profileName";
+inline constexpr const char* kProfileDescriptionId = "profileDescription";
+
+// The profile gauge as a display group in `parent` (the stage when null),
+// laid out one screen to the right: the caller slides it in by moving the
+// group one screen width to the left. Its children, bottom first:
+//   the face ("images/profile/<face>") at a third of its natural size,
+//     centred at (1.5 x screen width, screen height / 2.5);
+//   the pivot group, at the face's centre and a quarter of the face's height
+//     less 10 below it, turned to the pointer angle; it holds the pointer
+//     picture at a third of its size, centred 58 to the left of the pivot;
+//   the profile name, size 18, white, centred under the face;
+//   the description 20 lower, wrapped to half the face's width, size 13 in
+//     the medium font, centred, white.
+// Only one pivot exists at a time: drawing a gauge removes the pivot of any
+// earlier gauge still in the tree. Nothing (nullptr) when an argument is absent.
+plat::Group* getProfileGauge(plat::Display& display, plat::Group* parent, std::optional<int> level,
+                             std::optional<double> score);
 
 } // namespace headband
