@@ -101,9 +101,11 @@ void sendKey(QWidget* w, Qt::Key key, const QString& text) {
 // mouse does: the widget takes the keyboard focus.
 bool focusHostedWidget(Display& display, const QPointF& p) {
     auto* host = qobject_cast<WidgetHost*>(display.topMostAt(p.x(), p.y()));
-    if (!host || !host->widget()) return false;
-    if (auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(host->item())) proxy->setFocus(Qt::MouseFocusReason);
-    host->widget()->setFocus(Qt::MouseFocusReason);
+    QWidget* w = host ? host->widget() : nullptr;
+    if (!w) return false;
+    // The proxy is a child item of the host's item; the widget knows it.
+    if (QGraphicsProxyWidget* proxy = w->graphicsProxyWidget()) proxy->setFocus(Qt::MouseFocusReason);
+    w->setFocus(Qt::MouseFocusReason);
     return true;
 }
 

@@ -245,6 +245,16 @@ TEST_F(DriverTest, TypeAndKeysReachTheFocusedField) {
     EXPECT_TRUE(driver.run("expect-text Ana b!"));
 }
 
+TEST_F(DriverTest, TapMovesTheKeyboardToTheTappedField) {
+    auto* top = new QLineEdit;
+    auto* bottom = new QLineEdit;
+    d.newWidget(nullptr, top, 160, 100, 200, 30);
+    d.newWidget(nullptr, bottom, 160, 200, 200, 30);
+    EXPECT_TRUE(driver.run("tap 160,200\ntype low\ntap 160,100\ntype high\ntap 160,200\ntype er"));
+    EXPECT_EQ(top->text(), "high");
+    EXPECT_EQ(bottom->text(), "lower");
+}
+
 TEST_F(DriverTest, TypeWithoutAFocusedFieldFails) {
     EXPECT_FALSE(driver.run("type hello"));
     EXPECT_EQ(output, QStringList{"script:1: type: no text field has the focus"});
