@@ -11,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
@@ -121,14 +122,21 @@ const DisplayObject* findAnywhere(const DisplayObject& obj, const ScriptTarget& 
     return nullptr;
 }
 
+// The text a hosted widget shows: a one-line field shows its display text,
+// which for a password is the mask (never the clear text).
+QString shownText(const QWidget& w) {
+    if (auto* line = qobject_cast<const QLineEdit*>(&w)) return line->displayText();
+    return w.property("text").toString();
+}
+
 void collectTexts(const DisplayObject& obj, QStringList& out) {
     if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
     if (auto* t = qobject_cast<const Text*>(&obj)) {
         if (!t->text().isEmpty()) out << t->text();
     } else if (auto* host = qobject_cast<const WidgetHost*>(&obj)) {
         if (QWidget* w = host->widget()) {
-            const QVariant v = w->property("text");
-            if (v.isValid() && !v.toString().isEmpty()) out << v.toString();
+            const QString shown = shownText(*w);
+            if (!shown.isEmpty()) out << shown;
         }
     } else if (auto* g = qobject_cast<const Group*>(&obj)) {
         for (const DisplayObject* c : g->children())

@@ -255,6 +255,26 @@ TEST_F(DriverTest, TapMovesTheKeyboardToTheTappedField) {
     EXPECT_EQ(bottom->text(), "lower");
 }
 
+TEST_F(DriverTest, APasswordFieldNeverMatchesItsClearText) {
+    auto* name = new QLineEdit(QStringLiteral("ana"));
+    auto* password = new QLineEdit(QStringLiteral("hunter2"));
+    password->setEchoMode(QLineEdit::Password);
+    d.newWidget(nullptr, name, 160, 100, 200, 30);
+    d.newWidget(nullptr, password, 160, 200, 200, 30)->id = QStringLiteral("password");
+    EXPECT_TRUE(driver.run("expect-text ana\nexpect-no-text hunter\ntap id=password\ntype 9\nexpect-no-text hunter29"));
+    EXPECT_EQ(password->text(), "hunter29");
+    EXPECT_FALSE(driver.run("expect-text hunter"));
+    ASSERT_EQ(output.size(), 1);
+    EXPECT_FALSE(output[0].contains("hunter29"));
+
+    // Nor does the dump hold it.
+    const QString tree = file("tree.json");
+    ASSERT_TRUE(driver.run("dump " + tree));
+    QFile f(tree);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("hunter"));
+}
+
 TEST_F(DriverTest, TypeWithoutAFocusedFieldFails) {
     EXPECT_FALSE(driver.run("type hello"));
     EXPECT_EQ(output, QStringList{"script:1: type: no text field has the focus"});
