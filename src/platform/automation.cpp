@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -123,9 +124,11 @@ const DisplayObject* findAnywhere(const DisplayObject& obj, const ScriptTarget& 
 }
 
 // The text a hosted widget shows: a one-line field shows its display text,
-// which for a password is the mask (never the clear text).
+// which for a password is the mask (never the clear text); a text box or a
+// web view its plain text.
 QString shownText(const QWidget& w) {
     if (auto* line = qobject_cast<const QLineEdit*>(&w)) return line->displayText();
+    if (auto* box = qobject_cast<const QTextEdit*>(&w)) return box->toPlainText();
     return w.property("text").toString();
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -255,7 +256,7 @@ TEST_F(DriverTest, TapMovesTheKeyboardToTheTappedField) {
     EXPECT_EQ(bottom->text(), "lower");
 }
 
-TEST_F(DriverTest, APasswordFieldNeverMatchesItsClearText) {
+TEST_F(DriverTest, ExpectTextSeesWhatNativeFieldsShowButNeverAClearPassword) {
     auto* name = new QLineEdit(QStringLiteral("ana"));
     auto* password = new QLineEdit(QStringLiteral("hunter2"));
     password->setEchoMode(QLineEdit::Password);
@@ -266,6 +267,10 @@ TEST_F(DriverTest, APasswordFieldNeverMatchesItsClearText) {
     EXPECT_FALSE(driver.run("expect-text hunter"));
     ASSERT_EQ(output.size(), 1);
     EXPECT_FALSE(output[0].contains("hunter29"));
+
+    // A text box shows its text.
+    d.newWidget(nullptr, new QTextEdit(QStringLiteral("felt calm\ntoday")), 160, 300, 200, 80);
+    EXPECT_TRUE(driver.run("expect-text felt calm\nexpect-text today"));
 
     // Nor does the dump hold it.
     const QString tree = file("tree.json");
