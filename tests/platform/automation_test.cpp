@@ -363,6 +363,22 @@ TEST_F(DriverTest, ScreenshotAndDumpWriteTheirFilesRelativeToTheWorkingDirectory
     EXPECT_NEAR(top.value("bounds").toObject().value("x").toDouble(), 110, 0.01);
 }
 
+TEST_F(DriverTest, AFileThatCannotBeWrittenFailsItsCommandAndNamesTheFile) {
+    // A plain file where a folder should be.
+    QFile blocker(file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    driver.setStateProvider([] { return QJsonObject{{"a", 1}}; });
+    const QString bad = file("blocker/out");
+    EXPECT_FALSE(driver.run(QStringLiteral("screenshot %1.png\ndump %1.json\nstate %1.json").arg(bad)));
+    ASSERT_EQ(output.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(output[i].startsWith(QStringLiteral("script:%1: ").arg(i + 1))) << output[i].toStdString();
+        EXPECT_TRUE(output[i].contains(bad)) << output[i].toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(bad + ".png"));
+}
+
 TEST_F(DriverTest, ExpectTextLooksAtTheVisibleTreeOnly) {
     Group* g = d.newGroup();
     TextOptions t;
