@@ -409,17 +409,29 @@ bool AutomationDriver::execute(const ScriptCommand& cmd, QString* error) {
         const auto p = resolve(*parseTarget(a[0]), error);
         if (!p) return false;
         if ((verb == QLatin1String("tap") || verb == QLatin1String("press")) && focusHostedWidget(display, *p)) {
+            // The widget takes the whole touch: its release goes nowhere else.
+            if (verb == QLatin1String("press")) {
+                pressed_ = true;
+                pressedWidget_ = true;
+                pressPoint_ = *p;
+            }
             settle();
             return true;
         }
         if (verb == QLatin1String("press")) {
             display.touchBegan(p->x(), p->y());
             pressed_ = true;
+            pressedWidget_ = false;
             pressPoint_ = *p;
         } else if (verb == QLatin1String("release")) {
             if (!pressed_) {
                 *error = QStringLiteral("release without a press");
                 return false;
+            }
+            if (pressedWidget_) {
+                pressed_ = pressedWidget_ = false;
+                settle();
+                return true;
             }
             if (*p != pressPoint_) display.touchMoved(p->x(), p->y());
             display.touchEnded(p->x(), p->y());

@@ -111,6 +111,7 @@ private:
     bool quit_ = false;
     QPointF pressPoint_;
     bool pressed_ = false;
+    bool pressedWidget_ = false;   // the press went to a hosted native widget
 };
 
 } // namespace plat

@@ -254,6 +254,12 @@ TEST_F(DriverTest, TapMovesTheKeyboardToTheTappedField) {
     EXPECT_TRUE(driver.run("tap 160,200\ntype low\ntap 160,100\ntype high\ntap 160,200\ntype er"));
     EXPECT_EQ(top->text(), "high");
     EXPECT_EQ(bottom->text(), "lower");
+
+    // A press and release on a field is a touch like a tap.
+    EXPECT_TRUE(driver.run("press 160,100\nrelease 160,100\ntype !"));
+    EXPECT_EQ(top->text(), "high!");
+    EXPECT_FALSE(driver.run("release 160,100"));
+    EXPECT_TRUE(output.last().endsWith("release without a press"));
 }
 
 TEST_F(DriverTest, ExpectTextSeesWhatNativeFieldsShowButNeverAClearPassword) {
