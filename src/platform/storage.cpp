@@ -65,6 +65,11 @@ bool appendBytes(const QString& file, const QByteArray& bytes) {
     return ok;
 }
 
+// A relative name that climbs out of its folder ("..", "a/../../b").
+bool leavesFolder(const QString& name, const QString& folder, const QString& resolved) {
+    return !QDir::isAbsolutePath(name) && resolved != folder && !resolved.startsWith(folder + QLatin1Char('/'));
+}
+
 } // namespace
 
 Storage::Storage(StorageFolders folders) : folders_(std::move(folders)) {
@@ -121,6 +126,10 @@ bool Storage::rename(const QString& from, const QString& to, Folder f) {
     if (!writable(f, QStringLiteral("rename"), from)) return false;
     const QString src = path(from, f), dst = path(to, f);
     if (src == folder(f) || dst == folder(f)) return false;
+    if (leavesFolder(from, folder(f), src) || leavesFolder(to, folder(f), dst)) {
+        qWarning() << "storage: rename outside the folder refused:" << from << "to" << to;
+        return false;
+    }
     if (!QFileInfo::exists(src) || !ensureParent(dst)) return false;
     std::error_code ec;
     std::filesystem::rename(src.toStdString(), dst.toStdString(), ec);
@@ -132,6 +141,10 @@ bool Storage::remove(const QString& name, Folder f) {
     if (!writable(f, QStringLiteral("remove"), name)) return false;
     const QString p = path(name, f);
     if (p == folder(f)) return false;
+    if (leavesFolder(name, folder(f), p)) {
+        qWarning() << "storage: remove outside the folder refused:" << name;
+        return false;
+    }
     const QFileInfo fi(p);
     if (fi.isDir() && !fi.isSymLink()) return QDir(p).removeRecursively();
     if (!fi.exists() && !fi.isSymLink()) return false;

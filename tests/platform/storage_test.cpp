@@ -201,6 +201,16 @@ TEST_F(StorageTest, ListRenameRemoveAndMakeFolder) {
     ASSERT_TRUE(storage.remove("archive/c.txt"));     // a file
     EXPECT_FALSE(storage.remove("archive/c.txt"));
     EXPECT_FALSE(storage.remove(""));                 // never the base folder
+    // A relative name never reaches outside its folder.
+    ASSERT_TRUE(storage.writeText("kept.txt", "k", Folder::Temporary));
+    for (const char* name : {"..", "../tmp", "archive/../../tmp/kept.txt", "./.."}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(storage.remove(name));
+        EXPECT_FALSE(storage.rename(name, "moved"));
+        EXPECT_FALSE(storage.rename("archive", name));
+    }
+    EXPECT_EQ(storage.readText("kept.txt", Folder::Temporary), QString("k"));
+    EXPECT_TRUE(storage.isFolder("archive"));
     EXPECT_EQ(storage.list(), QStringList{"archive"});
     EXPECT_TRUE(QFileInfo(storage.folder(Folder::Documents)).isDir());
 }
