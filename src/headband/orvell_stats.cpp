@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace headband {
 
@@ -140,7 +141,11 @@ int OrvellStats::getfrequencybandLevelsAverages() {
     meanOfMeans /= kBandCount;
     levelSums_.fill(0);
     fblaCount_ = 0;
-    return static_cast<int>(std::floor(meanOfMeans + 0.5));
+    // Held within the whole-number range: a conversion from beyond it is undefined.
+    const double rounded = std::floor(meanOfMeans + 0.5);
+    if (!(rounded < double(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    if (!(rounded > double(std::numeric_limits<int>::min()))) return std::numeric_limits<int>::min();
+    return static_cast<int>(rounded);
 }
 
 QString OrvellStats::getmovingaverageAverages() {

@@ -3,6 +3,7 @@
 #include "headband/orvell_stats.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -46,6 +47,23 @@ TEST(OrvellStatsReads, BandLevelsMeanOfTheNineMeansRoundedHalfUp) {
     EXPECT_EQ(s.getfrequencybandLevelsAverages(), 5);            // 4.5 up, not to even
     s.addBandLevels(all(4.49));
     EXPECT_EQ(s.getfrequencybandLevelsAverages(), 4);
+}
+
+TEST(OrvellStatsReads, BandLevelsBeyondTheWholeNumberRangeAreHeldAtItsEnds) {
+    // Levels far outside anything a headband measures must still read as a
+    // whole number, not as whatever an out-of-range conversion gives.
+    struct Case { double level; int mean; };
+    const Case cases[] = {
+        {1e12, std::numeric_limits<int>::max()},
+        {-1e12, std::numeric_limits<int>::min()},
+        {1.7e308, std::numeric_limits<int>::max()},   // the nine sums overflow to infinity
+    };
+    for (const Case& c : cases) {
+        OrvellStats s;
+        s.addBandLevels(all(c.level));
+        s.addBandLevels(all(c.level));
+        EXPECT_EQ(s.getfrequencybandLevelsAverages(), c.mean) << c.level;
+    }
 }
 
 TEST(OrvellStatsReads, MeanFrequencyMeansCarryTheBlockDeviations) {
