@@ -706,6 +706,34 @@ TEST_F(OrvellTest, TextEventsReachTheirFieldsAndTheAboutRows) {
     EXPECT_EQ(orv->frequencybandNames, QStringList({"Delta", "Theta"}));
 }
 
+TEST_F(OrvellTest, TheAquariumPageGetsTheStatesAndTheSignalQuality) {
+    QStringList got;
+    orv->hooks().orvellStatesCallback = [&](const QStringList& states) { got << "states:" + states.join('|'); };
+    orv->hooks().startGameTimer = [&] { got << "startGameTimer"; };
+    orv->initOrvell(0);
+    struct Case {
+        const char* page;
+        const char* runBy;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"DT", "Zazovo", {"states:0|2||1", "startGameTimer"}},
+        {"DT", "Timer", {"startGameTimer"}},   // the game runs by something else: no states
+        {"CT", "Zazovo", {}},
+        {"HS", "Zazovo", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.runBy);
+        got.clear();
+        app.curScreen = c.page;
+        settings.setInMemory("drovanaRunBy", QString::fromLatin1(c.runBy));
+        send(C::STATES, "0,2,,1");
+        send(C::SIGNALQUALITY, "37");
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(orv->sigQual, 37);
+    }
+}
+
 // Nothing the headband sends can stop the app or change a field it should not.
 TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
     installScreen();
