@@ -866,8 +866,12 @@ TouchButton* TavrikLib::widgetTouchListener(plat::DisplayObject* obj, std::funct
             if (holdSeconds > 0) {
                 bp->timer = scheduler_.performWithDelay(
                     1000,
-                    [this, bp, holdSeconds, onHold] {
-                        if (!bp) return;
+                    [this, bp, holdSeconds, onHold](const plat::TimerEvent& ev) {
+                        // The object may go while held (the unlock key's hold removes the lock).
+                        if (!bp || bp->object()->isRemoved()) {
+                            scheduler_.cancel(ev.source);
+                            return;
+                        }
                         ++bp->timeClickedSecond;
                         if (bp->timeClickedSecond == holdSeconds) call("hold", onHold);
                     },

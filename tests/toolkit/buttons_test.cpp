@@ -172,6 +172,24 @@ TEST_F(ButtonTest, AHoldOfTwoSecondsCallsTheHoldOnceThenThePress) {
     EXPECT_EQ(calls, QStringList{"press"});
 }
 
+TEST_F(ButtonTest, AHoldTimerEndsWithTheObjectItsHoldRemoved) {
+    // The unlock key: its hold removes the lock layer while the finger is still down.
+    const int platformTimers = sched.activeTimerCount();
+    auto* lock = d.newGroup(nullptr);
+    auto* key = d.newRect(lock, 100, 100, 60, 40);
+    int holds = 0;
+    tk->widgetTouchListener(key, [](plat::DisplayObject&) {}, false, 2, [&] {
+        ++holds;
+        lock->removeSelf();
+    });
+    d.touchBegan(100, 100);
+    advance(2000);
+    EXPECT_EQ(holds, 1);
+    advance(3000);
+    EXPECT_EQ(sched.activeTimerCount(), platformTimers) << "no hold timer outlives its object";
+    d.touchEnded(100, 100);
+}
+
 TEST_F(ButtonTest, TheNewListenerPassesPhasesAndReportsAnEndingOutsideAsCancelled) {
     auto* r = d.newRect(nullptr, 100, 100, 60, 40);
     QStringList phases;
