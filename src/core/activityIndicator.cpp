@@ -17,6 +17,7 @@ ActivityIndicator::~ActivityIndicator() { stop(); }
 
 void ActivityIndicator::start(const ActivityIndicatorOptions& o) {
     if (isUp()) return;
+    stop();   // the timers of an overlay that someone else removed
     const double W = display_.contentWidth(), H = display_.contentHeight(), cx = W / 2, cy = H / 2;
     plat::Group& layer = platform_.scenes().topLayer();
     layer.toFront();
@@ -57,8 +58,9 @@ void ActivityIndicator::start(const ActivityIndicatorOptions& o) {
     QPointer<plat::Image> wheel = wheel_;
     spin_ = scheduler_.performWithDelay(
         50,
-        [wheel] {
-            if (wheel) wheel->setRotation(std::fmod(wheel->rotation() + 30, 360));
+        [this, wheel] {
+            if (!wheel || wheel->isRemoved()) return stop();
+            wheel->setRotation(std::fmod(wheel->rotation() + 30, 360));
         },
         0);
 
@@ -78,6 +80,7 @@ void ActivityIndicator::start(const ActivityIndicatorOptions& o) {
             countdown_ = scheduler_.performWithDelay(
                 1000,
                 [this] {
+                    if (!isUp()) return stop();
                     --number_;
                     if (number_ < 0) return stop();
                     if (count_) count_->setText(QString::number(number_));

@@ -110,6 +110,25 @@ TEST_F(BusyTest, ASecondStartChangesNothingAndTouchesReachNothingBelow) {
     EXPECT_GT(below, 0);
 }
 
+TEST_F(BusyTest, AnOverlayRemovedFromOutsideTakesItsTimersAlong) {
+    const int platformTimers = sched.activeTimerCount();
+    ActivityIndicatorOptions first;
+    first.timeOut = 3000;
+    first.showCount = true;
+    first.startCount = 9;
+    busy.start(first);
+    busy.group()->removeSelf();   // e.g. a caller clearing the top layer
+    EXPECT_FALSE(busy.isUp());
+    advance(100);
+    EXPECT_EQ(sched.activeTimerCount(), platformTimers) << "its timers end with it";
+    busy.start();                  // a new overlay, no time-out of its own
+    advance(12000);
+    EXPECT_TRUE(busy.isUp()) << "the first overlay's timers must not end the second";
+    busy.stop();
+    advance(1);
+    EXPECT_EQ(sched.activeTimerCount(), platformTimers);
+}
+
 TEST_F(BusyTest, AMessageSitsOnTheWheelsTopEdge) {
     ActivityIndicatorOptions o;
     o.message = "Loading Report";
