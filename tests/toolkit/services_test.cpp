@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 using namespace toolkit_test;
@@ -109,6 +110,37 @@ TEST_F(ServicesTest, ScreenshotsOnlyWhileTheSettingIsOnAndAFailureSaysSo) {
     EXPECT_FALSE(tk->takeScreenshot());
     advance(1000);
     EXPECT_TRUE(d.findByText("Screenshot could not be saved"));
+}
+
+TEST_F(ServicesTest, AScreenshotIsStampedWithTheUserAndTheTime) {
+    settings.setInMemory("autoScreenshot", true);
+    const QRegularExpression stamp(QStringLiteral("^[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{2} \\d{4}  \\d{2}:\\d{2}:\\d{2}$"));
+    struct Seen { QString text; QRectF bounds; QColor colour; };
+    for (const QString& user : {QStringLiteral("jane"), QString()}) {
+        SCOPED_TRACE(user.toStdString());
+        if (user.isEmpty()) settings.removeInMemory("userName");
+        else settings.setInMemory("userName", user);
+        std::vector<Seen> texts;
+        tk->setPhotoSaver([&](const QImage&) {
+            // What the capture shows: the two small stamps in the top layer.
+            for (plat::DisplayObject* o : tk->topLayer()->children())
+                if (auto* t = qobject_cast<plat::Text*>(o)) texts.push_back({t->text(), t->contentBounds(), t->fillColor()});
+            return true;
+        });
+        ASSERT_TRUE(tk->takeScreenshot());
+        ASSERT_EQ(texts.size(), 2u);
+        const Seen& name = texts[0];
+        const Seen& time = texts[1];
+        const double top = tk->config().topBarHeight - 1;
+        EXPECT_EQ(name.text, user);
+        EXPECT_NEAR(name.bounds.left(), 10, 1e-6);
+        EXPECT_NEAR(name.bounds.top(), top, 1e-6);
+        EXPECT_EQ(name.colour, QColor(Qt::black));
+        EXPECT_TRUE(stamp.match(time.text).hasMatch()) << time.text.toStdString();
+        EXPECT_NEAR(time.bounds.right(), W() - 10, 1e-6);
+        EXPECT_NEAR(time.bounds.top(), top, 1e-6);
+        advance(1);
+    }
 }
 
 TEST_F(ServicesTest, TheDesktopAlbumKeepsEachScreenshotAsAFile) {
