@@ -3,12 +3,23 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace cloud {
 
 namespace {
 
 QString compact(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+
+// The store quotes a malformed "Authorization" value back in its error text,
+// at times cut short; neither the token nor a piece of it may travel on in a
+// reply, an error record or a log line.
+QString hideToken(QString text, const QString& token) {
+    if (!token.isEmpty()) text.replace(token, QStringLiteral("<token>"));
+    static const QRegularExpression bearer(QStringLiteral("Bearer\\s+\\S*"));
+    text.replace(bearer, QStringLiteral("Bearer <token>"));
+    return text;
+}
 
 } // namespace
 
@@ -246,13 +257,17 @@ void dropboxapi::onReply(int op, const plat::HttpEvent& ev) {
     out.status = ev.status;
     out.isError = ev.isError;
     out.response = ev.response;
-    out.responseHeaders = ev.responseHeaders;
-    out.errorMessage = ev.errorMessage;
-    if (p.isDownload && !ev.isError && ev.status >= 200 && ev.status < 300) {
+    out.errorMessage = hideToken(ev.errorMessage, token_);
+    for (auto h = ev.responseHeaders.cbegin(); h != ev.responseHeaders.cend(); ++h)
+        out.responseHeaders.insert(h.key(), hideToken(h.value(), token_));
+    const bool success = !ev.isError && ev.status >= 200 && ev.status < 300;
+    if (p.isDownload && success) {
         // The HTTP client hands over the file's path; callers read the content.
         const QFileInfo file(ev.response);
         out.response.clear();
         if (file.size() <= kMaxDownloadTextBytes) out.response = storage_.readText(file.absoluteFilePath()).value_or(QString());
+    } else if (!success) {
+        out.response = hideToken(out.response, token_);
     }
     finish(op, std::move(out));
 }

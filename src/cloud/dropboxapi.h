@@ -14,7 +14,9 @@
 //
 // The hosts and the access token come from the ServiceConfig. The token is
 // sent as "Authorization: Bearer <token>" and never printed, not even with
-// IsDebug on. Without a usable token no request is sent: each operation
+// IsDebug on; a failed reply that quotes the header back (as the store does
+// for a malformed value) reaches the callback with "Bearer <token>" in its
+// place, so no error record can carry it. Without a usable token no request is sent: each operation
 // calls back (later, never inside the call) with isError true, status -1 and
 // an errorMessage that says which setting is missing.
 //

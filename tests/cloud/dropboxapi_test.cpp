@@ -312,6 +312,44 @@ TEST_F(DropboxApiTest, TheTokenNeverAppearsInLogOutput) {
     EXPECT_FALSE(all.contains(secret.left(40))) << all.toStdString();
 }
 
+// The store quotes a malformed "Authorization" value back in its 400 text;
+// the token must not travel on in the event, an error record made from it,
+// or the debug output.
+TEST_F(DropboxApiTest, ATokenQuotedBackByTheStoreIsHidden) {
+    QStringList lines;
+    {
+        QMutexLocker lock(&logMutex);
+        logLines = &lines;
+    }
+    QtMessageHandler previous = qInstallMessageHandler(captureLog);
+
+    const QString token = QStringLiteral("tok{en}-0123456789abcdefghij\"KLMNOPQRSTUVWXYZ-quoted");
+    auto client = makeClient(token);
+    ASSERT_TRUE(client->hasToken());
+    client->IsDebug = true;
+    ASSERT_TRUE(storage.writeText(QStringLiteral("e.json"), QStringLiteral("{}")));
+    client->list_folder(QString(), false, collect());
+    client->upload(QStringLiteral("e.json"), plat::Folder::Documents, QStringLiteral("/errorLog/x.json"), collect());
+    client->download(QStringLiteral("d.json"), plat::Folder::Documents, QStringLiteral("/u/d.json"), collect());
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 3 && client->pendingCount() == 0; }));
+
+    qInstallMessageHandler(previous);
+    {
+        QMutexLocker lock(&logMutex);
+        logLines = nullptr;
+    }
+    const QString piece = token.left(12);
+    for (const FileStoreEvent& ev : events) {
+        EXPECT_EQ(ev.status, 400);
+        EXPECT_TRUE(ev.response.contains("Invalid authorization value")) << ev.response.toStdString();
+        const QString record = QString::fromUtf8(QJsonDocument(ev.toJson()).toJson());
+        EXPECT_FALSE(record.contains(piece)) << record.toStdString();
+    }
+    const QString all = lines.join('\n');
+    EXPECT_TRUE(all.contains("status: 400"));
+    EXPECT_FALSE(all.contains(piece)) << all.toStdString();
+}
+
 // --- pure parts ---
 
 TEST(DropboxApiEncoding, ArgumentsArePercentEncoded) {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cctype>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -208,7 +209,21 @@ PeerResponse FileStorePeer::answer(bool isContent, const PeerRequest& r, const s
     const std::string auth = r.header("Authorization");
     if (auth.empty())
         return badRequest(function, "Must provide HTTP header \"Authorization\" or URL parameter \"authorization\".");
-    if (auth != "Bearer " + token_) {
+    // A value that is not "Bearer" and a token of the token alphabet is
+    // refused with the value itself quoted back, as the real store does.
+    const std::string bearer = "Bearer ";
+    const bool wellFormed =
+        auth.rfind(bearer, 0) == 0 && auth.size() > bearer.size() &&
+        std::all_of(auth.begin() + long(bearer.size()), auth.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '+' || c == '/' || c == '=';
+        });
+    if (!wellFormed) {
+        std::string quoted;
+        for (const char c : auth) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return badRequest(function, "Invalid authorization value in HTTP header \"Authorization\": \"" + quoted +
+                                        "\".  Expecting \"Bearer <oauth2-access-token>\".");
+    }
+    if (auth != bearer + token_) {
         QJsonObject o{{QStringLiteral("error_summary"), QStringLiteral("invalid_access_token/..")},
                       {QStringLiteral("error"), QJsonObject{{QStringLiteral(".tag"), QStringLiteral("invalid_access_token")}}}};
         return jsonReply(401, o);

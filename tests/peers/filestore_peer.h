@@ -12,7 +12,9 @@
 // Files live in memory; paths are matched case-insensitively and keep the
 // spelling of their first upload, as the real store does. Missing paths give
 // 409 with the store's error body (error_summary "path/not_found/..."), a
-// wrong bearer token 401 "invalid_access_token", a missing one 400.
+// wrong bearer token 401 "invalid_access_token", a missing one 400, and a
+// malformed one (characters outside the token alphabet) 400 with the
+// header's value quoted back in the reply text, as the real store does.
 //
 // Faults on demand, per endpoint, for the next N requests: a stall (no
 // answer until the peer stops), a 500, a reply cut short (a Content-Length
