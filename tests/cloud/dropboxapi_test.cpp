@@ -350,6 +350,32 @@ TEST_F(DropboxApiTest, ATokenQuotedBackByTheStoreIsHidden) {
     EXPECT_FALSE(all.contains(piece)) << all.toStdString();
 }
 
+// Characters that mean something in a URL, a query or JSON reach the store
+// as the very path the caller gave.
+TEST_F(DropboxApiTest, AwkwardPathsArriveExactly) {
+    const QString paths[] = {
+        QStringLiteral("/a+b/c&d=e.csv"),
+        QStringLiteral("/O'Brien \"Jo\"/x#1?.json"),
+        QStringLiteral("/100% sure/~tilde;semi,comma.csv"),
+        QString::fromUtf8("/Jos\xC3\xA9 M\xC3\xBCller/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.csv"),
+        QStringLiteral("/tab\there/back\\slash.csv"),
+    };
+    ASSERT_TRUE(storage.writeText(QStringLiteral("p.csv"), QStringLiteral("1,2")));
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        events.clear();
+        api->upload(QStringLiteral("p.csv"), plat::Folder::Documents, path, collect());
+        ASSERT_TRUE(waitForEvents(1));
+        EXPECT_EQ(events[0].status, 200) << events[0].response.toStdString();
+        EXPECT_EQ(parse(events[0].response).value("path_display").toString(), path);
+        EXPECT_EQ(peer.file(path.toStdString()), std::optional<std::string>("1,2"));
+        api->download(QStringLiteral("q.csv"), plat::Folder::Documents, path, collect());
+        ASSERT_TRUE(waitForEvents(2));
+        EXPECT_EQ(events[1].status, 200);
+        EXPECT_EQ(parse(events[1].header(QStringLiteral("dropbox-api-result"))).value("path_display").toString(), path);
+    }
+}
+
 // --- pure parts ---
 
 TEST(DropboxApiEncoding, ArgumentsArePercentEncoded) {
