@@ -209,7 +209,9 @@ void dropboxapi::content(const Call& call, const QJsonObject& arg, const QString
     options.header(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token_);
     const QString localPath = storage_.path(localName, localFolder);
     const bool isZip = QLatin1String(call.name) == QLatin1String("download_zip");
-    if (!isZip) options.header(QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream"));
+    // Also on download_zip, which has no body: the network stack would else
+    // send a form type on the POST, which the store refuses.
+    options.header(QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream"));
     bool timeOut = false;
     if (call.kind == Kind::Upload) {
         options.bodyFile = localPath;

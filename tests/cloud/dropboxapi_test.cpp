@@ -376,6 +376,18 @@ TEST_F(DropboxApiTest, AwkwardPathsArriveExactly) {
     }
 }
 
+// The network stack gives a POST without a type a form type, which the
+// store's content endpoints refuse; the zip download has no body either.
+TEST_F(DropboxApiTest, ContentRequestsWithoutABodyStillCarryATypeTheStoreTakes) {
+    api->download_zip(QStringLiteral("u.zip"), plat::Folder::Documents, QStringLiteral("/u"), collect());
+    ASSERT_TRUE(waitForEvents(1));
+    const auto sent = peer.contentHost().requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].path, "/2/files/download_zip");
+    EXPECT_EQ(sent[0].header("Content-Type"), "application/octet-stream");
+    EXPECT_TRUE(sent[0].body.empty());
+}
+
 // --- pure parts ---
 
 TEST(DropboxApiEncoding, ArgumentsArePercentEncoded) {

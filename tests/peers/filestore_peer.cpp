@@ -230,6 +230,17 @@ PeerResponse FileStorePeer::answer(bool isContent, const PeerRequest& r, const s
     }
 
     if (isContent) {
+        // The content types the store takes on its content endpoints.
+        const std::string type = r.header("Content-Type");
+        const bool isUpload = r.path == kUpload;
+        const bool typeOk = isUpload ? type == "application/octet-stream" || type == "text/plain; charset=dropbox-cors-hack"
+                                     : type.empty() || type == "application/octet-stream" || type == "text/plain" ||
+                                           type == "application/octet-stream; charset=utf-8" ||
+                                           type == "text/plain; charset=utf-8";
+        if (!typeOk)
+            return badRequest(function, "Bad HTTP \"Content-Type\" header: \"" + type + "\".  Expecting one of " +
+                                            (isUpload ? "\"application/octet-stream\", \"text/plain; charset=dropbox-cors-hack\"."
+                                                      : "\"text/plain\", \"application/octet-stream\"."));
         std::string arg;
         if (auto it = r.query.find("arg"); it != r.query.end()) arg = it->second;
         else arg = r.header("Dropbox-API-Arg");

@@ -14,7 +14,8 @@
 // 409 with the store's error body (error_summary "path/not_found/..."), a
 // wrong bearer token 401 "invalid_access_token", a missing one 400, and a
 // malformed one (characters outside the token alphabet) 400 with the
-// header's value quoted back in the reply text, as the real store does.
+// header's value quoted back in the reply text, as the real store does. A
+// content request with a "Content-Type" the store refuses gets its 400.
 //
 // Faults on demand, per endpoint, for the next N requests: a stall (no
 // answer until the peer stops), a 500, a reply cut short (a Content-Length
