@@ -388,6 +388,25 @@ TEST_F(DropboxApiTest, ContentRequestsWithoutABodyStillCarryATypeTheStoreTakes) 
     EXPECT_TRUE(sent[0].body.empty());
 }
 
+// The argument header of the content endpoints takes plain ASCII only, so a
+// client that sent raw UTF-8 there would fail against the store too.
+TEST_F(DropboxApiTest, ThePeerTakesOnlyHeaderSafeJsonInTheArgumentHeader) {
+    peer.putFile(QString::fromUtf8("/Jos\xC3\xA9/a.csv").toStdString(), "x");
+    const QByteArray raw = QByteArray("{\"path\":\"/Jos\xC3\xA9/a.csv\"}");
+    const QByteArray escaped = QByteArray("{\"path\":\"/Jos\\u00e9/a.csv\"}");
+    std::vector<int> statuses;
+    for (const QByteArray& arg : {raw, escaped}) {
+        const size_t before = statuses.size();
+        plat::HttpOptions o;
+        o.header(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + QString::fromStdString(peer.token()));
+        o.header(QStringLiteral("Dropbox-API-Arg"), QString::fromUtf8(arg));
+        http->request(peer.contentUrl() + QStringLiteral("/files/download"), QStringLiteral("POST"),
+                      [&](const plat::HttpEvent& ev) { statuses.push_back(ev.status); }, o);
+        ASSERT_TRUE(waitUntil([&] { return statuses.size() > before; }));
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{400, 200}));
+}
+
 // --- pure parts ---
 
 TEST(DropboxApiEncoding, ArgumentsArePercentEncoded) {

@@ -243,7 +243,13 @@ PeerResponse FileStorePeer::answer(bool isContent, const PeerRequest& r, const s
                                                       : "\"text/plain\", \"application/octet-stream\"."));
         std::string arg;
         if (auto it = r.query.find("arg"); it != r.query.end()) arg = it->second;
-        else arg = r.header("Dropbox-API-Arg");
+        else {
+            arg = r.header("Dropbox-API-Arg");
+            // In the header the JSON must be plain ASCII, anything else
+            // written as \uXXXX; the store cannot read raw UTF-8 there.
+            if (std::any_of(arg.begin(), arg.end(), [](unsigned char c) { return c < 0x20 || c >= 0x7F; }))
+                return badRequest(function, "HTTP header \"Dropbox-API-Arg\": could not decode input as JSON");
+        }
         if (arg.empty()) return badRequest(function, "Must provide HTTP header \"Dropbox-API-Arg\" or URL parameter \"arg\".");
         return r.path == kUpload ? upload(r, arg) : download(arg);
     }

@@ -3,7 +3,8 @@
 // of version 2 of the Dropbox HTTP API that the app uses:
 //
 //   content host  POST /2/files/upload         argument in the `arg` URL parameter
-//                                              (or the Dropbox-API-Arg header), body = file
+//                                              (or the Dropbox-API-Arg header, JSON in
+//                                              plain ASCII with \uXXXX escapes), body = file
 //                 POST /2/files/download       file in the body, metadata in the
 //                                              Dropbox-API-Result header
 //   RPC host      POST /2/files/list_folder    JSON body; entries, cursor, has_more,
