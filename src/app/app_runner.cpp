@@ -121,8 +121,18 @@ int run(const RunOptions& options) {
 
     plat::AutomationDriver driver(platform);
     driver.setStateProvider([&app] { return startup::stateForDump(app); });
+    // The app's own exit: a script ends as at `quit`, the window closes.
+    const bool offscreen = options.platform.offscreen;
+    app.hooks().exitApp = [&driver, offscreen] {
+        driver.requestQuit();
+        if (!offscreen) QCoreApplication::exit(0);
+    };
+    struct ExitHookGuard {
+        App& app;
+        ~ExitHookGuard() { app.hooks().exitApp = {}; }
+    } exitHookGuard{app};
 
-    if (options.platform.offscreen) {
+    if (offscreen) {
         const bool ok = driver.runFile(options.script);
         return ok ? 0 : 1;
     }

@@ -12,6 +12,8 @@
 //                        (default "https://content.dropboxapi.com/2")
 //   fileStoreToken       cloud file store access token (no default: without
 //                        it every file-store operation fails cleanly)
+//   connectivityProbeUrl the address the reachability state is kept fresh
+//                        with (no default: without it the app reads as offline)
 //
 // Unknown keys are kept, so later services add their keys without changing
 // the loader. A missing file gives the defaults; a file that is not a JSON
@@ -28,6 +30,7 @@ public:
     static constexpr const char* kRpcUrlKey = "fileStoreRpcUrl";
     static constexpr const char* kContentUrlKey = "fileStoreContentUrl";
     static constexpr const char* kTokenKey = "fileStoreToken";
+    static constexpr const char* kConnectivityProbeUrlKey = "connectivityProbeUrl";
     static constexpr const char* kDefaultRpcUrl = "https://api.dropboxapi.com/2";
     static constexpr const char* kDefaultContentUrl = "https://content.dropboxapi.com/2";
 

@@ -1,5 +1,6 @@
 #include "core/App.h"
 
+#include <QUrl>
 #include <QtDebug>
 
 namespace {
@@ -29,6 +30,14 @@ App::App(AppOptions options)
     settings_ = std::make_unique<SettingsData>(p.storage(), p.secrets());
     state_.settingsData = settings_.get();
     dropboxapi_ = std::make_unique<cloud::dropboxapi>(p.http(), p.scheduler(), p.dispatcher(), p.storage(), config_);
+    // The tone follows the current pattern's feedback band (once the pattern
+    // module publishes it) and its volume the headband's signal quality.
+    AudioLib::Sources sources;
+    sources.feedbackFrequency = [this] {
+        return state_.currentPatternTone ? state_.currentPatternTone().feedbackFrequency : 0;
+    };
+    sources.sigQual = [this] { return orvell_ ? orvell_->sigQual : 0.0; };
+    audioLib_ = std::make_unique<AudioLib>(p.audio(), p.scheduler(), state_, *settings_, std::move(sources));
 
     // The headband object's calls to the server client and the main screen go
     // through the app's hooks, so whoever installs them later is reached.
@@ -40,9 +49,33 @@ App::App(AppOptions options)
         const ChartVarsView v = hooks_.chartVars ? hooks_.chartVars() : ChartVarsView{};
         return headband::ChartVarsView{v.sessionStartTime, v.sessionTimeCounter};
     };
+    orvellHooks.playAudio = [this](double value) { audioLib_->playAudio(value); };
+    orvellHooks.playCohoBeepSound = [this](int percent) { audioLib_->playCohoBeepSound(percent); };
+    orvellHooks.pauseAllAudio = [this] { audioLib_->pauseAll(); };
+    orvellHooks.resumeAllAudio = [this] { audioLib_->resumeAll(); };
+    orvellHooks.showNativeAlert = [this](const QString& title, const QString& message, const QStringList& buttons,
+                                         std::function<void(int)> done) {
+        platform_->nativeAlerts().showNativeAlert(title, message, buttons,
+                                                  [done = std::move(done)](const plat::NativeAlertEvent& e) {
+                                                      if (done) done(e.index);
+                                                  });
+    };
+    orvellHooks.openAppSettings = [this] {
+        platform_->device().openUrl(QUrl(QString::fromLatin1(kAppSettingsUrl)));
+    };
+    orvellHooks.exitApp = [this] { exitApp(); };
     hooks_.uploadErrorLog = [this](const QJsonObject& record) { utils::uploadErrorLog(cloudContext(), record); };
     orvell_ = std::make_unique<headband::Orvell>(p, state_, *settings_, *strings_, std::move(orvellHooks));
     p.dispatcher().setErrorSink([this](const QString& where, const QString& what) { recordError(where, what); });
+
+    // The connectivity checks answer from the reachability state, kept fresh
+    // in the background by probing the configured address; without one the
+    // state stays unreachable.
+    const QString probeUrl = config_.text(QString::fromLatin1(cloud::ServiceConfig::kConnectivityProbeUrlKey)).trimmed();
+    if (!probeUrl.isEmpty()) {
+        p.reachability().setProbeUrl(probeUrl);
+        p.reachability().start();
+    }
 }
 
 App::~App() {
@@ -50,6 +83,7 @@ App::~App() {
     platform_->dispatcher().setErrorSink({});
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
+    audioLib_.reset();
     shakeToPair_.reset();
     pairing_.reset();
     busy_.reset();
@@ -67,24 +101,67 @@ void App::loadModules() {
         tavrik::TavrikLib::Deps{p, state_, *settings_, *strings_, &p.reachability()});
     busy_ = std::make_unique<ActivityIndicator>(p, globals_.fontName, globals_.appBuild);
     orvell_->hooks().showAlert = headband::toolkitAlerts(*toolkit_, p.display());
+    // The readiness check asks the headband link: the top bar's headset icon
+    // shows "paused" once an electrode has lost contact (before the top bar
+    // exists: connected without contact), and the battery's percentage.
+    toolkit_->setHeadbandState(
+        [this] {
+            if (state_.headsetIcon) return state_.headsetIcon->sequence() == QLatin1String("paused");
+            return orvell_->isORVConnected && !orvell_->isContactGood;
+        },
+        [this] { return orvell_->batteryPercentage; });
 
-    // The pairing overlay opens and closes with the plugin's pairing mode.
+    // The pairing overlay opens and closes with the plugin's pairing mode;
+    // both overlays hide the main screen's bottom bar while they are up.
+    auto bottomBar = [this](bool visible) { toolkit_->setVisibleGlobalGrp(visible); };
     headband::PairingDeps pairingDeps = headband::PairingDeps::from(p, state_, *strings_);
     pairingDeps.deviceListCsv = [this] { return orvell_->deviceListCsv; };
+    pairingDeps.setVisibleGlobalGrp = bottomBar;
     pairing_ = std::make_unique<headband::SelectOrvellPopup>(pairingDeps);
     shakeToPair_ = std::make_unique<headband::ShakeToPairPopup>(
-        headband::ShakeToPairPopup::Deps{p.display(), p.scenes(), {}});
+        headband::ShakeToPairPopup::Deps{p.display(), p.scenes(), bottomBar});
     orvell_->hooks().showPairingOverlay = [this] { pairing_->show(); };
     orvell_->hooks().hidePairingOverlay = [this] { pairing_->hide(); };
+}
 
-    // Escaping exceptions go to the app's error log, not to the toolkit's own sink.
-    p.dispatcher().setErrorSink([this](const QString& where, const QString& what) { recordError(where, what); });
+void App::exitApp() {
+    exitRequested_ = true;
+    if (hooks_.exitApp) hooks_.exitApp();
 }
 
 utils::CloudContext App::cloudContext() {
     plat::Platform& p = *platform_;
+    // The hooks look the modules up when they run: a context made before the
+    // modules load still reaches them.
+    utils::CloudUiHooks ui;
+    ui.showBusy = [this] {
+        if (busy_) busy_->start();
+    };
+    ui.hideBusy = [this] {
+        if (busy_) busy_->stop();
+    };
+    ui.showAlert = [this](const utils::CloudAlert& alert, std::function<void()> onClose) {
+        if (!toolkit_) {
+            if (onClose) onClose();   // nothing to show: it counts as closed at once
+            return;
+        }
+        tavrik::AlertOptions o;
+        o.title = alert.title;
+        o.message1 = alert.lines.value(0);
+        o.message2 = alert.lines.value(1);
+        o.button1 = alert.buttons.value(0, QStringLiteral("Ok"));
+        if (alert.buttons.size() > 1) o.button2 = alert.buttons.at(1);
+        o.largeText = alert.largeText;
+        o.warning = alert.warning;
+        o.placement = alert.position;
+        o.fitToText = alert.fitToText;
+        o.autoCloseSeconds = alert.autoCloseMs / 1000.0;
+        // The toolkit calls back once per alert, by a button or by the automatic close.
+        if (onClose) o.onComplete = [onClose = std::move(onClose)](const tavrik::ButtonRelease&) { onClose(); };
+        toolkit_->showAlert(o);
+    };
     return utils::CloudContext{*dropboxapi_, p.storage(), p.scheduler(), state_, strings_.get(), &functionTrace_,
-                               globals_.isSimulator, {}};
+                               globals_.isSimulator, std::move(ui)};
 }
 
 void App::recordError(const QString& where, const QString& what) {

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
+#include "core/audio_lib.h"
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
 #include "core/utils.h"
@@ -96,6 +97,9 @@ struct AppHooks {
     // for the fields the sender adds: type, version, device). The app
     // installs utils::uploadErrorLog; empty: the record is only saved on the device.
     std::function<void(const QJsonObject& record)> uploadErrorLog;
+    // Ends the app's run (the runner installs it: the window closes, a
+    // script stops as at `quit`).
+    std::function<void()> exitApp;
 };
 
 class App {
@@ -122,6 +126,8 @@ public:
     InertFirebaseLib& firebaseLib() { return firebaseLib_; }
     // The one headband object, owner of the headband link.
     headband::Orvell& orvell() { return *orvell_; }
+    // The feedback sounds (tone, reward loop, beeps) over the platform's audio engine.
+    AudioLib& audioLib() { return *audioLib_; }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -135,8 +141,9 @@ public:
     // The last function entries, newest first (utils' function trace).
     QJsonArray& functionTrace() { return functionTrace_; }
     AppHooks& hooks() { return hooks_; }
-    // What the cloud-folder queries and the error log need of the app; the
-    // alert and busy-overlay hooks are left empty until the toolkit fills them.
+    // What the cloud-folder queries and the error log need of the app; its
+    // UI hooks show the busy overlay and the toolkit's alert once the
+    // modules are loaded (empty before).
     utils::CloudContext cloudContext();
 
     // --- the error log of escaping exceptions ---
@@ -145,6 +152,13 @@ public:
     // (hooks().uploadErrorLog; without it saved as "errorLog.json").
     void recordError(const QString& where, const QString& what);
     const std::vector<QJsonObject>& errorRecords() const { return errorRecords_; }
+
+    // --- leaving the app ---
+    // The device settings page the app opens for the user (location service, permissions).
+    static constexpr const char* kAppSettingsUrl = "app-settings:";
+    // Ends the run through hooks().exitApp; remembered for those who ask.
+    void exitApp();
+    bool exitRequested() const { return exitRequested_; }
 
     // --- life cycle (core/main.h runs the start-up) ---
     bool started() const { return started_; }
@@ -159,6 +173,7 @@ private:
     AppState state_;
     std::unique_ptr<SettingsData> settings_;
     std::unique_ptr<cloud::dropboxapi> dropboxapi_;
+    std::unique_ptr<AudioLib> audioLib_;
     std::unique_ptr<headband::Orvell> orvell_;
     std::unique_ptr<tavrik::TavrikLib> toolkit_;
     std::unique_ptr<ActivityIndicator> busy_;
@@ -172,4 +187,5 @@ private:
     AppHooks hooks_;
     std::vector<QJsonObject> errorRecords_;
     bool started_ = false;
+    bool exitRequested_ = false;
 };

@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QJsonDocument>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -251,10 +250,6 @@ TavrikLib::TavrikLib(Deps deps)
       transitions_(deps.platform.transitions()),
       reachability_(deps.reachability),
       cfg_(std::move(deps.config)) {
-    platform_.dispatcher().setErrorSink([this](const QString& where, const QString& what) {
-        qWarning().noquote() << "Error in" << where << ":" << what;
-        if (errorLog_) errorLog_(where, what);
-    });
     factoryPresetTbl_ = {QStringLiteral("Stabilize"), QStringLiteral("Easy"), QStringLiteral("Medium"),
                          QStringLiteral("Hard")};
     checkNewPatternNames();
@@ -265,7 +260,6 @@ TavrikLib::TavrikLib(Deps deps)
 }
 
 TavrikLib::~TavrikLib() {
-    platform_.dispatcher().setErrorSink({});
     if (reachability_ && reachabilityListener_) reachability_->removeListener(reachabilityListener_);
     for (auto& s : tcpTests_) s->close();
 }
@@ -545,14 +539,22 @@ void TavrikLib::showAlertWithEditBox(const EditBoxOptions& o) {
     plain->setPos(cx - fw / 2 + 8, fieldTop + 5);
 
     // The native multi-line text box over the plain text.
-    auto* edit = new QPlainTextEdit;
-    edit->setFont(display_.font(cfg_.fontName, 16));
-    edit->setFrameStyle(0);
-    if (emailMode) edit->setPlainText(app_.configEmail);
-    else if (!app_.sessionNote.isEmpty()) edit->setPlainText(app_.sessionNote);
-    auto* host = display_.newWidget(g, edit, cx, fieldTop + fh / 2, fw, fh);
-    host->id = QStringLiteral("editBoxInput");
+    plat::TextFieldOptions fo;
+    fo.id = QStringLiteral("editBoxInput");
+    fo.x = cx;
+    fo.y = fieldTop + fh / 2;
+    fo.width = fw;
+    fo.height = fh;
+    fo.multiline = true;
+    fo.hasBackground = false;
+    fo.font = cfg_.fontName;
+    fo.fontSize = 16;
+    fo.text = emailMode ? app_.configEmail : app_.sessionNote;
+    if (emailMode) fo.inputType = QStringLiteral("email");
+    plat::TextField* edit = plat::TextField::create(platform_.keyboard(), g, std::move(fo));
+    plat::WidgetHost* host = edit->host();
     nativeFields_.emplace_back(host);
+    QPointer<plat::TextField> fieldPtr = edit;
     QPointer<plat::WidgetHost> hostPtr = host;
     QPointer<plat::Text> plainPtr = plain;
     QPointer<plat::Group> gp = g;
@@ -560,13 +562,11 @@ void TavrikLib::showAlertWithEditBox(const EditBoxOptions& o) {
     auto done = std::make_shared<bool>(false);
     const ReleaseCallback cb = o.onComplete;
     const bool shot = o.screenshot;
-    auto onRelease = [this, done, cb, shot, emailMode, hostPtr, plainPtr, gp, modal](const ButtonRelease& r) {
+    auto onRelease = [this, done, cb, shot, emailMode, fieldPtr, hostPtr, plainPtr, gp, modal](const ButtonRelease& r) {
         if (*done) return;
         *done = true;
-        QString typed;
-        if (hostPtr) {
-            if (auto* e = qobject_cast<QPlainTextEdit*>(hostPtr->widget())) typed = e->toPlainText();
-        }
+        const QString typed = fieldPtr ? fieldPtr->text() : QString();
+        if (fieldPtr && fieldPtr->hasFocus()) platform_.keyboard().setKeyboardFocus(nullptr);
         nativeFields_.erase(std::remove(nativeFields_.begin(), nativeFields_.end(), hostPtr), nativeFields_.end());
         if (plainPtr) plainPtr->setText(typed);
         if (hostPtr) hostPtr->setVisible(false);
@@ -576,7 +576,6 @@ void TavrikLib::showAlertWithEditBox(const EditBoxOptions& o) {
         scheduler_.performWithDelay(100, [modal] { modal->closed = true; });
         if (emailMode) app_.configEmail = typed;
         else app_.sessionNote = typed;
-        if (hostPtr && hostPtr->widget()) hostPtr->widget()->clearFocus();
         call("edit box callback", [&] {
             if (cb) cb(r);
         });

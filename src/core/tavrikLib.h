@@ -8,8 +8,9 @@
 // One TavrikLib object lives in the app context. Its dialogs and toasts are
 // display groups in the scene manager's top layer, which stays above every
 // scene and overlay, so an alert stays on top until it closes. Every callback the toolkit calls runs through
-// the platform's Dispatcher; the constructor installs the dispatcher's error
-// sink, which hands each escaping exception to the error-log hook.
+// the platform's Dispatcher, whose error sink (the app context's error log)
+// records each escaping exception. Its text fields take the keyboard focus
+// through the platform's Keyboard.
 #include "platform/display.h"
 #include "platform/scheduler.h"
 
@@ -312,12 +313,6 @@ public:
     TavrikLib(const TavrikLib&) = delete;
     TavrikLib& operator=(const TavrikLib&) = delete;
 
-    // --- errors ---
-    // Where exceptions caught at callback boundaries go (the start-up
-    // connects it to the error-log upload).
-    using ErrorLogHook = std::function<void(const QString& where, const QString& what)>;
-    void setErrorLogHook(ErrorLogHook hook) { errorLog_ = std::move(hook); }
-
     // --- modal dialogs ---
     std::shared_ptr<Alert> showAlert(const AlertOptions& options);
     void showAlertWithEditBox(const EditBoxOptions& options);
@@ -441,7 +436,6 @@ private:
     plat::Transitions& transitions_;
     plat::Reachability* reachability_;
     ToolkitConfig cfg_;
-    ErrorLogHook errorLog_;
     std::vector<std::shared_ptr<Modal>> modals_;
     std::vector<QPointer<plat::WidgetHost>> nativeFields_;
     std::vector<std::shared_ptr<Alert>> alerts_;

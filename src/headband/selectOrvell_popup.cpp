@@ -3,13 +3,12 @@
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "core/tavrikLib.h"
+#include "platform/native_text.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/platform.h"
 #include "platform/scenes.h"
 #include "platform/storage.h"
 
-#include <QGraphicsProxyWidget>
-#include <QLineEdit>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcPairing, "solvane.pairing")
@@ -37,12 +36,16 @@ bool inside(const plat::DisplayObject& obj, double x, double y) {
 
 PairingDeps PairingDeps::from(plat::Platform& platform, AppState& appState, const AppStrings& strings) {
     return PairingDeps{platform.display(), platform.scheduler(), platform.scenes(), platform.storage(),
-                       platform.orvBluetooth(), appState, strings, {}, {}, {}};
+                       platform.orvBluetooth(), appState, strings, {}, {}, {}, &platform.keyboard()};
 }
 
 // --------------------------------------------------------------- module
 
 SelectOrvellPopup::SelectOrvellPopup(PairingDeps deps) : deps_(std::move(deps)) {
+    if (!deps_.keyboard) {
+        ownKeyboard_ = std::make_unique<plat::Keyboard>(deps_.display);
+        deps_.keyboard = ownKeyboard_.get();
+    }
     deps_.scenes.registerScene(QString::fromLatin1(kName),
                                [this] { return std::make_unique<PairingScene>(*this); });
 }
@@ -98,10 +101,6 @@ plat::TimerHandle PairingScene::later(int ms, std::function<void()> fn) {
     const auto h = module_->deps_.scheduler.performWithDelay(ms, std::move(fn));
     timers_.push_back(h);
     return h;
-}
-
-QLineEdit* PairingScene::nameField() const {
-    return field_ ? qobject_cast<QLineEdit*>(field_->widget()) : nullptr;
 }
 
 plat::Text* PairingScene::text(plat::Group* parent, const QString& key, double x, double y, double size,
@@ -407,24 +406,26 @@ void PairingScene::openEditor(const QString& serial) {
     serialTxt->id = QStringLiteral("pairEditorSerial");
     serialTxt->setFillColor(0.85, 0.85, 0.95);
 
-    auto* edit = new QLineEdit;
-    edit->setMaxLength(SelectOrvellPopup::kMaxNameLength);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setFont(d.font(kRegular, 17));
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #0D0830; border: 1px solid #C9B8FF;"
-                                       " border-radius: 6px; padding: 2px 6px; }"));
+    plat::TextFieldOptions fo;
+    fo.id = QStringLiteral("pairNameField");
+    fo.x = cx;
+    fo.y = ptop + 180;
+    fo.width = pw - 48;
+    fo.height = 38;
+    fo.maxLength = SelectOrvellPopup::kMaxNameLength;
+    fo.align = QStringLiteral("center");
+    fo.font = kRegular;
+    fo.fontSize = 17;
     const QJsonValue stored = names_.value(serial);
-    if (stored.isString()) edit->setText(stored.toString());
-    field_ = d.newWidget(editor_, edit, cx, ptop + 180, pw - 48, 38);
-    field_->id = QStringLiteral("pairNameField");
+    if (stored.isString()) fo.text = stored.toString();
+    field_ = plat::TextField::create(*module_->deps_.keyboard, editor_, std::move(fo));
 
     auto* ok = d.newImageRect(editor_, kPairImages + QStringLiteral("ok.png"), 60, 34);
     ok->id = QStringLiteral("pairOk_btn");
     ok->setPos(cx, ptop + 250);
     makeButton(ok, [this] { return static_cast<bool>(editor_); }, {}, [this] { confirmName(); });
 
-    edit->setFocus(Qt::OtherFocusReason);
-    if (QGraphicsProxyWidget* proxy = edit->graphicsProxyWidget()) proxy->setFocus(Qt::OtherFocusReason);
+    module_->deps_.keyboard->setKeyboardFocus(field_);
 }
 
 void PairingScene::confirmName() {
@@ -454,7 +455,7 @@ void PairingScene::cancelEditor() {
 }
 
 void PairingScene::removeEditor() {
-    if (QLineEdit* f = nameField()) f->clearFocus();
+    if (module_ && field_ && field_->hasFocus()) module_->deps_.keyboard->setKeyboardFocus(nullptr);
     if (editor_) editor_->removeSelf();
     editor_ = nullptr;
     field_ = nullptr;

@@ -30,13 +30,13 @@
 
 struct AppState;
 class AppStrings;
-class QLineEdit;
 
 namespace plat {
 class OrvBluetooth;
 class Platform;
+class Keyboard;
 class Storage;
-class WidgetHost;
+class TextField;
 }
 
 namespace headband {
@@ -55,6 +55,9 @@ struct PairingDeps {
     std::function<void(bool visible)> setVisibleGlobalGrp;
     // Shows or hides the top bar's simulated-headband mark; may be empty.
     std::function<void(bool visible)> setSimulatorMarkVisible;
+    // The display's keyboard the name field takes the focus from (the
+    // platform's); null: the overlay keeps a keyboard of its own.
+    plat::Keyboard* keyboard = nullptr;
 
     static PairingDeps from(plat::Platform& platform, AppState& appState, const AppStrings& strings);
 };
@@ -91,6 +94,7 @@ public:
 private:
     friend class PairingScene;
     PairingDeps deps_;
+    std::unique_ptr<plat::Keyboard> ownKeyboard_;
     PairingScene* open_ = nullptr;   // the scene between create and hide
     std::vector<PairingScene*> scenes_;   // every scene object alive, open or on its way out
 };
@@ -113,7 +117,7 @@ public:
     bool hasList() const { return !list_.isNull(); }
     bool isEditorOpen() const { return !editor_.isNull(); }
     QString editorSerial() const { return editorSerial_; }
-    QLineEdit* nameField() const;
+    plat::TextField* nameField() const { return field_.data(); }
     bool isCloseEnabled() const { return closeEnabled_; }
 
     // Forgets the module (it is going away before the scene manager).
@@ -149,7 +153,7 @@ private:
     QPointer<plat::Group> list_;
     QPointer<plat::Group> editorLayer_;
     QPointer<plat::Group> editor_;
-    QPointer<plat::WidgetHost> field_;
+    QPointer<plat::TextField> field_;
     QPointer<plat::DisplayObject> closeBtn_;
     QPointer<plat::DisplayObject> hintImage_;
     QPointer<plat::DisplayObject> hintText_;

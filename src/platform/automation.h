@@ -88,6 +88,9 @@ public:
     bool runLine(const QString& line);
 
     bool quitRequested() const { return quit_; }
+    // Ends the script after the command that runs now, as `quit` does (the
+    // app asked to exit).
+    void requestQuit() { quit_ = true; }
     const QStringList& failures() const { return failures_; }
 
     // Moves app time on by ms: virtual time in steps of at most one 16 ms

@@ -75,7 +75,9 @@ TextField::TextField(Keyboard& keyboard, Group* parent, TextFieldOptions o)
         w = box_;
     } else {
         line_ = new QLineEdit;
+        if (opts_.maxLength > 0) line_->setMaxLength(opts_.maxLength);
         line_->setText(opts_.text);
+        opts_.text = line_->text();
         line_->setPlaceholderText(opts_.placeholder);
         line_->setReadOnly(!opts_.isEditable);
         line_->setFrame(opts_.hasBackground);

@@ -40,6 +40,7 @@ struct TextFieldOptions {
     QString text;
     QString placeholder;
     bool isSecure = false;      // password echo (one-line fields)
+    int maxLength = 0;          // characters a one-line field takes; 0: no limit
     QString inputType = QStringLiteral("default");   // "default", "number", "decimal", "email", "phone", "url"
     double fontSize = 14;       // content units
     QString font;               // family or font file; empty: the app font
@@ -70,6 +71,7 @@ public:
     bool isEditable() const { return opts_.isEditable; }
     void setEditable(bool editable);
     bool isMultiline() const { return opts_.multiline; }
+    int maxLength() const { return opts_.maxLength; }
     bool hasFocus() const { return focused_; }
     void setListener(TextInputListener fn) { opts_.listener = std::move(fn); }
 

@@ -76,6 +76,8 @@ Platform::Platform(PlatformOptions options)
     display_->setResourceDir(storage_.folder(Folder::Resource));
     transitions_ = std::make_unique<Transitions>(scheduler_, dispatcher_);
     scenes_ = std::make_unique<SceneManager>(*display_, *transitions_);
+    keyboard_ = std::make_unique<Keyboard>(*display_);
+    nativeAlerts_ = std::make_unique<NativeAlerts>(*display_);
     const SafeAreaInsets insets = facts.safeAreaIn(area.width(), area.height());
     display_->safeTop = insets.top;
     display_->safeBottom = insets.bottom;
@@ -113,6 +115,8 @@ Platform::~Platform() {
     // Scenes and transitions may still call back on display objects while they end.
     scenes_.reset();
     transitions_.reset();
+    nativeAlerts_.reset();
+    keyboard_.reset();
     display_.reset();
     headbandSim_ = nullptr;
     orvBluetooth_.reset();

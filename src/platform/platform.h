@@ -11,6 +11,8 @@
 #include "platform/display.h"
 #include "platform/headband_sim.h"
 #include "platform/http.h"
+#include "platform/native_alert.h"
+#include "platform/native_text.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/reachability.h"
 #include "platform/scenes.h"
@@ -90,6 +92,10 @@ public:
     Display& display() { return *display_; }
     Transitions& transitions() { return *transitions_; }
     SceneManager& scenes() { return *scenes_; }
+    // The display's keyboard (which native text field has the focus) and its
+    // system alerts; both live as long as the display.
+    Keyboard& keyboard() { return *keyboard_; }
+    NativeAlerts& nativeAlerts() { return *nativeAlerts_; }
     Storage& storage() { return storage_; }
     // Device facts and system events (suspend, resume, ...).
     Device& device() { return *device_; }
@@ -132,6 +138,8 @@ private:
     std::unique_ptr<Display> display_;
     std::unique_ptr<Transitions> transitions_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<NativeAlerts> nativeAlerts_;
     Storage storage_;
     // Construction order: secrets, http, reachability (needs http), audio;
     // the destructor takes them down in reverse, all before the scheduler.

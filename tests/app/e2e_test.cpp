@@ -119,6 +119,32 @@ TEST_F(E2eTest, ABadHeadbandKnobIsRefused) {
     EXPECT_TRUE(r.err.contains("battery")) << r.err.toStdString();
 }
 
+// The command-line options a script asks for in a comment line of its own:
+// "# options: --device android-phone".
+QStringList scriptOptions(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (text.startsWith(QLatin1String("# options:")))
+            out << text.mid(10).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return out;
+}
+
+// The app's own exit (the Quit of the permission alert) ends a script as
+// `quit` does: the lines after it never run and the run succeeds.
+TEST_F(E2eTest, TheAppsExitEndsTheScript) {
+    const QString script = QStringLiteral(SOLVANE_TEST_DIR "/e2e/native_alert_exit.txt");
+    const AppRun r = launch(QStringList{"--offscreen", "--documents", documents(), "--script", script} +
+                            scriptOptions(script));
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("never runs")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work.filePath("shots/native_alert_permission.png")));
+}
+
 // Every script of tests/e2e/ passes.
 TEST_F(E2eTest, EveryScriptPasses) {
     const QDir dir(QStringLiteral(SOLVANE_TEST_DIR "/e2e"));
@@ -127,7 +153,8 @@ TEST_F(E2eTest, EveryScriptPasses) {
     for (const QString& name : scripts) {
         SCOPED_TRACE(name.toStdString());
         QTemporaryDir docs;
-        const AppRun r = launch({"--offscreen", "--documents", docs.path(), "--script", dir.filePath(name)});
+        const AppRun r = launch(QStringList{"--offscreen", "--documents", docs.path(), "--script", dir.filePath(name)} +
+                                scriptOptions(dir.filePath(name)));
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     }

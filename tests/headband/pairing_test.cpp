@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -86,7 +85,7 @@ struct PairingTest : ::testing::Test {
 
     void SetUp() override {
         headband::PairingDeps deps{display,   platform.scheduler(), platform.scenes(), platform.storage(),
-                                   plugin,    app,                  strings,           {}, {}, {}};
+                                   plugin,    app,                  strings,           {}, {}, {}, &platform.keyboard()};
         deps.deviceListCsv = [this] { return deviceListCsv; };
         deps.setVisibleGlobalGrp = [this](bool v) { bottomBar.push_back(v); };
         deps.setSimulatorMarkVisible = [this](bool v) { simulatorMark.push_back(v); };
@@ -140,7 +139,7 @@ struct PairingTest : ::testing::Test {
         EXPECT_TRUE(popup->isOpen());
         return *popup->scene();
     }
-    QLineEdit* field() const { return popup->scene() ? popup->scene()->nameField() : nullptr; }
+    plat::TextField* field() const { return popup->scene() ? popup->scene()->nameField() : nullptr; }
     void capture(const QString& name) { display.capture(outDir() + "/" + name, 2.0); }
 };
 
@@ -269,7 +268,8 @@ TEST_F(PairingTest, RenamingSavesTheWholeRecordAndTheRowAndTheNextBuildShowTheNa
     EXPECT_EQ(plugin.calls, QStringList()) << "the edit button does not pair";
     ASSERT_NE(field(), nullptr);
     EXPECT_EQ(field()->text(), "Kitchen band");
-    EXPECT_EQ(field()->focusWidget(), field()) << "the field has the keyboard focus";
+    EXPECT_TRUE(field()->hasFocus()) << "the field has the keyboard focus";
+    EXPECT_EQ(platform.keyboard().focused(), field()) << "through the platform's keyboard";
     EXPECT_EQ(textOf("pairEditorSerial"), "ORV10001");
     EXPECT_EQ(textOf("pairEditorLine1"), "Give this");
     EXPECT_EQ(textOf("pairEditorLine3"), "A Friendly Name");
@@ -286,6 +286,7 @@ TEST_F(PairingTest, RenamingSavesTheWholeRecordAndTheRowAndTheNextBuildShowTheNa
     capture("pairing_editor.png");
     ASSERT_TRUE(tap("pairOk_btn"));
     EXPECT_FALSE(popup->scene()->isEditorOpen());
+    EXPECT_EQ(platform.keyboard().focused(), nullptr) << "the keyboard is dismissed";
     EXPECT_EQ(namesFile(), (QJsonObject{{"ORV10001", "Blue one"}, {"OLD999", "kept"}}));
     EXPECT_EQ(textOf("pairRowLabel_ORV10001"), "Blue one");
     EXPECT_TRUE(popup->scene()->isCloseEnabled());
@@ -294,7 +295,7 @@ TEST_F(PairingTest, RenamingSavesTheWholeRecordAndTheRowAndTheNextBuildShowTheNa
 
     // An empty name is stored as "", and the row shows the serial again.
     ASSERT_TRUE(tap("pairEdit_ORV10001"));
-    field()->clear();
+    field()->setText("");
     ASSERT_TRUE(tap("pairOk_btn"));
     EXPECT_EQ(namesFile().value("ORV10001"), QJsonValue(""));
     EXPECT_EQ(textOf("pairRowLabel_ORV10001"), "ORV10001");

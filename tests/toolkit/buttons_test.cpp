@@ -237,7 +237,7 @@ TEST_F(ButtonTest, BoundsIncludeTheirEdges) {
 
 TEST_F(ButtonTest, AnExceptionInAButtonCallbackIsRecordedAndTheButtonsGoOn) {
     QStringList logged;
-    tk->setErrorLogHook([&](const QString& where, const QString& what) { logged << what; });
+    platform.dispatcher().setErrorSink([&](const QString&, const QString& what) { logged << what; });
     auto* r = d.newRect(nullptr, 100, 100, 60, 40);
     int presses = 0;
     tk->widgetTouchListener(r, [&](plat::DisplayObject&) {

@@ -1,7 +1,9 @@
 // The modal alert, the edit-box alert, toasts, tooltips and the readiness check on virtual time.
 #include "toolkit_fixture.h"
 
-#include <QPlainTextEdit>
+#include "platform/native_text.h"
+
+#include <QTest>
 
 using namespace toolkit_test;
 using tavrik::AlertOptions;
@@ -197,7 +199,7 @@ TEST_F(AlertTest, TheChartPageStaysInactiveUntilTheLastOpenAlertCloses) {
 
 TEST_F(AlertTest, AnExceptionInTheCallbackIsLoggedAndTheAppGoesOn) {
     QStringList logged;
-    tk->setErrorLogHook([&](const QString& where, const QString& what) { logged << where + ": " + what; });
+    platform.dispatcher().setErrorSink([&](const QString& where, const QString& what) { logged << where + ": " + what; });
     auto o = opts();
     o.onComplete = [](const ButtonRelease&) { throw std::runtime_error("boom"); };
     tk->showAlert(o);
@@ -220,9 +222,11 @@ TEST_F(AlertTest, TheAlertStaysAboveWhatIsMadeAfterIt) {
 // ---------------------------------------------------------------- edit box
 
 struct EditBoxTest : AlertTest {
-    QPlainTextEdit* field() const {
-        auto* host = qobject_cast<plat::WidgetHost*>(byId("editBoxInput"));
-        return host ? qobject_cast<QPlainTextEdit*>(host->widget()) : nullptr;
+    // The dialog's native text box, found through the host the toolkit lists.
+    plat::TextField* field() const {
+        const auto fields = tk->onScreenNativeObjects();
+        if (fields.empty() || !fields.front()) return nullptr;
+        return plat::Control::of<plat::TextField>(fields.front()->parentGroup());
     }
 };
 
@@ -234,7 +238,9 @@ TEST_F(EditBoxTest, CancelInTheMailDialogStillStoresTheTypedText) {
     o.onComplete = [this](const ButtonRelease& r) { releases.push_back(r); };
     tk->showAlertWithEditBox(o);
     ASSERT_TRUE(field());
-    EXPECT_EQ(field()->toPlainText(), "old@example.com");
+    EXPECT_EQ(field()->text(), "old@example.com");
+    EXPECT_TRUE(field()->isMultiline());
+    EXPECT_EQ(field()->inputType(), "email");
     EXPECT_EQ(tk->onScreenNativeObjects().size(), 1u);
     const QRectF box = byId("editBox")->contentBounds();
     const QRectF b1 = byId("editBoxButton1")->contentBounds(), b2 = byId("editBoxButton2")->contentBounds();
@@ -242,11 +248,15 @@ TEST_F(EditBoxTest, CancelInTheMailDialogStillStoresTheTypedText) {
     EXPECT_NEAR(b2.left(), box.center().x(), 0.01);
     EXPECT_NEAR(b1.width(), box.width() / 2, 0.01);
 
-    field()->setPlainText("New@Example.com");
+    // Typed as a user would, after a tap on the box.
+    platform.keyboard().setKeyboardFocus(field());
+    field()->setText("");
+    QTest::keyClicks(field()->widget(), "New@Example.com");
     tap(byId("editBoxButton2"));
     ASSERT_EQ(releases.size(), 1u) << "the callback runs at once";
     EXPECT_EQ(releases[0].id, 2);
     EXPECT_EQ(app.configEmail, "New@Example.com");
+    EXPECT_EQ(platform.keyboard().focused(), nullptr) << "the keyboard is dismissed";
     EXPECT_TRUE(tk->onScreenNativeObjects().empty());
     EXPECT_FALSE(byId("editBoxInput"));
     EXPECT_FALSE(tk->isChartPageActive());
@@ -260,9 +270,9 @@ TEST_F(EditBoxTest, TheNoteDialogUsesTheSessionNoteAndOneWideButton) {
     o.title = QStringLiteral("Note");
     o.buttons = {"Send"};
     tk->showAlertWithEditBox(o);
-    EXPECT_EQ(field()->toPlainText(), "calm");
+    EXPECT_EQ(field()->text(), "calm");
     EXPECT_NEAR(byId("editBoxButton1")->contentBounds().width(), byId("editBox")->contentBounds().width(), 0.01);
-    field()->setPlainText("tired & calm");
+    field()->setText("tired & calm");
     tap(byId("editBoxButton1"));
     EXPECT_EQ(app.sessionNote, "tired & calm");
     EXPECT_EQ(app.configEmail, "");
@@ -449,7 +459,7 @@ TEST_F(EditBoxTest, TheTypedTextIsCopiedIntoThePlainTextForTheCapture) {
     tk->showAlertWithEditBox(o);
     plain = static_cast<plat::Text*>(byId("editBoxText"));
     d.capture(outDir() + "/toolkit_edit_box.png");
-    field()->setPlainText("felt calm today");
+    field()->setText("felt calm today");
     tap(byId("editBoxButton1"));
     ASSERT_EQ(shots.size(), 1u) << "captured before the dialog went";
     EXPECT_EQ(shownAtCapture, "felt calm today");
