@@ -160,6 +160,7 @@ void Orvell::initOrvell(int mode) {
 
 void Orvell::orvellListener(const plat::OrvellEvent& event) {
     const QString& data = event.data;
+    ++receivedEvents_[event.index];
     // Nothing the headband sends may stop the app: a record without data, with
     // too few fields or with a text where a number belongs is dropped whole.
     if (data.isEmpty() && event.index != C::DEVICELIST && event.index != C::LOADEDPROFILE) {
@@ -774,6 +775,9 @@ QJsonObject Orvell::fieldsForDump() const {
         {"bfvStdDevSession", stats_.bfvStdDevSession()},
         {"ignoredEvents", ignoredEvents_},
     };
+    QJsonObject received;
+    for (const auto& [code, count] : receivedEvents_) received.insert(QString::number(code), count);
+    o.insert(QStringLiteral("receivedEvents"), received);
     return o;
 }
 

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -265,6 +266,7 @@ private:
     bool hadBatteryReport_ = false;          // since the app started
     plat::TimerHandle switchOffTimerID_;
     int ignoredEvents_ = 0;
+    std::map<int, qint64> receivedEvents_;   // per event code, for the state dump
 
     // the desktop simulator's feed
     std::vector<plat::TimerHandle> feedTimers_;

@@ -78,3 +78,19 @@ TEST_F(HeadbandScriptTest, TheSimulatorFeedsItselfWithoutAProfile) {
 }
 
 } // namespace
+
+namespace {
+
+// Band levels and band data ten a second, mean frequency twenty, states one.
+TEST_F(HeadbandScriptTest, TheSampledStreamsArriveAtTheirRates) {
+    ASSERT_EQ(run("headband_streams.txt"), 0) << errors.toStdString();
+    const QJsonObject a = state("headband_streams_a.json", "orvell").value("receivedEvents").toObject();
+    const QJsonObject b = state("headband_streams_b.json", "orvell").value("receivedEvents").toObject();
+    struct Rate { const char* code; double perSecond; };
+    for (const Rate& r : {Rate{"7400", 10}, Rate{"7450", 10}, Rate{"8500", 20}, Rate{"7300", 1}}) {
+        const double arrived = b.value(r.code).toDouble() - a.value(r.code).toDouble();
+        EXPECT_NEAR(arrived, r.perSecond * 10, r.perSecond * 10 * 0.05 + 1) << "event " << r.code;
+    }
+}
+
+} // namespace
