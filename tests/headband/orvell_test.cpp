@@ -784,8 +784,10 @@ TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
         QJsonObject after = orv->fieldsForDump();
         if (e.index != 4242) ++ignored;
         EXPECT_EQ(after.take("ignoredEvents").toInt(), ignored);
+        after.remove("receivedEvents");   // counts every record, dropped ones too
         QJsonObject expected = before;
         expected.remove("ignoredEvents");
+        expected.remove("receivedEvents");
         EXPECT_EQ(after, expected) << QJsonDocument(after).toJson().toStdString();
         EXPECT_EQ(orv->appStateForDump(), appBefore);
         EXPECT_TRUE(plugin.calls.isEmpty());
