@@ -160,7 +160,7 @@ utils::CloudContext App::cloudContext() {
         if (onClose) o.onComplete = [onClose = std::move(onClose)](const tavrik::ButtonRelease&) { onClose(); };
         toolkit_->showAlert(o);
     };
-    return utils::CloudContext{*dropboxapi_, p.storage(), p.scheduler(), state_, strings_.get(), &functionTrace_,
+    return utils::CloudContext{*dropboxapi_, p.storage(), p.scheduler(), state_, strings_.get(), nullptr,
                                globals_.isSimulator, std::move(ui)};
 }
 
@@ -168,8 +168,7 @@ void App::recordError(const QString& where, const QString& what) {
     QJsonObject record{
         {QStringLiteral("errorInFunction"), where},
         {QStringLiteral("error"), what},
-        {QStringLiteral("functionTrace"), functionTrace_},
-    };
+    };   // the function trace stays in memory: no record carries it
     qWarning().noquote() << "error in" << where << ":" << what;
     errorRecords_.push_back(record);
     if (hooks_.uploadErrorLog) {

@@ -139,7 +139,7 @@ public:
     // object's alerts and pairing overlay to them.
     void loadModules();
     // The last function entries, newest first (utils' function trace).
-    QJsonArray& functionTrace() { return functionTrace_; }
+    QJsonArray& functionTrace() { return state_.functionTrace; }
     AppHooks& hooks() { return hooks_; }
     // What the cloud-folder queries and the error log need of the app; its
     // UI hooks show the busy overlay and the toolkit's alert once the
@@ -183,7 +183,6 @@ private:
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;
     InertFirebaseLib firebaseLib_;
-    QJsonArray functionTrace_;
     AppHooks hooks_;
     std::vector<QJsonObject> errorRecords_;
     bool started_ = false;

@@ -2,6 +2,7 @@
 // device name and version text as the start-up forms them, first start
 // against a stored record, suspend and resume, and the error sink.
 #include "core/main.h"
+#include "core/utils.h"
 #include "support/app_fixture.h"
 
 #include <QDir>
@@ -345,6 +346,7 @@ TEST_F(StartupTest, AnExceptionInATimerIsRecordedAndTheAppGoesOn) {
     // The error log of the cloud helpers is the app's own.
     ASSERT_TRUE(app->hooks().uploadErrorLog);
     plat::Scheduler& timers = app->platform().scheduler();
+    utils::updateFunctionTrace(app->state(), timers, QStringLiteral("before the error"));
     timers.performWithDelay(100, [] { throw std::runtime_error("boom in a timer"); });
     timers.performWithDelay(200, [&] { ++later; });
     advance(0.15);
@@ -357,6 +359,10 @@ TEST_F(StartupTest, AnExceptionInATimerIsRecordedAndTheAppGoesOn) {
     EXPECT_EQ(local.value("errorType").toString(), "App Generated Error");
     EXPECT_EQ(local.value("appVersion").toString(), app->state().versionNo);
     EXPECT_EQ(local.value("device").toString(), app->state().deviceInfo);
+    // The function trace stays in memory: no record carries it.
+    EXPECT_FALSE(app->state().functionTrace.isEmpty());
+    EXPECT_FALSE(app->errorRecords()[0].contains("functionTrace"));
+    EXPECT_FALSE(local.contains("functionTrace"));
 
     advance(0.1);
     EXPECT_EQ(later, 1);
