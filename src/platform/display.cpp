@@ -844,6 +844,22 @@ QString Display::resolveFile(const QString& file, const QString& baseDir) const 
     return base.isEmpty() ? file : QDir(base).filePath(file);
 }
 
+QString Display::resolveImageVariant(const QString& file, const QString& baseDir) const {
+    const QString path = resolveFile(file, baseDir);
+    if (path.isEmpty() || imageScale_ < 1.5) return path;
+    const QFileInfo info(path);
+    const QString stem = info.path() + u'/' + info.completeBaseName();
+    const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QStringList suffixes;
+    if (imageScale_ >= 3) suffixes << QStringLiteral("@4x");
+    suffixes << QStringLiteral("@2x");
+    for (const QString& s : suffixes) {
+        const QString variant = stem + s + ext;
+        if (QFileInfo(variant).isFile()) return variant;
+    }
+    return path;
+}
+
 QString Display::loadFont(const QString& fontFile) {
     auto it = fonts_.find(fontFile);
     if (it != fonts_.end()) return it->second.family;
@@ -941,7 +957,7 @@ Text* Display::newText(Group* parent, const QString& text, double x, double y, c
 }
 
 Image* Display::newImageRect(Group* parent, const QString& file, double w, double h, const QString& baseDir) {
-    const QString path = resolveFile(file, baseDir);
+    const QString path = resolveImageVariant(file, baseDir);
     QImage img;
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         QImageReader reader(path);

@@ -457,6 +457,12 @@ public:
     void setResourceDir(const QString& dir) { resourceDir_ = dir; }
     QString resourceDir() const { return resourceDir_; }
     QString resolveFile(const QString& file, const QString& baseDir = {}) const;
+    // Pixels per content unit of the screen. Pictures made by newImageRect take
+    // the "@4x" variant of their file from 3 and the "@2x" one from 1.5 when it
+    // exists (sheets are cut by pixel frames and always take the named file).
+    void setImageScale(double pixelsPerUnit) { imageScale_ = pixelsPerUnit; }
+    double imageScale() const { return imageScale_; }
+    QString resolveImageVariant(const QString& file, const QString& baseDir = {}) const;
     // Registers a font file from the resource folder; returns the family, or empty.
     QString loadFont(const QString& fontFile);
 
@@ -538,6 +544,7 @@ private:
     double cw_, ch_;
     QColor bg_ = Qt::black;
     QString resourceDir_;
+    double imageScale_ = 1.0;
     QPointer<DisplayObject> focus_;
     struct TouchState;
     std::unique_ptr<TouchState> touchState_;

@@ -74,6 +74,9 @@ Platform::Platform(PlatformOptions options)
     const QSizeF area = contentAreaFor(facts.model, facts.pixelWidth, facts.pixelHeight);
     display_ = std::make_unique<Display>(scheduler_, dispatcher_, area.width(), area.height());
     display_->setResourceDir(storage_.folder(Folder::Resource));
+    // Letterboxed: the content area fills the screen along its tighter side.
+    if (area.width() > 0 && area.height() > 0 && facts.pixelWidth > 0 && facts.pixelHeight > 0)
+        display_->setImageScale(std::min(facts.pixelWidth / area.width(), facts.pixelHeight / area.height()));
     transitions_ = std::make_unique<Transitions>(scheduler_, dispatcher_);
     scenes_ = std::make_unique<SceneManager>(*display_, *transitions_);
     keyboard_ = std::make_unique<Keyboard>(*display_);

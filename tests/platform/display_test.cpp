@@ -562,3 +562,37 @@ TEST_F(DisplayTest, TheViewTurnsMouseInputIntoTouchesAndFeedsWidgets) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture drawn on a sharper screen takes its "@2x" or "@4x" file when one
+// exists, and the named file otherwise; sheets always take the named file.
+TEST_F(DisplayTest, PicturesTakeTheVariantForTheScreensScale) {
+    makeBands("dot.png", 8, 8, {Qt::red});
+    makeBands("dot@2x.png", 16, 16, {Qt::green});
+    makeBands("dot@4x.png", 32, 32, {Qt::blue});
+    makeBands("only2.png", 8, 8, {Qt::red});
+    makeBands("only2@2x.png", 16, 16, {Qt::green});
+    struct Case { double scale; const char* file; QColor expected; };
+    const Case cases[] = {
+        {1.0, "dot.png", Qt::red},    {1.49, "dot.png", Qt::red},   {1.5, "dot.png", Qt::green},
+        {2.9, "dot.png", Qt::green},  {3.0, "dot.png", Qt::blue},   {3.375, "only2.png", Qt::green},
+        {1.0, "only2.png", Qt::red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.file << " at " << c.scale);
+        display.setImageScale(c.scale);
+        Image* img = display.newImageRect(nullptr, c.file, 8, 8, tmp.path());
+        ASSERT_TRUE(img->isLoaded());
+        EXPECT_EQ(img->file(), QString::fromLatin1(c.file));
+        EXPECT_EQ(display.renderGroup(*img).pixelColor(4, 4), c.expected);
+        img->removeSelf();
+        display.flushDeletes();
+    }
+    display.setImageScale(3.0);
+    auto sheet = display.newImageSheet("dot.png", 8, 8, 1, tmp.path());
+    ASSERT_TRUE(sheet->isLoaded());
+    EXPECT_EQ(sheet->frame(0).width(), 8);
+}
+
+} // namespace
