@@ -48,6 +48,7 @@ struct AppState {
     QString sudText;                               // words of the distress level
     QString sessionNote;                           // the user's note for the session
     QString fullNote;                              // the note that goes with the session completion
+    QString presetNote;                            // the session-note dialog's preset note
     QString configEmail;                           // address typed into the toolkit's e-mail edit box
     // Help bubbles open on the main screen, the protocol overlay and the pillars page.
     QPointer<plat::DisplayObject> startHelpPopup;

@@ -127,6 +127,8 @@ struct ToolkitConfig {
     QString appBuild;
     QString connectivityHost;                     // for the TCP test; empty: the test fails at once
     quint16 connectivityPort = 80;
+    bool isiPhoneX = false;                       // tall phone: the menu panel follows the screen's top edge
+    QString freeTrainingPage;                     // the maker's free-training page (a deployment setting)
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -401,6 +403,24 @@ public:
     void checkNewPatternNames();
     void SetUpAllProtocolTable() { allProtocolsTbl_ = legacyFactoryProtocols(); }
 
+    // --- overlays no screen opens yet ---
+    // A full-screen overlay showing the free-training page under a strip
+    // with a "Don't Show Again" box (the opposite of showWebPageOnStart) and
+    // a close button. The view shows local pages itself; an outside address
+    // is offered as a link that the device opens.
+    plat::Group* showWebPagePopup();
+    // The session-note dialog with the distress (SUD) score wheel. Its
+    // release record carries the full note (SUDText) and the score (SUDScore).
+    void showAlertWithEditBoxAndPresets(const EditBoxOptions& options);
+    // A drop-down menu: the top bar's menu button and a panel of one button
+    // per label; a choice calls back with its label.
+    plat::Group* createMenu(const QStringList& labels, std::function<void(const QString& label)> onChoose);
+    // Draws the shape white on a black canvas, saves it as "mask.jpg" in the
+    // documents folder and clips obj to the white part of maskFile (default
+    // that "mask.jpg"), centred on obj. Only groups can be clipped: false for
+    // any other object, or when the mask picture cannot be read.
+    bool applyMaskFromPolygon(plat::DisplayObject* obj, plat::Path* shape, const QString& maskFile = {});
+
     // The layer the dialogs live in: the scene manager's top layer, brought to the front.
     plat::Group* topLayer();
     const ToolkitConfig& config() const { return cfg_; }
@@ -447,6 +467,8 @@ private:
     QStringList factoryPresetTbl_;
     int reachabilityListener_ = 0;
     std::vector<std::unique_ptr<plat::TcpSocket>> tcpTests_;
+    // Held by hooks that may outlive the toolkit (a menu group's end).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace tavrik

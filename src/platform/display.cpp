@@ -54,9 +54,11 @@ public:
     QRectF br;
     bool clipping = false;
     QRectF clipRect;
+    QPainterPath clipPath;
 
     QRectF boundingRect() const override { return br; }
     QPainterPath shape() const override {
+        if (clipping && !clipPath.isEmpty()) return clipPath;
         QPainterPath p;
         p.addRect(clipping ? clipRect : br);
         return p;
@@ -343,18 +345,35 @@ DisplayObject* Group::findById(const QString& id, bool recursive) const {
 void Group::setClip(const QRectF& localRect) {
     clip_ = true;
     clipRect_ = localRect;
+    clipPath_ = QPainterPath();
     auto* oi = static_cast<ObjectItem*>(item_);
     oi->clipping = true;
     oi->clipRect = localRect;
+    oi->clipPath = QPainterPath();
     item_->setFlag(QGraphicsItem::ItemHasNoContents, false);
     item_->setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
     geometryChanged();
 }
 
+void Group::setClipPath(const QPainterPath& localPath) {
+    setClip(localPath.boundingRect());
+    clipPath_ = localPath;
+    static_cast<ObjectItem*>(item_)->clipPath = localPath;
+    geometryChanged();
+}
+
+bool Group::clipContains(const QPointF& local) const {
+    if (!clip_) return true;
+    if (clipPath_.isEmpty()) return containsClosed(clipRect_, local);
+    return clipPath_.contains(local);
+}
+
 void Group::clearClip() {
     clip_ = false;
+    clipPath_ = QPainterPath();
     auto* oi = static_cast<ObjectItem*>(item_);
     oi->clipping = false;
+    oi->clipPath = QPainterPath();
     item_->setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
     item_->setFlag(QGraphicsItem::ItemHasNoContents, true);
     geometryChanged();
@@ -1039,7 +1058,7 @@ void collectHits(const Group* g, const QPointF& pt, std::vector<DisplayObject*>&
         if (!ok) continue;
         const QPointF local = inv.map(pt);
         if (auto* sub = dynamic_cast<const Group*>(c)) {
-            if (sub->clips() && !containsClosed(sub->clipRect(), local)) continue;
+            if (!sub->clipContains(local)) continue;
             collectHits(sub, pt, out);
         } else if (containsClosed(c->drawnRect(), local)) {
             out.push_back(c);

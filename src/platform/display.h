@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPen>
 #include <QRect>
 #include <QObject>
@@ -186,9 +187,15 @@ public:
     DisplayObject* findById(const QString& id, bool recursive = true) const;
     // Clips children to a rect in local units (a container / mask).
     void setClip(const QRectF& localRect);
+    // Clips children to an outline in local units (a mask of any shape);
+    // clipRect() is then the outline's bounds.
+    void setClipPath(const QPainterPath& localPath);
     void clearClip();
     bool clips() const { return clip_; }
     QRectF clipRect() const { return clipRect_; }
+    QPainterPath clipPath() const { return clipPath_; }   // empty for a rect clip
+    // Whether a local point lies inside the clip (a rect's edges included).
+    bool clipContains(const QPointF& local) const;
     double width() const override;
     double height() const override;
     ~Group() override;
@@ -205,6 +212,7 @@ private:
     std::vector<DisplayObject*> children_;
     bool clip_ = false;
     QRectF clipRect_;
+    QPainterPath clipPath_;
     friend class Display;
     friend class DisplayObject;
 };
