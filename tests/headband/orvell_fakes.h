@@ -8,6 +8,7 @@
 #include "headband/orvell_lib.h"
 #include "platform/display.h"
 #include "platform/orv_bluetooth.h"
+#include "support/recording_plugin.h"
 #include "platform/scheduler.h"
 #include "platform/secrets.h"
 #include "platform/storage.h"
@@ -33,48 +34,7 @@ public:
     std::map<QString, QString> values;
 };
 
-// Records each operation as "name(argument)".
-class RecordingPlugin final : public plat::OrvBluetooth {
-public:
-    QStringList calls;
-    void send(int code, const QString& data) {
-        if (listener()) listener()({code, data});
-    }
-    int count(const QString& call) const { return int(calls.count(call)); }
-
-    void init(Listener l) override { calls << "init"; setListener(std::move(l)); }
-    void registerCallback(Listener) override { calls << "registerCallback"; }
-    void orvGetPermission() override { calls << "orvGetPermission"; }
-    void orvOpen(int m) override { calls << QString("orvOpen(%1)").arg(m); }
-    void orvClose() override { calls << "orvClose"; }
-    void orvLoadProfile(const QString& p) override { calls << "orvLoadProfile(" + p + ")"; }
-    void orvConnect() override { calls << "orvConnect"; }
-    void orvDisconnect() override { calls << "orvDisconnect"; }
-    void orvStartSampling(int n) override { calls << QString("orvStartSampling(%1)").arg(n); }
-    void orvStopSampling() override { calls << "orvStopSampling"; }
-    void orvbtnStartLoginput() override {}
-    void orvConfig(const QVariantMap&) override {}
-    void orvSetMasterGain(int g) override { calls << QString("orvSetMasterGain(%1)").arg(g); }
-    void orvGetMasterGain() override { calls << "orvGetMasterGain"; }
-    void orvSetSignalGain(int) override {}
-    void orvGetSignalGain() override { calls << "orvGetSignalGain"; }
-    void orvSetInternalBoost(bool on) override { calls << QString("orvSetInternalBoost(%1)").arg(on); }
-    void orvResetPair() override { calls << "orvResetPair"; }
-    void orvPairWith(const QString& s) override { calls << "orvPairWith(" + s + ")"; }
-    void orvStopDiscovery() override {}
-    void orvFindOrvell() override {}
-    void orvaddWayPoint(const QString&) override {}
-    void orvPowerDown() override { calls << "orvPowerDown"; }
-    void orvGetLibraryVersion() override { calls << "orvGetLibraryVersion"; }
-    void orvGetFirmwareVersion() override { calls << "orvGetFirmwareVersion"; }
-    void orvOpenWiFiSettings() override {}
-    void orvGetLogin() override {}
-    void orvSetLogin(const plat::OrvLogin&) override {}
-    void orvStartSession() override { calls << "orvStartSession"; }
-    void orvStopSession() override { calls << "orvStopSession"; }
-    void orvSetSaveRawDataFile(bool on) override { calls << QString("orvSetSaveRawDataFile(%1)").arg(on); }
-    void orvGetBFV() override {}
-};
+using ::RecordingPlugin;
 
 struct FakeAlert final : headband::AlertView {
     headband::AlertRequest request;

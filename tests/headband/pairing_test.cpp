@@ -6,6 +6,7 @@
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
+#include "support/recording_plugin.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,44 +20,6 @@ namespace {
 using headband::PairingScene;
 using headband::SelectOrvellPopup;
 using headband::ShakeToPairPopup;
-
-// Records the plugin operations the overlay asks for.
-class RecordingPlugin final : public plat::OrvBluetooth {
-public:
-    QStringList calls;
-    void init(Listener) override {}
-    void registerCallback(Listener) override {}
-    void orvGetPermission() override {}
-    void orvOpen(int m) override { calls << QStringLiteral("orvOpen(%1)").arg(m); }
-    void orvClose() override { calls << "orvClose"; }
-    void orvLoadProfile(const QString&) override {}
-    void orvConnect() override {}
-    void orvDisconnect() override {}
-    void orvStartSampling(int) override {}
-    void orvStopSampling() override {}
-    void orvbtnStartLoginput() override {}
-    void orvConfig(const QVariantMap&) override {}
-    void orvSetMasterGain(int) override {}
-    void orvGetMasterGain() override {}
-    void orvSetSignalGain(int) override {}
-    void orvGetSignalGain() override {}
-    void orvSetInternalBoost(bool) override {}
-    void orvResetPair() override { calls << "orvResetPair"; }
-    void orvPairWith(const QString& s) override { calls << "orvPairWith(" + s + ")"; }
-    void orvStopDiscovery() override { calls << "orvStopDiscovery"; }
-    void orvFindOrvell() override {}
-    void orvaddWayPoint(const QString&) override {}
-    void orvPowerDown() override {}
-    void orvGetLibraryVersion() override {}
-    void orvGetFirmwareVersion() override {}
-    void orvOpenWiFiSettings() override {}
-    void orvGetLogin() override {}
-    void orvSetLogin(const plat::OrvLogin&) override {}
-    void orvStartSession() override {}
-    void orvStopSession() override {}
-    void orvSetSaveRawDataFile(bool) override {}
-    void orvGetBFV() override {}
-};
 
 QString outDir() {
     const QString dir = QDir::tempPath() + QStringLiteral("/solvane-test-out");
