@@ -31,6 +31,7 @@ public:
     static constexpr const char* kContentUrlKey = "fileStoreContentUrl";
     static constexpr const char* kTokenKey = "fileStoreToken";
     static constexpr const char* kConnectivityProbeUrlKey = "connectivityProbeUrl";
+    static constexpr const char* kFreeTrainingPageUrlKey = "freeTrainingPageUrl";
     static constexpr const char* kDefaultRpcUrl = "https://api.dropboxapi.com/2";
     static constexpr const char* kDefaultContentUrl = "https://content.dropboxapi.com/2";
 

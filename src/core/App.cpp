@@ -94,11 +94,27 @@ App::~App() {
     platform_.reset();
 }
 
+tavrik::ToolkitConfig App::toolkitConfig() const {
+    tavrik::ToolkitConfig c;
+    c.fontName = globals_.fontName;
+    c.topBarHeight = globals_.topBarHeight;
+    c.isiPad = globals_.isiPad;
+    c.isiPhoneX = globals_.isiPhoneX;
+    c.appBuild = globals_.appBuild;
+    c.freeTrainingPage = config_.text(QLatin1String(cloud::ServiceConfig::kFreeTrainingPageUrlKey));
+    return c;
+}
+
+void App::applyDisplayGlobals() {
+    if (toolkit_) toolkit_->setConfig(toolkitConfig());
+    if (busy_) busy_->setAppBuild(globals_.appBuild);
+}
+
 void App::loadModules() {
     if (toolkit_) return;
     plat::Platform& p = *platform_;
     toolkit_ = std::make_unique<tavrik::TavrikLib>(
-        tavrik::TavrikLib::Deps{p, state_, *settings_, *strings_, &p.reachability()});
+        tavrik::TavrikLib::Deps{p, state_, *settings_, *strings_, &p.reachability(), toolkitConfig()});
     busy_ = std::make_unique<ActivityIndicator>(p, globals_.fontName, globals_.appBuild);
     orvell_->hooks().showAlert = headband::toolkitAlerts(*toolkit_, p.display());
     // The readiness check asks the headband link: the top bar's headset icon

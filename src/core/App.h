@@ -138,6 +138,9 @@ public:
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
+    // Hands the display globals set after loading (device flags, build) to the modules made while loading.
+    void applyDisplayGlobals();
+    tavrik::ToolkitConfig toolkitConfig() const;
     // The last function entries, newest first (utils' function trace).
     QJsonArray& functionTrace() { return state_.functionTrace; }
     AppHooks& hooks() { return hooks_; }

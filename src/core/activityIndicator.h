@@ -31,6 +31,8 @@ public:
     ActivityIndicator(plat::Platform& platform, QString fontName = QStringLiteral("Lexend-Regular.ttf"),
                       QString appBuild = {});
     ~ActivityIndicator();
+    // The build is known only once the device facts are read, after loading.
+    void setAppBuild(QString appBuild) { appBuild_ = std::move(appBuild); }
     ActivityIndicator(const ActivityIndicator&) = delete;
     ActivityIndicator& operator=(const ActivityIndicator&) = delete;
 

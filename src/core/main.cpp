@@ -198,6 +198,7 @@ void runStartup(App& app) {
     setDisplayGlobals(app);   // 1-8
     loadModules(app);         // 9-13
     setDeviceState(app);      // 14-20
+    app.applyDisplayGlobals();
     loadSettings(app);        // 21-25
 
     // 26: the screen never dims or locks while the app runs.

@@ -424,6 +424,8 @@ public:
     // The layer the dialogs live in: the scene manager's top layer, brought to the front.
     plat::Group* topLayer();
     const ToolkitConfig& config() const { return cfg_; }
+    // The device flags and the build are known only after loading.
+    void setConfig(ToolkitConfig config) { cfg_ = std::move(config); }
 
 private:
     struct Modal {

@@ -266,3 +266,26 @@ TEST_F(AppWiringTest, TheConfiguredProbeAddressKeepsTheConnectionStateFresh) {
 }
 
 } // namespace
+
+namespace {
+
+// The toolkit lays itself out for the device the start-up found.
+TEST_F(AppWiringTest, TheToolkitTakesTheDisplayGlobals) {
+    struct Case { const char* device; bool isiPad, isiPhoneX; };
+    for (const Case& c : {Case{"iphone", false, true}, Case{"ipad", true, false}, Case{"desktop", false, false}}) {
+        SCOPED_TRACE(c.device);
+        App& a = startApp(options(QString::fromLatin1(c.device)));
+        const tavrik::ToolkitConfig& cfg = a.toolkit()->config();
+        EXPECT_EQ(cfg.isiPad, c.isiPad);
+        EXPECT_EQ(cfg.isiPhoneX, c.isiPhoneX);
+        EXPECT_EQ(cfg.fontName, a.globals().fontName);
+        EXPECT_EQ(cfg.appBuild, a.globals().appBuild);
+        EXPECT_DOUBLE_EQ(cfg.topBarHeight, a.globals().topBarHeight);
+        // The busy overlay's splash carries the build too.
+        a.busy()->start({.showSplashBackground = true});
+        EXPECT_TRUE(a.platform().display().findByText("V-" + a.globals().appBuild));
+        a.busy()->stop();
+    }
+}
+
+} // namespace
