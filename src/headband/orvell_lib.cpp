@@ -52,6 +52,9 @@ const char* const kBluetoothStateTexts[] = {
 QJsonValue optionalText(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
 QJsonValue optionalNumber(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
 
+// The alert's gap between message 1 and message 2.
+constexpr double kGapAboveMessage2 = 15;
+
 class ToolkitAlertView final : public AlertView {
 public:
     ToolkitAlertView(std::shared_ptr<tavrik::Alert> alert, plat::Display& display)
@@ -74,7 +77,15 @@ public:
             if (alert_->titleText) alert_->titleText->setY(alert_->titleText->y() - 5);
             m1->setY(m1->y() - 10);
             note_->setPos(m1->x(), m1->y() + (1 - m1->anchorY()) * m1->height() + 4);
-            if (alert_->msgText2) alert_->msgText2->setY(alert_->msgText2->y() + note_->height() + 4);
+            // Message 2 moves down just enough to keep the alert's usual gap of
+            // 15 under the new line; a full line's shift would push a
+            // four-line guide onto the button on the shorter screens.
+            if (plat::Text* m2 = alert_->msgText2) {
+                const double noteBottom = note_->y() + note_->height();
+                const double m2Top = m2->y() - m2->anchorY() * m2->height();
+                const double shift = noteBottom + kGapAboveMessage2 - m2Top;
+                if (shift > 0) m2->setY(m2->y() + shift);
+            }
         }
         note_->setText(t);
     }

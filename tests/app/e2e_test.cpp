@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,67 @@ TEST_F(E2eTest, TheAppsExitEndsTheScript) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("never runs")) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(work.filePath("shots/native_alert_permission.png")));
+}
+
+// The charging guide, the alert, the toast and the busy overlay on each
+// device class: everything inside the screen, the guide's last line clear of
+// the Ok button and below the battery line.
+TEST_F(E2eTest, TheDialogsFitTheScreenOnEveryDevice) {
+    struct Case {
+        const char* script;
+        const char* chargingDump;
+        QStringList otherDumps;
+    };
+    const Case cases[] = {
+        {"headband_alerts.txt", "headband_charging.json", {}},
+        {"toolkit_devices_iphone.txt", "devices_iphone_charging.json",
+         {"devices_iphone_alert.json", "devices_iphone_toast.json", "devices_iphone_busy.json"}},
+        {"toolkit_devices_ipad.txt", "devices_ipad_charging.json",
+         {"devices_ipad_alert.json", "devices_ipad_toast.json", "devices_ipad_busy.json"}},
+        {"toolkit_devices_android-tablet.txt", "devices_android-tablet_charging.json",
+         {"devices_android-tablet_alert.json", "devices_android-tablet_toast.json",
+          "devices_android-tablet_busy.json"}},
+    };
+    auto load = [&](const QString& name) {
+        QFile f(work.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    };
+    auto rect = [](const QJsonObject& node) {
+        const QJsonObject b = node.value("bounds").toObject();
+        return QRectF(b.value("x").toDouble(), b.value("y").toDouble(), b.value("w").toDouble(),
+                      b.value("h").toDouble());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const QString script = QStringLiteral(SOLVANE_TEST_DIR "/e2e/") + c.script;
+        QTemporaryDir docs;
+        const AppRun r = launch(QStringList{"--offscreen", "--documents", docs.path(), "--script", script} +
+                                scriptOptions(script));
+        ASSERT_TRUE(r.finished);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+        const QJsonObject tree = load(c.chargingDump);
+        const QRectF screen(0, 0, tree.value("contentWidth").toDouble(), tree.value("contentHeight").toDouble());
+        const QRectF box = rect(findId(tree, "alertBox"));
+        const QRectF note = rect(findId(tree, "alertNoteLine"));
+        const QRectF guide = rect(findId(tree, "alertMessage2"));
+        const QRectF ok = rect(findId(tree, "alertButton1"));
+        ASSERT_FALSE(guide.isEmpty());
+        EXPECT_TRUE(screen.contains(box));
+        EXPECT_GE(guide.top(), note.bottom() + 10) << "the guide sits under the battery line";
+        EXPECT_LE(guide.bottom(), ok.top() - 6) << "the guide's last line keeps clear of the Ok button";
+
+        for (const QString& name : c.otherDumps) {
+            SCOPED_TRACE(name.toStdString());
+            const QJsonObject t = load(name);
+            for (const char* id : {"alertBox", "alertButton2", "toastBox", "toastText", "activityMessage"}) {
+                const QJsonObject node = findId(t, id);
+                if (node.isEmpty()) continue;
+                EXPECT_TRUE(screen.contains(rect(node))) << id;
+            }
+        }
+    }
 }
 
 // Every script of tests/e2e/ passes.
