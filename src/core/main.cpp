@@ -113,6 +113,11 @@ void setDeviceState(App& app) {
     st.defaultAdminUsers = builtInAdminUsers(app.config());
     if (const auto stored = p.storage().loadTable(QString::fromLatin1(kAdminUsersFile))) {
         st.adminUsers = adminUsersFromJson(*stored);
+    } else if (p.storage().exists(QString::fromLatin1(kAdminUsersFile))) {
+        // Present but unreadable: the built-in lists serve, and the file,
+        // which only a missing file would have us write, stays as it is.
+        st.adminUsers = st.defaultAdminUsers;
+        qWarning("start-up: adminUsers.json is unreadable; the built-in administrator lists are used");
     } else {
         st.adminUsers = st.defaultAdminUsers;
         if (!p.storage().saveTable(adminUsersToJson(st.adminUsers), QString::fromLatin1(kAdminUsersFile)))

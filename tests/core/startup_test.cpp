@@ -249,6 +249,21 @@ TEST_F(StartupTest, TheAdministratorListIsWrittenOnlyWhenMissing) {
     EXPECT_EQ(fileText(startup::kAdminUsersFile), before);
 }
 
+TEST_F(StartupTest, AnUnreadableAdministratorListIsLeftAloneAndTheBuiltInListsServe) {
+    for (const QByteArray damaged : {QByteArray("{\"level1\": [\"chief@exa"), QByteArray("[\"chief@example.com\"]")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        QDir().mkpath(documentsDir());
+        QFile f(QDir(documentsDir()).filePath(startup::kAdminUsersFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        startApp();
+        EXPECT_EQ(app->state().adminUsers, startup::buildDefaultAdminUsers());
+        // The file is not missing, so the start-up does not write it.
+        EXPECT_EQ(fileText(startup::kAdminUsersFile).toUtf8(), damaged);
+    }
+}
+
 TEST_F(StartupTest, TheBuiltInAdministratorListsAreASetting) {
     AppOptions o = options();
     cloud::ServiceConfig config;
