@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -262,6 +263,26 @@ TEST_F(StartupTest, AnUnreadableAdministratorListIsLeftAloneAndTheBuiltInListsSe
         // The file is not missing, so the start-up does not write it.
         EXPECT_EQ(fileText(startup::kAdminUsersFile).toUtf8(), damaged);
     }
+}
+
+TEST_F(StartupTest, ADocumentsFolderThatCannotBeWrittenStillStartsTheApp) {
+    // A plain file where the folder should be: nothing can be made inside it,
+    // whoever runs the test.
+    AppOptions o = options("iphone");
+    o.platform.documentsDir = tmp.filePath("blocked");
+    QFile blocker(o.platform.documentsDir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    startApp(o);
+    EXPECT_TRUE(app->globals().firstTimeAppOpen);
+    EXPECT_FALSE(app->state().isLogin);
+    EXPECT_EQ(app->state().adminUsers, startup::buildDefaultAdminUsers());
+    // The record lives in memory, repaired and logged out, though nothing was saved.
+    EXPECT_EQ(app->settings().value("logOutFromORVServer"), QJsonValue(true));
+    EXPECT_EQ(app->settings().getString("userName"), "");
+    EXPECT_FALSE(app->settings().save());
+    EXPECT_EQ(app->platform().scenes().getSceneName("current"), startup::kMainSceneName);
+    EXPECT_FALSE(QFileInfo(o.platform.documentsDir).isDir());
 }
 
 TEST_F(StartupTest, TheBuiltInAdministratorListsAreASetting) {
