@@ -102,6 +102,10 @@ tavrik::ToolkitConfig App::toolkitConfig() const {
     c.isiPhoneX = globals_.isiPhoneX;
     c.appBuild = globals_.appBuild;
     c.freeTrainingPage = config_.text(QLatin1String(cloud::ServiceConfig::kFreeTrainingPageUrlKey));
+    // One connectivity-check host serves the background probe and the TCP test.
+    const QUrl probe(config_.text(QLatin1String(cloud::ServiceConfig::kConnectivityProbeUrlKey)));
+    c.connectivityHost = probe.host();
+    c.connectivityPort = quint16(probe.port(80));
     return c;
 }
 

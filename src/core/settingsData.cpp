@@ -143,6 +143,8 @@ void SettingsData::loadFrom(const QJsonObject& stored) {
     for (PersistedSecret& secret : persistedSecrets_) {
         secret.value = secrets_.get(secret.key);
         secret.known = true;
+        const auto clear = stored.constFind(secret.key);
+        secret.clearInFile = clear != stored.constEnd() ? std::optional<QJsonValue>(clear.value()) : std::nullopt;
         if (secret.value) assign(secret.key, QJsonValue(*secret.value));
     }
 }
@@ -293,8 +295,7 @@ QString SettingsData::secretText(const QJsonValue& v) {
 
 bool SettingsData::save() {
     bool ok = true;
-    // Secrets first: a token that an older file held in clear text leaves the
-    // file only once the secret store has it.
+    // Secrets first, so that the file below knows which moves succeeded.
     for (PersistedSecret& secret : persistedSecrets_) {
         const Entry* e = find(secret.key);
         const std::optional<QString> wanted = e ? std::optional<QString>(secretText(e->second)) : std::nullopt;
@@ -302,6 +303,7 @@ bool SettingsData::save() {
         if (wanted ? secrets_.set(secret.key, *wanted) : secrets_.remove(secret.key)) {
             secret.known = true;
             secret.value = wanted;
+            secret.clearInFile.reset();
         } else {
             ok = false;
         }
@@ -309,6 +311,10 @@ bool SettingsData::save() {
     QJsonObject file;
     for (const Entry& e : entries_)
         if (!isSecret(e.first)) file.insert(e.first, e.second);
+    // A token an older file held in clear text leaves it only once the secret
+    // store has it; nothing new is ever written there in clear text.
+    for (const PersistedSecret& secret : persistedSecrets_)
+        if (secret.clearInFile) file.insert(secret.key, *secret.clearInFile);
     if (!store_.saveTable(file, QString::fromLatin1(kFileName))) ok = false;
     return ok;
 }

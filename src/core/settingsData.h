@@ -100,6 +100,9 @@ private:
         QString key;
         bool known = false;              // false: not read yet, so the next save writes it
         std::optional<QString> value;    // nothing: no entry in the store
+        // The clear-text copy an older file held; it stays in the file until
+        // the secret store has taken the token, so a failed move loses nothing.
+        std::optional<QJsonValue> clearInFile;
     };
     std::vector<PersistedSecret> persistedSecrets_;
 };

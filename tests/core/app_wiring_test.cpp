@@ -286,6 +286,12 @@ TEST_F(AppWiringTest, TheToolkitTakesTheDisplayGlobals) {
         EXPECT_TRUE(a.platform().display().findByText("V-" + a.globals().appBuild));
         a.busy()->stop();
     }
+    // The connectivity-check host of the TCP test is the probe's host.
+    AppOptions o = options();
+    o.config = cloud::ServiceConfig(QJsonObject{{"connectivityProbeUrl", "http://127.0.0.1:8123/ping"}});
+    App& a = startApp(std::move(o));
+    EXPECT_EQ(a.toolkit()->config().connectivityHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(a.toolkit()->config().connectivityPort, 8123);
 }
 
 } // namespace

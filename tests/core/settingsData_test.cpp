@@ -273,6 +273,23 @@ TEST_F(SettingsTest, ClearTextTokensOfAnOlderFileMoveToTheSecretStore) {
     EXPECT_FALSE(fileBytes().contains("old-legacy"));
 }
 
+TEST_F(SettingsTest, ATokenOfAnOlderFileStaysThereUntilTheSecretStoreTakesIt) {
+    store(storedRecord({}, {{"idToken", "old-clear-id"}}));
+    secrets.failWrites = true;
+    {
+        SettingsData settings(storage, secrets);
+        EXPECT_TRUE(settings.loadAtStart(kVersion).isLogin);
+        EXPECT_TRUE(fileBytes().contains("old-clear-id")) << "a failed move must not lose the token";
+        EXPECT_FALSE(settings.set("firstName", "Ann"));
+        EXPECT_TRUE(fileBytes().contains("old-clear-id"));
+    }
+    secrets.failWrites = false;
+    SettingsData settings(storage, secrets);
+    EXPECT_TRUE(settings.loadAtStart(kVersion).isLogin);
+    EXPECT_EQ(secrets.values.at("idToken"), QStringLiteral("old-clear-id"));
+    EXPECT_FALSE(fileBytes().contains("old-clear-id"));
+}
+
 TEST_F(SettingsTest, AFreshRecordIgnoresTokensLeftInTheSecretStore) {
     secrets.values = {{"idToken", "stale"}, {"refreshToken", "stale"}};
     SettingsData settings(storage, secrets);
