@@ -507,6 +507,50 @@ void TavrikLib::closeAlert(const std::shared_ptr<Alert>& a, const ButtonRelease&
     else finish();
 }
 
+TavrikLib::NoteBox TavrikLib::makeNoteBox(plat::Group* g, double cx, double top, double w, double h,
+                                           const QString& idPrefix, const QString& text, const QString& inputType) {
+    plat::TextOptions po;
+    po.fontSize = 16;
+    po.width = w - 16;
+    po.height = std::max(1.0, h - 10);
+    po.font = cfg_.fontName;
+    auto* plain = display_.newText(g, po);
+    plain->id = idPrefix + QStringLiteral("Text");
+    plain->setFillColor(0, 0, 0);
+    plain->setAnchor(0, 0);
+    plain->setPos(cx - w / 2 + 8, top + 5);
+
+    plat::TextFieldOptions fo;
+    fo.id = idPrefix + QStringLiteral("Input");
+    fo.x = cx;
+    fo.y = top + h / 2;
+    fo.width = w;
+    fo.height = h;
+    fo.multiline = true;
+    fo.hasBackground = false;
+    fo.font = cfg_.fontName;
+    fo.fontSize = 16;
+    fo.text = text;
+    if (!inputType.isEmpty()) fo.inputType = inputType;
+    plat::TextField* field = plat::TextField::create(platform_.keyboard(), g, std::move(fo));
+    nativeFields_.emplace_back(field->host());
+    return NoteBox{field, field->host(), plain};
+}
+
+QString TavrikLib::closeNoteBox(const NoteBox& box, bool screenshot, const QPointer<plat::Group>& dialog,
+                                const std::shared_ptr<Modal>& modal) {
+    const QString typed = box.field ? box.field->text() : QString();
+    if (box.field && box.field->hasFocus()) platform_.keyboard().setKeyboardFocus(nullptr);
+    nativeFields_.erase(std::remove(nativeFields_.begin(), nativeFields_.end(), box.host), nativeFields_.end());
+    if (box.plain) box.plain->setText(typed);
+    if (box.host) box.host->setVisible(false);
+    if (screenshot) takeScreenshot();
+    modal->followGroup = false;
+    if (dialog) dialog->removeSelf();
+    scheduler_.performWithDelay(100, [modal] { modal->closed = true; });
+    return typed;
+}
+
 void TavrikLib::showAlertWithEditBox(const EditBoxOptions& o) {
     const double W = display_.contentWidth(), H = display_.contentHeight();
     const QString title = o.title.value_or(QStringLiteral("Orvell"));
@@ -532,54 +576,18 @@ void TavrikLib::showAlertWithEditBox(const EditBoxOptions& o) {
     field->id = QStringLiteral("editBoxField");
     field->setFillColor(1, 1, 1);
 
-    plat::TextOptions po;
-    po.text = QString();
-    po.fontSize = 16;
-    po.width = fw - 16;
-    po.height = fh - 10;
-    po.font = cfg_.fontName;
-    auto* plain = display_.newText(g, po);
-    plain->id = QStringLiteral("editBoxText");
-    plain->setFillColor(0, 0, 0);
-    plain->setAnchor(0, 0);
-    plain->setPos(cx - fw / 2 + 8, fieldTop + 5);
-
-    // The native multi-line text box over the plain text.
-    plat::TextFieldOptions fo;
-    fo.id = QStringLiteral("editBoxInput");
-    fo.x = cx;
-    fo.y = fieldTop + fh / 2;
-    fo.width = fw;
-    fo.height = fh;
-    fo.multiline = true;
-    fo.hasBackground = false;
-    fo.font = cfg_.fontName;
-    fo.fontSize = 16;
-    fo.text = emailMode ? app_.configEmail : app_.sessionNote;
-    if (emailMode) fo.inputType = QStringLiteral("email");
-    plat::TextField* edit = plat::TextField::create(platform_.keyboard(), g, std::move(fo));
-    plat::WidgetHost* host = edit->host();
-    nativeFields_.emplace_back(host);
-    QPointer<plat::TextField> fieldPtr = edit;
-    QPointer<plat::WidgetHost> hostPtr = host;
-    QPointer<plat::Text> plainPtr = plain;
+    const NoteBox note = makeNoteBox(g, cx, fieldTop, fw, fh, QStringLiteral("editBox"),
+                                     emailMode ? app_.configEmail : app_.sessionNote,
+                                     emailMode ? QStringLiteral("email") : QString());
     QPointer<plat::Group> gp = g;
 
     auto done = std::make_shared<bool>(false);
     const ReleaseCallback cb = o.onComplete;
     const bool shot = o.screenshot;
-    auto onRelease = [this, done, cb, shot, emailMode, fieldPtr, hostPtr, plainPtr, gp, modal](const ButtonRelease& r) {
+    auto onRelease = [this, done, cb, shot, emailMode, note, gp, modal](const ButtonRelease& r) {
         if (*done) return;
         *done = true;
-        const QString typed = fieldPtr ? fieldPtr->text() : QString();
-        if (fieldPtr && fieldPtr->hasFocus()) platform_.keyboard().setKeyboardFocus(nullptr);
-        nativeFields_.erase(std::remove(nativeFields_.begin(), nativeFields_.end(), hostPtr), nativeFields_.end());
-        if (plainPtr) plainPtr->setText(typed);
-        if (hostPtr) hostPtr->setVisible(false);
-        if (shot) takeScreenshot();
-        modal->followGroup = false;
-        if (gp) gp->removeSelf();
-        scheduler_.performWithDelay(100, [modal] { modal->closed = true; });
+        const QString typed = closeNoteBox(note, shot, gp, modal);
         if (emailMode) app_.configEmail = typed;
         else app_.sessionNote = typed;
         call("edit box callback", [&] {
@@ -1527,33 +1535,7 @@ void TavrikLib::showAlertWithEditBoxAndPresets(const EditBoxOptions& o) {
     frame->setStrokeColor(dark[0], dark[1], dark[2]);
     frame->setStrokeWidth(2);
 
-    plat::TextOptions pt;
-    pt.fontSize = 16;
-    pt.width = fw - 16;
-    pt.height = std::max(1.0, fh - 10);
-    pt.font = cfg_.fontName;
-    auto* plain = display_.newText(g, pt);
-    plain->id = QStringLiteral("presetsText");
-    plain->setFillColor(0, 0, 0);
-    plain->setAnchor(0, 0);
-    plain->setPos(cx - fw / 2 + 8, fieldTop + 5);
-
-    plat::TextFieldOptions fo;
-    fo.id = QStringLiteral("presetsInput");
-    fo.x = cx;
-    fo.y = fieldTop + fh / 2;
-    fo.width = fw;
-    fo.height = fh;
-    fo.multiline = true;
-    fo.hasBackground = false;
-    fo.font = cfg_.fontName;
-    fo.fontSize = 16;
-    fo.text = app_.sessionNote;
-    plat::TextField* edit = plat::TextField::create(platform_.keyboard(), g, std::move(fo));
-    nativeFields_.emplace_back(edit->host());
-    QPointer<plat::TextField> fieldPtr = edit;
-    QPointer<plat::WidgetHost> hostPtr = edit->host();
-    QPointer<plat::Text> plainPtr = plain;
+    const NoteBox noteBox = makeNoteBox(g, cx, fieldTop, fw, fh, QStringLiteral("presets"), app_.sessionNote);
     QPointer<plat::Group> gp = g;
 
     // The button, and the box's final height.
@@ -1565,17 +1547,10 @@ void TavrikLib::showAlertWithEditBoxAndPresets(const EditBoxOptions& o) {
     auto done = std::make_shared<bool>(false);
     const ReleaseCallback cb = o.onComplete;
     const bool shot = o.screenshot;
-    auto onRelease = [this, done, cb, shot, selected, fieldPtr, hostPtr, plainPtr, gp, modal](const ButtonRelease& r) {
+    auto onRelease = [this, done, cb, shot, selected, noteBox, gp, modal](const ButtonRelease& r) {
         if (*done) return;
         *done = true;
-        const QString typed = fieldPtr ? fieldPtr->text() : QString();
-        nativeFields_.erase(std::remove(nativeFields_.begin(), nativeFields_.end(), hostPtr), nativeFields_.end());
-        if (plainPtr) plainPtr->setText(typed);
-        if (hostPtr) hostPtr->setVisible(false);
-        if (shot) takeScreenshot();
-        modal->followGroup = false;
-        if (gp) gp->removeSelf();
-        scheduler_.performWithDelay(100, [modal] { modal->closed = true; });
+        const QString typed = closeNoteBox(noteBox, shot, gp, modal);
         QString note = typed;
         note.replace(QLatin1Char('&'), QStringLiteral("and"));
         app_.sessionNote = note;
@@ -1585,7 +1560,6 @@ void TavrikLib::showAlertWithEditBoxAndPresets(const EditBoxOptions& o) {
         ButtonRelease out = r;
         out.SUDText = app_.fullNote;
         out.SUDScore = app_.sudScore;
-        if (fieldPtr && fieldPtr->hasFocus()) platform_.keyboard().setKeyboardFocus(nullptr);
         call("presets dialog callback", [&] {
             if (cb) cb(out);
         });

@@ -12,6 +12,7 @@
 // records each escaping exception. Its text fields take the keyboard focus
 // through the platform's Keyboard.
 #include "platform/display.h"
+#include "platform/native_text.h"
 #include "platform/scheduler.h"
 
 #include <QImage>
@@ -434,6 +435,20 @@ private:
         bool followGroup = true;   // open while the group is in the tree
     };
     std::shared_ptr<Modal> openModal(plat::DisplayObject* group);
+    // The note box of the edit-box and presets dialogs: a native multi-line
+    // field over a plain text that stands in for it in screenshots.
+    struct NoteBox {
+        QPointer<plat::TextField> field;
+        QPointer<plat::WidgetHost> host;
+        QPointer<plat::Text> plain;
+    };
+    NoteBox makeNoteBox(plat::Group* g, double cx, double top, double w, double h, const QString& idPrefix,
+                        const QString& text, const QString& inputType = {});
+    // Ends a dialog with a note box: takes the typed text, puts it into the
+    // plain text, takes the screenshot when asked and removes the dialog; the
+    // modal layer closes 100 ms later. Returns the typed text.
+    QString closeNoteBox(const NoteBox& box, bool screenshot, const QPointer<plat::Group>& dialog,
+                         const std::shared_ptr<Modal>& modal);
     plat::Group* makeModalGroup(const QString& id);
     void addVeil(plat::Group* g);
     plat::Group* makeButton(plat::Group* parent, const QString& id, const QString& label, double cx, double cy,
