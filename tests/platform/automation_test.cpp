@@ -1,4 +1,5 @@
 #include "platform/automation.h"
+#include "support/platform_options.h"
 #include "platform/platform.h"
 
 #include <QImage>
@@ -106,15 +107,7 @@ TEST(ScriptParse, Targets) {
 
 struct DriverTest : ::testing::Test {
     QTemporaryDir tmp;
-    Platform platform{[this] {
-        PlatformOptions o;
-        o.virtualTime = true;
-        o.offscreen = true;
-        o.documentsDir = tmp.filePath("docs");
-        o.temporaryDir = tmp.filePath("tmp");
-        o.cachesDir = tmp.filePath("caches");
-        return o;
-    }()};
+    Platform platform{offscreenPlatform(tmp)};
     Display& d = platform.display();
     AutomationDriver driver{platform};
     QStringList output;

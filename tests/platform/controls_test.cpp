@@ -1,6 +1,7 @@
 // The ready-made controls driven as a user drives them: through the
 // display's touch entry points and the automation driver, on virtual time.
 #include "platform/automation.h"
+#include "support/platform_options.h"
 #include "platform/controls.h"
 #include "platform/native_alert.h"
 #include "platform/native_text.h"
@@ -24,15 +25,7 @@ namespace {
 
 struct ControlsTest : ::testing::Test {
     QTemporaryDir tmp;
-    Platform platform{[this] {
-        PlatformOptions o;
-        o.virtualTime = true;
-        o.offscreen = true;
-        o.documentsDir = tmp.filePath("docs");
-        o.temporaryDir = tmp.filePath("tmp");
-        o.cachesDir = tmp.filePath("caches");
-        return o;
-    }()};
+    Platform platform{offscreenPlatform(tmp)};
     Display& d = platform.display();
     AutomationDriver driver{platform};
     QStringList failures;

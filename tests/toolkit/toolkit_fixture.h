@@ -2,6 +2,7 @@
 // A whole platform on virtual time with the toolkit on top, and helpers to
 // touch the screen and move time.
 #include "core/AppState.h"
+#include "support/platform_options.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
@@ -19,15 +20,7 @@ namespace toolkit_test {
 
 struct ToolkitFixture : ::testing::Test {
     QTemporaryDir tmp;
-    plat::Platform platform{[this] {
-        plat::PlatformOptions o;
-        o.virtualTime = true;
-        o.offscreen = true;
-        o.documentsDir = tmp.filePath("docs");
-        o.temporaryDir = tmp.filePath("tmp");
-        o.cachesDir = tmp.filePath("caches");
-        return o;
-    }()};
+    plat::Platform platform{offscreenPlatform(tmp)};
     plat::Display& d = platform.display();
     plat::Scheduler& sched = platform.scheduler();
     plat::FileSecretStore secrets{tmp.filePath("secrets/secrets.json")};
