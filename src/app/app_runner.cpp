@@ -3,6 +3,7 @@
 #include "app/placeholder_scene.h"
 #include "core/App.h"
 #include "core/main.h"
+#include "core/settingsData.h"
 #include "platform/automation.h"
 
 #include <QCommandLineParser>
@@ -106,6 +107,7 @@ int run(const RunOptions& options) {
     appOptions.platform = options.platform;
     // A window run is the user's own: its secrets go to the desktop keychain.
     appOptions.platform.systemKeychain = !options.platform.offscreen;
+    appOptions.platform.secretKeys = SettingsData::secretKeys();
     std::unique_ptr<App> made;
     try {
         made = std::make_unique<App>(std::move(appOptions));

@@ -5,6 +5,7 @@
 #include "platform/storage.h"
 
 #include <QJsonObject>
+#include <QtDebug>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -89,7 +90,7 @@ const std::vector<KeyRule>& keyRules() {
 
 SettingsData::SettingsData(plat::Storage& storage, plat::SecretStore& secrets)
     : store_(storage), secrets_(secrets) {
-    for (const QString& key : secretKeys()) persistedSecrets_.push_back({key, false, std::nullopt});
+    for (const QString& key : secretKeys()) persistedSecrets_.push_back({key, false, std::nullopt, std::nullopt, false});
 }
 
 const QStringList& SettingsData::secretKeys() {
@@ -128,6 +129,21 @@ void SettingsData::assign(const QString& key, const QJsonValue& value) {
     }
 }
 
+void SettingsData::erase(const QString& key) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.first == key; });
+}
+
+SettingsData::PersistedSecret* SettingsData::persisted(const QString& key) {
+    for (PersistedSecret& secret : persistedSecrets_)
+        if (secret.key == key) return &secret;
+    return nullptr;
+}
+
+void SettingsData::noteSecretChange(const QString& key, const std::optional<QJsonValue>& value) {
+    PersistedSecret* secret = persisted(key);
+    if (secret && secret->unreadable && (!value || this->value(key) != *value)) secret->unreadable = false;
+}
+
 void SettingsData::loadFrom(const QJsonObject& stored) {
     entries_.clear();
     for (const KeyRule& rule : keyRules()) {
@@ -141,8 +157,10 @@ void SettingsData::loadFrom(const QJsonObject& stored) {
     // Secrets come from the secret store. A clear-text copy in an older file
     // is used only when the store has none, and leaves the file at the next save.
     for (PersistedSecret& secret : persistedSecrets_) {
-        secret.value = secrets_.get(secret.key);
-        secret.known = true;
+        secret.unreadable = !secrets_.readable(secret.key);
+        secret.value = secret.unreadable ? std::nullopt : secrets_.get(secret.key);
+        secret.known = !secret.unreadable;
+        if (secret.unreadable) qWarning().noquote() << "settings: the secret store cannot read" << secret.key;
         const auto clear = stored.constFind(secret.key);
         secret.clearInFile = clear != stored.constEnd() ? std::optional<QJsonValue>(clear.value()) : std::nullopt;
         if (secret.value) assign(secret.key, QJsonValue(*secret.value));
@@ -172,8 +190,14 @@ bool SettingsData::oneTimeLogOut() {
     if (!marker || !marker->second.isBool() || marker->second.toBool()) return false;
     assign(QStringLiteral("logOutFromORVServer"), true);
     for (const char* key : {"userName", "user_token", "user_id"}) assign(QString::fromLatin1(key), QString());
-    for (const char* key : {"idToken", "refreshToken"})
-        if (has(QString::fromLatin1(key))) assign(QString::fromLatin1(key), QString());
+    for (const char* key : {"idToken", "refreshToken"}) {
+        const QString k = QString::fromLatin1(key);
+        // A token the store could not read is cleared too: it must not come
+        // back at a later start under the emptied user name.
+        if (has(k) || persisted(k)->unreadable) assign(k, QString());
+    }
+    // The log-out's clearing is meant, also for tokens the store could not read.
+    for (PersistedSecret& secret : persistedSecrets_) secret.unreadable = false;
     return true;
 }
 
@@ -262,12 +286,14 @@ void SettingsData::setInMemory(const QString& key, const QJsonValue& value) {
     if (value.isUndefined()) {
         removeInMemory(key);
     } else {
+        noteSecretChange(key, value);
         assign(key, value);
     }
 }
 
 void SettingsData::removeInMemory(const QString& key) {
-    std::erase_if(entries_, [&](const Entry& e) { return e.first == key; });
+    noteSecretChange(key, std::nullopt);
+    erase(key);
 }
 
 void SettingsData::restoreFromStored(const QStringList& keys) {
@@ -275,6 +301,8 @@ void SettingsData::restoreFromStored(const QStringList& keys) {
     for (const QString& key : keys) {
         std::optional<QJsonValue> v;
         if (isSecret(key)) {
+            // What the store could not read stays as it is in memory.
+            if (persisted(key)->unreadable || !secrets_.readable(key)) continue;
             if (const auto s = secrets_.get(key)) v = QJsonValue(*s);
         } else if (stored && stored->contains(key)) {
             v = stored->value(key);
@@ -282,7 +310,7 @@ void SettingsData::restoreFromStored(const QStringList& keys) {
         if (v) {
             assign(key, *v);
         } else {
-            removeInMemory(key);
+            erase(key);
         }
     }
 }
@@ -299,7 +327,7 @@ bool SettingsData::save() {
     for (PersistedSecret& secret : persistedSecrets_) {
         const Entry* e = find(secret.key);
         const std::optional<QString> wanted = e ? std::optional<QString>(secretText(e->second)) : std::nullopt;
-        if (secret.known && secret.value == wanted) continue;
+        if (secret.unreadable || (secret.known && secret.value == wanted)) continue;
         if (wanted ? secrets_.set(secret.key, *wanted) : secrets_.remove(secret.key)) {
             secret.known = true;
             secret.value = wanted;

@@ -61,7 +61,8 @@ public:
 
     // --- writing ---
     // Changes the key and saves the whole record; false when the save failed
-    // (the change stays in memory).
+    // (the change stays in memory). A secret the store could not read at the
+    // start is written only once it is removed or set to a new value here.
     bool set(const QString& key, const QJsonValue& value);
     bool remove(const QString& key);
     // Changes in memory only, left to the next whole save by any writer (the
@@ -87,6 +88,14 @@ private:
     Entry* find(const QString& key);
     const Entry* find(const QString& key) const;
     void assign(const QString& key, const QJsonValue& value);
+    void erase(const QString& key);
+    struct PersistedSecret;
+    PersistedSecret* persisted(const QString& key);
+    // A caller's change of a secret (nothing: a removal). One the store could
+    // not read becomes the caller's to write once it is removed or set to a
+    // value other than the one in memory (a repair's default set again is
+    // no change).
+    void noteSecretChange(const QString& key, const std::optional<QJsonValue>& value);
     void repair();
     bool oneTimeLogOut();
     void loadFrom(const QJsonObject& stored);
@@ -103,6 +112,10 @@ private:
         // The clear-text copy an older file held; it stays in the file until
         // the secret store has taken the token, so a failed move loses nothing.
         std::optional<QJsonValue> clearInFile;
+        // The store could not read it at the start: saves leave it alone
+        // (a locked keychain must not lose its token to a repair's default)
+        // until this run changes it on purpose.
+        bool unreadable = false;
     };
     std::vector<PersistedSecret> persistedSecrets_;
 };

@@ -24,7 +24,7 @@ StorageFolders foldersFor(const PlatformOptions& o) {
 
 std::unique_ptr<SecretStore> makeSecrets(const PlatformOptions& o, const Storage& storage) {
     if (!o.secretsFile.isEmpty()) return std::make_unique<FileSecretStore>(o.secretsFile);
-    if (o.systemKeychain) return makeSecretStore(QStringLiteral("Solvane"), defaultSecretsFile());
+    if (o.systemKeychain) return makeSecretStore(QStringLiteral("Solvane"), defaultSecretsFile(), {}, o.secretKeys);
     return std::make_unique<FileSecretStore>(
         scratchSecretsFile(storage.folder(Folder::Temporary), storage.folder(Folder::Documents)));
 }

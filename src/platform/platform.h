@@ -56,6 +56,9 @@ struct PlatformOptions {
     // never touch a real keyring.
     QString secretsFile;
     bool systemKeychain = false;
+    // The keys the keychain store reads when it is made (it answers from
+    // memory afterwards and never waits for the keychain again).
+    QStringList secretKeys;
     // Makes the headband plugin in place of the simulated headband or the
     // inert object (tests hand in a recording plugin).
     std::function<std::unique_ptr<OrvBluetooth>()> headbandPlugin;

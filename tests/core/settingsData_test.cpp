@@ -25,16 +25,21 @@ public:
     }
     std::optional<QString> get(const QString& key) override {
         const auto it = values.find(key);
+        if (failReads) return std::nullopt;
         return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
     }
     bool remove(const QString& key) override {
+        ++removes;
         values.erase(key);
         return true;
     }
     QString backend() const override { return QStringLiteral("memory"); }
+    bool readable(const QString&) override { return !failReads; }
     std::map<QString, QString> values;
     bool failWrites = false;
+    bool failReads = false;   // a locked or failing keychain
     int writes = 0;
+    int removes = 0;
 };
 
 struct SettingsTest : ::testing::Test {
@@ -309,6 +314,56 @@ TEST_F(SettingsTest, AFailedSecretWriteIsReported) {
     secrets.failWrites = false;
     EXPECT_TRUE(settings.save());   // retried at the next save
     EXPECT_EQ(secrets.values.at("idToken"), QStringLiteral("tok"));
+}
+
+TEST_F(SettingsTest, TokensTheStoreCannotReadAreLeftAloneUntilChanged) {
+    const std::map<QString, QString> held = {
+        {"idToken", "ID-SECRET"}, {"refreshToken", "REFRESH-SECRET"}, {"user_token", "LEGACY-SECRET"}};
+    store(storedRecord({}, {{"userName", "ann"}}));
+    secrets.values = held;
+    secrets.failReads = true;
+    {
+        SettingsData settings(storage, secrets);
+        const auto start = settings.loadAtStart(kVersion);
+        EXPECT_FALSE(start.isLogin);
+        EXPECT_EQ(settings.getString("user_token"), QString());   // the repair's default, in memory only
+        EXPECT_TRUE(start.saved);
+        EXPECT_TRUE(settings.set("toneFreq", 4));
+        EXPECT_TRUE(settings.set("user_token", ""));   // no change: still not written
+        settings.restoreFromStored({"idToken", "user_token"});
+        EXPECT_TRUE(settings.save());
+        EXPECT_EQ(secrets.values, held);
+        EXPECT_EQ(secrets.writes + secrets.removes, 0);
+
+        // Changed on purpose in this run: that one is written, the others stay.
+        EXPECT_TRUE(settings.set("idToken", "NEW-ID"));
+        EXPECT_TRUE(settings.remove("refreshToken"));
+        EXPECT_EQ(secrets.values.at("idToken"), QStringLiteral("NEW-ID"));
+        EXPECT_EQ(secrets.values.count("refreshToken"), 0u);
+        EXPECT_EQ(secrets.values.at("user_token"), QStringLiteral("LEGACY-SECRET"));
+    }
+    // Once the store reads again, the untouched token is back.
+    secrets.failReads = false;
+    SettingsData next(storage, secrets);
+    EXPECT_TRUE(next.loadAtStart(kVersion).isLogin);
+    EXPECT_EQ(next.getString("user_token"), QStringLiteral("LEGACY-SECRET"));
+    EXPECT_EQ(next.getString("idToken"), QStringLiteral("NEW-ID"));
+    EXPECT_FALSE(fileBytes().contains("SECRET"));
+}
+
+TEST_F(SettingsTest, TheOneTimeLogOutClearsTokensTheStoreCannotRead) {
+    store(storedRecord({}, {{"logOutFromORVServer", false}, {"userName", "ann"}}));
+    secrets.values = {{"idToken", "ID-SECRET"}, {"refreshToken", "REFRESH-SECRET"}, {"user_token", "LEGACY"}};
+    secrets.failReads = true;
+    {
+        SettingsData settings(storage, secrets);
+        EXPECT_TRUE(settings.loadAtStart(kVersion).loggedOut);
+    }
+    secrets.failReads = false;
+    SettingsData next(storage, secrets);
+    EXPECT_FALSE(next.loadAtStart(kVersion).isLogin) << "no log-in under the emptied user name";
+    for (const char* key : {"idToken", "refreshToken", "user_token"})
+        EXPECT_EQ(secrets.values[key], QString()) << key;
 }
 
 TEST_F(SettingsTest, TypedReadsAndMissingSwitchesReadOff) {

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <memory>
 #include <QProcess>
 #include <QFile>
 #include <QStandardPaths>
@@ -59,6 +62,7 @@ TEST_F(FileSecretsTest, RoundTripSurvivesReopenAndRemove) {
     {
         FileSecretStore store(file);
         EXPECT_FALSE(store.get(QStringLiteral("idToken")));
+        EXPECT_TRUE(store.readable(QStringLiteral("idToken"))) << "no file yet: missing, not unreadable";
         ASSERT_TRUE(store.set(QStringLiteral("idToken"), kToken));
         ASSERT_TRUE(store.set(QStringLiteral("refresh"), QStringLiteral("r1")));
         ASSERT_TRUE(store.set(QStringLiteral("refresh"), QStringLiteral("r2 with \"quotes\" and ünïcode")));
@@ -108,6 +112,7 @@ TEST_F(FileSecretsTest, AnUnreadableFileIsNeitherTrustedNorOverwritten) {
     }
     FileSecretStore store(file);
     EXPECT_FALSE(store.get(QStringLiteral("idToken")));
+    EXPECT_FALSE(store.readable(QStringLiteral("idToken")));
     EXPECT_FALSE(store.set(QStringLiteral("idToken"), kToken)) << "would drop the other secrets";
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -158,6 +163,16 @@ TEST(SecretStoreChoice, KeychainWhenItWorksElseTheFile) {
     }
 }
 
+// Lets the keychain's writes finish: true when none is left.
+bool drain(const KeychainSecretStore& store) {
+    QElapsedTimer t;
+    t.start();
+    while (store.pendingWrites() > 0 && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return store.pendingWrites() == 0;
+}
+
+const QStringList kKeys = {QStringLiteral("idToken"), QStringLiteral("user_token")};
+
 // Runs inside a private session bus with its own unlocked keyring (see below).
 TEST(KeychainSecrets, RoundTripWhereASecretServiceRuns) {
     const bool child = qEnvironmentVariableIsSet("SOLVANE_KEYCHAIN_CHILD");
@@ -168,14 +183,68 @@ TEST(KeychainSecrets, RoundTripWhereASecretServiceRuns) {
     LogCapture log;
     EXPECT_EQ(makeSecretStore(QStringLiteral("SolvaneTest"), QStringLiteral("/nonexistent/s.json"))->backend(),
               QStringLiteral("keychain"));
-    KeychainSecretStore store(QStringLiteral("SolvaneTest"));
+    KeychainSecretStore store(QStringLiteral("SolvaneTest"), kKeys);
     ASSERT_TRUE(store.selfTest());
+    EXPECT_TRUE(store.readable(QStringLiteral("idToken")));
+    EXPECT_FALSE(store.get(QStringLiteral("idToken")));
     ASSERT_TRUE(store.set(QStringLiteral("idToken"), kToken));
-    EXPECT_EQ(KeychainSecretStore(QStringLiteral("SolvaneTest")).get(QStringLiteral("idToken")), kToken);
-    EXPECT_FALSE(KeychainSecretStore(QStringLiteral("OtherApp")).get(QStringLiteral("idToken")));
+    ASSERT_TRUE(drain(store));
+    EXPECT_EQ(store.lastError(), QString());
+    EXPECT_EQ(KeychainSecretStore(QStringLiteral("SolvaneTest"), kKeys).get(QStringLiteral("idToken")), kToken);
+    EXPECT_FALSE(KeychainSecretStore(QStringLiteral("OtherApp"), kKeys).get(QStringLiteral("idToken")));
+    // A key the store was not made with was never read: unknown, not missing.
+    EXPECT_FALSE(KeychainSecretStore(QStringLiteral("SolvaneTest")).readable(QStringLiteral("idToken")));
     EXPECT_TRUE(store.remove(QStringLiteral("idToken")));
     EXPECT_FALSE(store.get(QStringLiteral("idToken")));
     EXPECT_TRUE(store.remove(QStringLiteral("idToken")));
+    ASSERT_TRUE(drain(store));
+    EXPECT_EQ(store.lastError(), QString()) << "removing a missing key is no failure";
+    KeychainSecretStore reread(QStringLiteral("SolvaneTest"), kKeys);
+    EXPECT_TRUE(reread.readable(QStringLiteral("idToken")));
+    EXPECT_FALSE(reread.get(QStringLiteral("idToken")));
+    EXPECT_FALSE(log.text().contains(kToken)) << log.text().toStdString();
+}
+
+// A save inside a touch handler must not run the app's timers or network
+// replies in the middle of it: the keychain's writes go out without waiting.
+TEST(KeychainSecrets, WritesRunNoEventsInsideTheCall) {
+    const bool child = qEnvironmentVariableIsSet("SOLVANE_KEYCHAIN_CHILD");
+    if (!secretServiceRunning()) {
+        ASSERT_FALSE(child) << "the private keyring did not come up";
+        GTEST_SKIP() << "no secret service on the session bus";
+    }
+    const QString service = QStringLiteral("SolvaneTestNoWait");
+    LogCapture log;
+    {
+        auto store = std::make_unique<KeychainSecretStore>(service, kKeys);
+        bool timerRan = false;
+        QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+        ASSERT_TRUE(store->set(QStringLiteral("idToken"), kToken));
+        EXPECT_FALSE(timerRan) << "set() ran a due timer inside the call";
+        EXPECT_EQ(store->get(QStringLiteral("idToken")), kToken) << "answered at once";
+        // Writes of one key land in the order they were made.
+        store->set(QStringLiteral("user_token"), QStringLiteral("first"));
+        store->remove(QStringLiteral("user_token"));
+        store->set(QStringLiteral("user_token"), QStringLiteral("second"));
+        EXPECT_FALSE(timerRan) << "remove() or set() ran a due timer inside the call";
+        EXPECT_EQ(store->get(QStringLiteral("user_token")), QStringLiteral("second"));
+        EXPECT_GT(store->pendingWrites(), 0);
+        ASSERT_TRUE(drain(*store));
+        EXPECT_TRUE(timerRan);
+        EXPECT_EQ(store->lastError(), QString());
+    }
+    {
+        KeychainSecretStore again(service, kKeys);
+        EXPECT_EQ(again.get(QStringLiteral("idToken")), kToken);
+        EXPECT_EQ(again.get(QStringLiteral("user_token")), QStringLiteral("second"));
+        // Writes still on their way when the store goes are finished first.
+        again.remove(QStringLiteral("idToken"));
+        again.remove(QStringLiteral("user_token"));
+    }
+    KeychainSecretStore cleared(service, kKeys);
+    EXPECT_TRUE(cleared.readable(QStringLiteral("idToken")));
+    EXPECT_FALSE(cleared.get(QStringLiteral("idToken")));
+    EXPECT_FALSE(cleared.get(QStringLiteral("user_token")));
     EXPECT_FALSE(log.text().contains(kToken)) << log.text().toStdString();
 }
 
@@ -203,13 +272,14 @@ TEST(KeychainSecrets, RealKeyringInAPrivateSession) {
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
                          QStringLiteral("printf test | \"$1\" --unlock --components=secrets >/dev/null && "
-                                        "exec \"$2\" --gtest_filter=KeychainSecrets.RoundTripWhereASecretServiceRuns"),
+                                        "exec \"$2\" --gtest_filter=KeychainSecrets.*"),
                          QStringLiteral("sh"), keyring, QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[       OK ] KeychainSecrets.RoundTripWhereASecretServiceRuns")))
-        << out.toStdString();
+    for (const char* test : {"RoundTripWhereASecretServiceRuns", "WritesRunNoEventsInsideTheCall"})
+        EXPECT_TRUE(out.contains(QStringLiteral("[       OK ] KeychainSecrets.") + QString::fromLatin1(test)))
+            << out.toStdString();
     EXPECT_FALSE(out.contains(kToken));
 }
 
