@@ -408,6 +408,18 @@ void dropboxGroupExists(const CloudContext& ctx, const QString& groupName, std::
     });
 }
 
+namespace {
+void listFolderNamed(const CloudContext& ctx, const QString& path, const QString& function,
+                     std::function<void(const CloudNameList&)> callback) {
+    listAllPages(ctx, path, false, [ctx, function, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+        if (!result.ok) reportFailure(ctx, ev, function);
+        if (!callback) return;
+        if (result.ok) callback(result);
+        else callback(CloudNameList{false, {}, result.status});
+    });
+}
+} // namespace
+
 void getDropBoxGroupList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
     const QString folder = adminGroupsFolder(ctx);
     if (folder.isEmpty()) {
@@ -416,12 +428,21 @@ void getDropBoxGroupList(const CloudContext& ctx, std::function<void(const Cloud
         });
         return;
     }
-    listAllPages(ctx, folder, false, [ctx, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
-        if (!result.ok) reportFailure(ctx, ev, QStringLiteral("getDropBoxGroupList"));
-        if (!callback) return;
-        if (result.ok) callback(result);
-        else callback(CloudNameList{false, {}, result.status});
-    });
+    listFolderNamed(ctx, folder, QStringLiteral("getDropBoxGroupList"), std::move(callback));
+}
+
+
+void listFilesInDropBox(const CloudContext& ctx, const QString& path, std::function<void(const CloudNameList&)> callback) {
+    listFolderNamed(ctx, path, QStringLiteral("listFilesInDropBox"), std::move(callback));
+}
+
+void getDropBoxFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
+    listFolderNamed(ctx, QStringLiteral("/globals/taskForms"), QStringLiteral("getDropBoxFormList"), std::move(callback));
+}
+
+void getDropBoxTaskFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
+    listFolderNamed(ctx, QStringLiteral("/globals/taskForms"), QStringLiteral("getDropBoxTaskFormList"),
+                    std::move(callback));
 }
 
 void getDropboxGroupUsers(const CloudContext& ctx, const QString& groupName,

@@ -315,6 +315,13 @@ void dropboxGroupExists(const CloudContext& ctx, const QString& groupName, std::
 // an error record) and, without a request, for a user who is no administrator.
 void getDropBoxGroupList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
 
+// The entry names of a folder, over every page. Always calls back once; ok
+// false on failure (after an error record naming the function).
+void listFilesInDropBox(const CloudContext& ctx, const QString& path, std::function<void(const CloudNameList&)> callback);
+// The assessment forms of "/globals/taskForms", the same way.
+void getDropBoxFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
+void getDropBoxTaskFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
+
 // Downloads the group's file "<group>.json" from the administrator's groups
 // folder into the documents folder under that name; calls back once with the
 // file's JSON text, or "" on failure (after removing the busy overlay and

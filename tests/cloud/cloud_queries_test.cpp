@@ -85,6 +85,26 @@ TEST_F(CloudQueriesTest, UserListingTakesEveryPageAndCallsBackOnce) {
     EXPECT_TRUE(alerts.empty());
 }
 
+TEST_F(CloudQueriesTest, FolderListingsTakeEveryPageAsTheStoreNamesThem) {
+    peer.setPageSize(1);
+    peer.putFile("/globals/taskForms/Intake.json", "{}");
+    peer.putFile("/globals/taskForms/Weekly Check.json", "{}");
+    peer.putFile("/globals/groups/Team A.json", "[]");
+    std::vector<utils::CloudNameList> forms, tasks, files;
+    utils::getDropBoxFormList(ctx(), [&](const utils::CloudNameList& r) { forms.push_back(r); });
+    utils::getDropBoxTaskFormList(ctx(), [&](const utils::CloudNameList& r) { tasks.push_back(r); });
+    utils::listFilesInDropBox(ctx(), QStringLiteral("/globals/groups"), [&](const utils::CloudNameList& r) { files.push_back(r); });
+    ASSERT_TRUE(waitUntil([&] { return forms.size() + tasks.size() + files.size() == 3 && api->pendingCount() == 0; }));
+    const QStringList formNames{"Intake.json", "Weekly Check.json"};
+    for (const auto* r : {&forms, &tasks}) {
+        ASSERT_EQ(r->size(), 1u);
+        EXPECT_TRUE(r->front().ok);
+        EXPECT_EQ(r->front().names, formNames);
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.front().names, QStringList{"Team A.json"});
+}
+
 TEST_F(CloudQueriesTest, UserLookupIgnoresCaseAsTheStoreDoes) {
     peer.setPageSize(2);
     addRootFolders(peer);
@@ -147,6 +167,15 @@ TEST_F(CloudQueriesTest, FailedQueriesStillCallBackAndLeaveAnErrorRecord) {
         {"getDropBoxGroupList", FileStorePeer::kListFolder, nullptr, false, false,
          [](utils::CloudContext c, std::function<void(bool)> done) {
              utils::getDropBoxGroupList(c, [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
+         }},
+        {"listFilesInDropBox", FileStorePeer::kListFolderContinue, nullptr, false, false,
+         [](utils::CloudContext c, std::function<void(bool)> done) {
+             utils::listFilesInDropBox(c, QStringLiteral("/globals/groups"),
+                                       [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
+         }},
+        {"getDropBoxTaskFormList", FileStorePeer::kListFolder, nullptr, false, false,
+         [](utils::CloudContext c, std::function<void(bool)> done) {
+             utils::getDropBoxTaskFormList(c, [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
          }},
         {"getDropboxGroupUsers", FileStorePeer::kDownload, nullptr, true, true,
          [group](utils::CloudContext c, std::function<void(bool)> done) {
