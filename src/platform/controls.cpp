@@ -202,7 +202,14 @@ void Switch::setState(bool on) {
 }
 
 bool Switch::onTouch(TouchEvent& e) {
-    if (!enabled_) return false;
+    if (!enabled_) {
+        // Turned off under the finger: the touch ends here without a flip,
+        // and the focus goes back to the screen.
+        if (!pressed_ || e.phase == QLatin1String("began") || e.phase == QLatin1String("moved")) return false;
+        pressed_ = false;
+        display_.setFocus(nullptr, e.id);
+        return true;
+    }
     if (e.phase == QLatin1String("began")) {
         pressed_ = true;
         display_.setFocus(group_, e.id);

@@ -153,6 +153,30 @@ TEST_F(ControlsTest, SwitchStylesFlipOnReleaseAndRadiosExcludeEachOther) {
     EXPECT_TRUE(r[2]->isOn());   // tapping an on radio leaves it on
 }
 
+TEST_F(ControlsTest, ASwitchDisabledUnderTheFingerLetsTheTouchGo) {
+    QStringList log;
+    SwitchOptions s;
+    s.id = QStringLiteral("busy");
+    s.x = 60;
+    s.y = 60;
+    Switch* sw = nullptr;
+    s.onPress = [&](SwitchEvent& e) { e.target->setEnabled(false); };
+    s.onRelease = [&](SwitchEvent&) { log << QStringLiteral("switch release"); };
+    sw = Switch::create(d, nullptr, s);
+    ButtonOptions b;
+    b.id = QStringLiteral("other");
+    b.x = 200;
+    b.y = 200;
+    b.onRelease = [&](ButtonEvent&) { log << QStringLiteral("button release"); };
+    Button::create(d, nullptr, b);
+
+    run("tap id=busy");
+    EXPECT_FALSE(sw->isOn());
+    // The rest of the screen still answers the next touch.
+    run("tap id=other");
+    EXPECT_EQ(log, QStringList{QStringLiteral("button release")});
+}
+
 TEST_F(ControlsTest, CheckboxFromASheetShowsTheFrameOfItsState) {
     QImage sheet(40, 20, QImage::Format_ARGB32);
     for (int x = 0; x < 40; ++x)
