@@ -118,7 +118,7 @@ void TextField::setText(const QString& text) {
     if (line_) line_->setText(text);
     else box_->setPlainText(text);
     settingText_ = false;
-    lastText_ = text;
+    lastText_ = this->text();   // what the field kept (a one-line field cuts at maxLength)
 }
 
 QString TextField::placeholder() const { return line_ ? line_->placeholderText() : box_->placeholderText(); }

@@ -553,6 +553,25 @@ TEST_F(TextTest, TypedTextComesAsPhasesInOrder) {
     EXPECT_EQ(f->text(), "Calm");
 }
 
+TEST_F(TextTest, EditsAfterSettingTooLongATextStartFromWhatTheFieldKept) {
+    TextFieldOptions o;
+    o.id = QStringLiteral("code");
+    o.x = 160;
+    o.y = 100;
+    o.maxLength = 4;
+    TextField* f = field(o);
+    f->setText(QStringLiteral("abcdef"));
+    EXPECT_EQ(f->text(), "abcd");
+    keyboard.setKeyboardFocus(f);
+    run("key End\nkey Backspace");
+    ASSERT_EQ(phases(), (QStringList{"began", "editing"}));
+    const TextInputEvent& e = events[1];
+    EXPECT_EQ(e.oldText, "abcd");
+    EXPECT_EQ(e.text, "abc");
+    EXPECT_EQ(e.startPosition, 4);
+    EXPECT_EQ(e.numDeleted, 1);
+}
+
 TEST_F(TextTest, FocusMovesBetweenFieldsAndTextBoxesTakeNewLines) {
     TextFieldOptions a;
     a.id = QStringLiteral("first");
