@@ -550,10 +550,14 @@ QString SegmentedControl::segmentLabel() const {
 
 bool SegmentedControl::onTouch(TouchEvent& e) {
     if (e.phase == QLatin1String("began")) {
+        touchId_ = e.id;
         display_.setFocus(group_, e.id);
         return true;
     }
+    // A finger that began elsewhere and only ends here selects nothing.
+    if (e.id != touchId_) return false;
     if (e.phase == QLatin1String("moved")) return true;
+    touchId_ = -1;
     display_.setFocus(nullptr, e.id);
     if (e.phase != QLatin1String("ended")) return true;
     const QPointF p = group_->contentToLocal(e.x, e.y);

@@ -350,6 +350,7 @@ private:
 
     SegmentedOptions opts_;
     int active_ = 1;
+    int touchId_ = -1;          // the touch that began on the control
     std::vector<Rect*> cells_;
     std::vector<Text*> labels_;
 };

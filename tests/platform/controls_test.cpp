@@ -377,6 +377,28 @@ TEST_F(ControlsTest, ButtonInsideAScrollViewGivesTheTouchUpWhenTheFingerDrags) {
     EXPECT_EQ(released, 1);
 }
 
+TEST_F(ControlsTest, ASegmentedControlIgnoresAFingerThatOnlyEndsOnIt) {
+    int presses = 0;
+    SegmentedOptions o;
+    o.id = QStringLiteral("range");
+    o.x = 160;
+    o.y = 100;
+    o.segmentWidth = 100;
+    o.segments = {"One", "Two", "Three"};
+    o.onPress = [&](SegmentEvent&) { ++presses; };
+    SegmentedControl* s = SegmentedControl::create(d, nullptr, o);
+    // A swipe from empty screen that comes to rest over the second segment.
+    d.touchBegan(160, 400);
+    d.touchMoved(160, 250);
+    d.touchMoved(160, 100);
+    d.touchEnded(160, 100);
+    EXPECT_EQ(s->segmentNumber(), 1);
+    EXPECT_EQ(presses, 0);
+    run("tap text=Two");
+    EXPECT_EQ(s->segmentNumber(), 2);
+    EXPECT_EQ(presses, 1);
+}
+
 struct TableTest : ControlsTest {
     TableView* table = nullptr;
     std::vector<RowTouchEvent> touches;
