@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <memory>
 
 namespace plat {
 
@@ -112,16 +113,21 @@ int NativeAlerts::showNativeAlert(const QString& title, const QString& message, 
         fillOf(label, kButtonText);
         const int index = i + 1;
         QPointer<Rect> cellPtr(cell);
-        cell->addTouchListener([this, handle, index, cellPtr](TouchEvent& e) {
+        // Only the touch that began on the button can choose it.
+        auto touchId = std::make_shared<int>(-1);
+        cell->addTouchListener([this, handle, index, cellPtr, touchId](TouchEvent& e) {
             if (!cellPtr) return true;
             const QRectF b = cellPtr->contentBounds();
             const bool in = b.contains(e.x, e.y);
+            if (e.phase != QLatin1String("began") && e.id != *touchId) return true;
             if (e.phase == QLatin1String("began")) {
+                *touchId = e.id;
                 display_.setFocus(cellPtr, e.id);
                 fillOf(cellPtr, kPressed);
             } else if (e.phase == QLatin1String("moved")) {
                 fillOf(cellPtr, in ? kPressed : QColor(247, 247, 247, 0));
             } else {
+                *touchId = -1;
                 display_.setFocus(nullptr, e.id);
                 fillOf(cellPtr, QColor(247, 247, 247, 0));
                 if (e.phase == QLatin1String("ended") && in) close(handle, {QStringLiteral("clicked"), index});

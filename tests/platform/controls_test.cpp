@@ -742,6 +742,23 @@ TEST_F(ControlsTest, NativeAlertCallsBackWithTheTappedButtonAfterClosing) {
     EXPECT_EQ(below, 1);
 }
 
+TEST_F(ControlsTest, NativeAlertButtonsAnswerOnlyTouchesThatBeganOnThem) {
+    NativeAlerts alerts(d);
+    std::vector<int> got;
+    const int h = alerts.showNativeAlert("Delete pattern?", "", {"Delete", "Cancel"},
+                                         [&](const NativeAlertEvent& e) { got.push_back(e.index); });
+    // A finger that lands on the dimmed screen and slides onto "Delete" chooses nothing.
+    const QPointF del = d.findByText("Delete")->contentBounds().center();
+    d.touchBegan(del.x(), 20);
+    d.touchMoved(del.x(), del.y() - 40);
+    d.touchMoved(del.x(), del.y());
+    d.touchEnded(del.x(), del.y());
+    EXPECT_TRUE(got.empty());
+    EXPECT_TRUE(alerts.isOpen(h));
+    run("tap text=Delete");
+    EXPECT_EQ(got, std::vector<int>{1});
+}
+
 TEST_F(ControlsTest, PermissionPopupAsksTheUserBeforeTheDevice) {
     NativeAlerts alerts(d);
     std::vector<bool> answers;
