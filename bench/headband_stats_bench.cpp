@@ -67,18 +67,23 @@ void BM_EventFeed(benchmark::State& state) {
 }
 BENCHMARK(BM_EventFeed);
 
+// A session that has run for the given number of seconds.
+void runSeconds(OrvellStats& s, Feed& feed, int64_t seconds) {
+    s.startSession();
+    for (int64_t sec = 0; sec < seconds; ++sec) {
+        feed.second(s);
+        Reads::run(s);
+    }
+}
+
 // The four reads of one second, after the given number of session seconds.
 // Each iteration first feeds one band and one mean-frequency event (about
 // 35 ns, see BM_EventFeed) so that every read has sums to divide; pausing
 // the timer instead would cost more than the reads.
 void BM_SecondAveraging(benchmark::State& state) {
     OrvellStats s;
-    s.startSession();
     Feed feed;
-    for (int64_t sec = 0; sec < state.range(0); ++sec) {
-        feed.second(s);
-        Reads::run(s);
-    }
+    runSeconds(s, feed, state.range(0));
     for (auto _ : state) {
         feed.bandEvent(s);
         feed.meanFrequencyEvent(s);
@@ -90,12 +95,8 @@ BENCHMARK(BM_SecondAveraging)->Arg(10)->Arg(3600);
 // A whole second: its 10 band and 20 mean-frequency events and the reads.
 void BM_WholeSecond(benchmark::State& state) {
     OrvellStats s;
-    s.startSession();
     Feed feed;
-    for (int64_t sec = 0; sec < state.range(0); ++sec) {
-        feed.second(s);
-        Reads::run(s);
-    }
+    runSeconds(s, feed, state.range(0));
     for (auto _ : state) {
         feed.second(s);
         Reads::run(s);
