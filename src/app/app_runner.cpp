@@ -1,8 +1,8 @@
 #include "app/app_runner.h"
 
 #include "app/placeholder_scene.h"
-#include "core/App.h"
-#include "core/main.h"
+#include "app/App.h"
+#include "app/main.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
 

@@ -1,6 +1,6 @@
 #include "app/placeholder_scene.h"
 
-#include "core/App.h"
+#include "app/App.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 // exists: the app's name and logo, a button that counts its taps, and a row
 // of buttons that show the toolkit's alert, a toast and the busy overlay.
 // The start-up opens it under the main screen's name.
-#include "core/main.h"
+#include "app/main.h"
 #include "platform/platform.h"
 
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -63,10 +64,11 @@ bool HttpEvent::hasHeader(const QString& name) const {
     return false;
 }
 
-Http::Http(Scheduler& scheduler, Dispatcher& dispatcher) : scheduler_(scheduler), dispatcher_(dispatcher) {
+Http::Http(Scheduler& scheduler, Dispatcher& dispatcher)
+    : scheduler_(scheduler), dispatcher_(dispatcher), nam_(std::make_unique<QNetworkAccessManager>()) {
     // Redirects are followed only when they are not less safe (Qt's default
     // since 6.0); say so here so that nobody has to look it up.
-    nam_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 Http::~Http() {
@@ -136,14 +138,14 @@ void Http::start(Pending& p, const QString& url, const QString& method, HttpOpti
     const QByteArray verb = method.isEmpty() ? QByteArrayLiteral("GET") : method.toUpper().toLatin1();
     const QByteArray data = options.body.value_or(QByteArray());
     QNetworkReply* reply = nullptr;
-    if (verb == "GET" && !hasBody) reply = nam_.get(req);
-    else if (verb == "HEAD" && !hasBody) reply = nam_.head(req);
-    else if (verb == "DELETE" && !hasBody) reply = nam_.deleteResource(req);
-    else if (verb == "POST") reply = bodyFile ? nam_.post(req, bodyFile) : nam_.post(req, data);
-    else if (verb == "PUT") reply = bodyFile ? nam_.put(req, bodyFile) : nam_.put(req, data);
-    else if (bodyFile) reply = nam_.sendCustomRequest(req, verb, bodyFile);
-    else if (hasBody) reply = nam_.sendCustomRequest(req, verb, data);
-    else reply = nam_.sendCustomRequest(req, verb);
+    if (verb == "GET" && !hasBody) reply = nam_->get(req);
+    else if (verb == "HEAD" && !hasBody) reply = nam_->head(req);
+    else if (verb == "DELETE" && !hasBody) reply = nam_->deleteResource(req);
+    else if (verb == "POST") reply = bodyFile ? nam_->post(req, bodyFile) : nam_->post(req, data);
+    else if (verb == "PUT") reply = bodyFile ? nam_->put(req, bodyFile) : nam_->put(req, data);
+    else if (bodyFile) reply = nam_->sendCustomRequest(req, verb, bodyFile);
+    else if (hasBody) reply = nam_->sendCustomRequest(req, verb, data);
+    else reply = nam_->sendCustomRequest(req, verb);
     if (bodyFile) bodyFile->setParent(reply);
     p.reply = reply;
     p.isHead = verb == "HEAD";

@@ -24,12 +24,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+
+class QNetworkAccessManager;
 
 namespace plat {
 
@@ -119,7 +120,7 @@ private:
 
     Scheduler& scheduler_;
     Dispatcher& dispatcher_;
-    QNetworkAccessManager nam_;
+    std::unique_ptr<QNetworkAccessManager> nam_;
     QObject root_;   // parent of the per-request guards
     std::map<int, std::unique_ptr<Pending>> pending_;
     int nextId_ = 1;

@@ -1,5 +1,6 @@
 #include "platform/tcp_socket.h"
 
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTcpSocket>

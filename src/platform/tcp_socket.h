@@ -16,12 +16,12 @@
 #include "platform/dispatch.h"
 #include "platform/scheduler.h"
 
-#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QHostAddress;
 class QSocketNotifier;
 class QTcpSocket;
 

@@ -1,7 +1,7 @@
 #include "support/app_fixture.h"
 
 #include "app/app_runner.h"
-#include "core/main.h"
+#include "app/main.h"
 
 #include <cmath>
 

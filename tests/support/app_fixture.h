@@ -1,7 +1,7 @@
 #pragma once
 // A fresh App per test: a temporary documents folder, virtual time, a
 // private secrets file, no audio output and no configuration file.
-#include "core/App.h"
+#include "app/App.h"
 #include "platform/orv_bluetooth.h"
 #include "support/recording_plugin.h"
 

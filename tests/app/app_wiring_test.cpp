@@ -1,7 +1,7 @@
 // The app context joins its modules: the headband link's sounds, system
 // alerts and exit, the toolkit's headband state and bottom bar, the cloud
 // operations' busy overlay and alert, and the reachability state.
-#include "core/main.h"
+#include "app/main.h"
 #include "peers/event_pump.h"
 #include "peers/http_peer.h"
 #include "platform/native_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The application context: it owns the platform and the state of every
 // module, so nothing in the app is a global or a singleton. The start-up
-// (core/main.h) fills it in; modules reach each other through it.
+// (app/main.h) fills it in; modules reach each other through it.
 #include "cloud/dropboxapi.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
@@ -163,7 +163,7 @@ public:
     void exitApp();
     bool exitRequested() const { return exitRequested_; }
 
-    // --- life cycle (core/main.h runs the start-up) ---
+    // --- life cycle (app/main.h runs the start-up) ---
     bool started() const { return started_; }
     void markStarted() { started_ = true; }
     int systemListenerId = 0;   // the system-event handler, once installed

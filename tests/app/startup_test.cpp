@@ -1,7 +1,7 @@
 // The start-up: display globals and device flags per device class, the
 // device name and version text as the start-up forms them, first start
 // against a stored record, suspend and resume, and the error sink.
-#include "core/main.h"
+#include "app/main.h"
 #include "core/utils.h"
 #include "support/app_fixture.h"
 

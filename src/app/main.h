@@ -1,7 +1,7 @@
 #pragma once
 // The app's entry: the start-up that runs once, before any screen is shown,
 // and the handling of the system events that stays for the life of the app.
-#include "core/App.h"
+#include "app/App.h"
 #include "core/AppState.h"
 #include "platform/device.h"
 
