@@ -500,9 +500,10 @@ void Orvell::onBattery(const QStringList& fields) {
         return ignore();
 
     if (!hasReceivedBatteryState) {
-        // The first report since connection opens the start gate, but never
-        // under a running session, whose button shows "Stop".
-        if (!isSampling) updateButtonsState(true, QStringLiteral("first battery report"));
+        // The first report since connection opens the start gate, also under a
+        // running session: a headband that reconnected mid-session gives the
+        // user back the "Stop" its disconnection took away.
+        updateButtonsState(true, QStringLiteral("first battery report"));
         hasReceivedBatteryState = true;
     }
     lastBatteryState = batteryState;

@@ -29,8 +29,11 @@ public:
     static constexpr int kReplyMs = 20;             // plain answers
     static constexpr int kProfileMs = 200;          // profile loaded after connection
     static constexpr int kConnectMs = 1000;         // from orvConnect to ORVELLCONNECT
-    static constexpr int kBatteryAfterConnectMs = 500;
+    // After a connection the headband first reports its electrodes, then its
+    // battery: the app takes the first battery report of a fitted headband as
+    // the sign that it is ready (and, mid-session, gives back "Stop").
     static constexpr int kContactAfterConnectMs = 1000;
+    static constexpr int kBatteryAfterConnectMs = 1200;
     static constexpr int kScanMs = 1500;            // discovery finds the devices
     static constexpr int kMeanFrequencyPeriodMs = 50;
     static constexpr int kBandPeriodMs = 100;       // BANDLEVELS then BANDDATA

@@ -236,30 +236,85 @@ TEST_F(OrvellTest, TheStartButtonOpensOnceTheFittedHeadbandHasReportedItsBattery
     EXPECT_TRUE(orv->isContactGood == false);
 }
 
-TEST_F(OrvellTest, TheFirstBatteryReportAfterConnectionWithContactEnablesAtOnce) {
-    installScreen();
-    orv->initOrvell(0);
-    send(C::BLUETOOTHUPDATE, "1");
-    send(C::SENSOROFF, "1,1");
-    send(C::ORVELLCONNECT, "1");
-    send(C::SENSOROFF, "1,1");
-    EXPECT_FALSE(startStopEnabled);
-    send(C::BATTERYLEVEL, "0,3.90,76");
-    EXPECT_TRUE(startStopEnabled);
-}
-
-TEST_F(OrvellTest, AReconnectionDuringASessionLeavesTheStopButtonAlone) {
-    installScreen();
-    connectFitted();
-    startSampling();
-    startStopEnabled = false;   // the session driver shows "Stop" in its own look
-    send(C::ORVELLCONNECT, "0");
-    send(C::ORVELLCONNECT, "1");
-    send(C::SENSOROFF, "1,1");
-    ASSERT_EQ(headset(), "green");
-    send(C::BATTERYLEVEL, "0,3.90,75");
-    EXPECT_FALSE(startStopEnabled);
-    EXPECT_TRUE(orv->hasReceivedBatteryState);
+// The start/stop button after each sequence of link events. A session that
+// samples keeps its button usable ("Stop"); the first battery report since a
+// connection opens the gate whenever the headset icon is green, session or
+// not, while contact regained opens it only outside a session.
+TEST_F(OrvellTest, TheStartGateTable) {
+    constexpr int kSessionStarts = -1;
+    struct Step {
+        int code;
+        const char* data;
+    };
+    const std::vector<Step> fitted = {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::SENSOROFF, "1,1"},
+                                      {C::BATTERYLEVEL, "0,3.90,76"}};
+    auto then = [&](std::vector<Step> more) {
+        std::vector<Step> all = fitted;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::vector<Step> midSessionDrop = {{kSessionStarts, ""}, {C::ORVELLCONNECT, "0"}, {C::ORVELLCONNECT, "1"}};
+    auto reconnected = [&](std::vector<Step> more) {
+        std::vector<Step> all = then(midSessionDrop);
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool enabled;
+        bool icons = true;   // the main screen's status icons exist
+    };
+    const Case cases[] = {
+        {"connected, battery reported, not on the head yet",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,76"}}, false},
+        {"contact after the battery report",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,76"}, {C::SENSOROFF, "1,1"}},
+         true},
+        {"the first battery report with contact already good",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::SENSOROFF, "1,1"}, {C::ORVELLCONNECT, "1"}, {C::SENSOROFF, "1,1"},
+          {C::BATTERYLEVEL, "0,3.90,76"}},
+         true},
+        {"contact without a battery report", {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::SENSOROFF, "1,1"}},
+         false},
+        {"lost contact alone", then({{C::SENSOROFF, "0,1"}}), true},
+        {"disconnection", then({{C::ORVELLCONNECT, "0"}}), false},
+        {"Bluetooth ready again", then({{C::BLUETOOTHUPDATE, "1"}}), false},
+        {"only the first report since connection opens",
+         then({{C::BLUETOOTHUPDATE, "1"}, {C::BATTERYLEVEL, "0,3.90,75"}}), false},
+        {"a session starts", then({{kSessionStarts, ""}}), true},
+        {"a session's headband drops", then({{kSessionStarts, ""}, {C::ORVELLCONNECT, "0"}}), false},
+        {"reconnected mid-session: contact, then the first battery report",
+         reconnected({{C::SENSOROFF, "1,1"}, {C::BATTERYLEVEL, "0,3.90,75"}}), true},
+        {"reconnected mid-session: a battery report while the headset is grey",
+         reconnected({{C::BATTERYLEVEL, "0,3.90,75"}}), false},
+        {"reconnected mid-session: contact returns after the battery report",
+         reconnected({{C::BATTERYLEVEL, "0,3.90,75"}, {C::SENSOROFF, "1,1"}}), false},
+        {"reconnected outside a session: contact returns after the battery report",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "0"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,75"},
+          {C::SENSOROFF, "1,1"}},
+         true},
+        {"no status icons: the first battery report opens",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,76"}}, true, false},
+        {"no status icons: reconnected mid-session", reconnected({{C::BATTERYLEVEL, "0,3.90,75"}}), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(false, false);
+        installScreen();
+        if (!c.icons) app.headsetIcon = app.btIcon = app.batteryIcon = nullptr;
+        startStopEnabled = false;
+        orv->initOrvell(0);
+        for (const Step& step : c.steps) {
+            if (step.code == kSessionStarts) {
+                ASSERT_TRUE(startStopEnabled) << "a session starts from a usable button";
+                startSampling();
+            } else {
+                send(step.code, step.data);
+            }
+        }
+        EXPECT_EQ(startStopEnabled, c.enabled);
+    }
 }
 
 // --- band levels, mean frequency, tone ---
@@ -899,6 +954,29 @@ TEST_F(OrvellTest, TheSimulatedHeadbandConnectsLosesContactPowersDownAndComesBac
     sched.advanceBy(3000);
     EXPECT_TRUE(orv->isORVConnected);
     EXPECT_TRUE(sim.isSampling());                // sampling again on reconnection, the profile kept
+}
+
+TEST_F(OrvellTest, ASimulatedHeadbandThatReconnectsMidSessionGivesBackStop) {
+    ownedPlugin = std::make_unique<plat::OrvBluetoothSim>(sched, &dispatcher, 5);
+    auto& sim = static_cast<plat::OrvBluetoothSim&>(*ownedPlugin);
+    make(false, false, &sim);
+    installScreen();
+    orv->initOrvell(0);
+    sched.advanceBy(3000);
+    ASSERT_TRUE(startStopEnabled);
+    startSampling();
+
+    ASSERT_TRUE(sim.setKnob("connection", "off").isEmpty());
+    sched.advanceBy(500);
+    EXPECT_FALSE(orv->isORVConnected);
+    EXPECT_FALSE(startStopEnabled);
+    ASSERT_TRUE(sim.setKnob("connection", "on").isEmpty());
+    sched.advanceBy(3000);
+    EXPECT_TRUE(orv->isORVConnected);
+    EXPECT_EQ(headset(), "green");
+    EXPECT_TRUE(orv->hasReceivedBatteryState);
+    EXPECT_TRUE(startStopEnabled) << "the session can be stopped again";
+    EXPECT_TRUE(orv->isSampling);
 }
 
 TEST_F(OrvellTest, TheStateDumpNamesTheLinkFields) {

@@ -128,8 +128,8 @@ TEST_F(HeadbandSimTest, OpeningGivesTheEventsOfARealConnectionInOrder) {
         {C::SERIALNUMBER, "ORV10001"},
         {C::LOADEDPROFILE, "EEG"},
         {C::BANDNAMES, "Delta,Theta,Low Alpha,High Alpha,SMR,Low Beta,Beta,High Beta,Gamma"},
-        {C::BATTERYLEVEL, "0,3.98,76"},
         {C::SENSOROFF, "1,1"},
+        {C::BATTERYLEVEL, "0,3.98,76"},
     };
     EXPECT_EQ(controlEvents(), expected);
     // Connected at 1 s after Bluetooth was ready, contact one second later.
@@ -206,7 +206,7 @@ TEST_F(HeadbandSimTest, StreamsArriveAtTheirRatesWhileSampling) {
     EXPECT_EQ(of(C::PEAKFREQUENCY).size(), 60u);
     EXPECT_EQ(of(C::CONTACT).size(), 240u);
     EXPECT_EQ(of(C::SIGNALQUALITY).size(), 60u);
-    EXPECT_EQ(of(C::BATTERYLEVEL).size(), 1u);   // every 30 s from the link's start
+    EXPECT_EQ(of(C::BATTERYLEVEL).size(), 2u);   // the first after contact, then every 30 s
 
     // Forms: nine levels; the band data starts with the same nine, 23 in all;
     // nine mean frequencies; 23 states of 0..2.
