@@ -6,6 +6,7 @@
 #include "orvell_fakes.h"
 #include "platform/headband_sim.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -821,15 +822,16 @@ TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
         {C::BLUETOOTHUPDATE, "-1"},
         {C::BLUETOOTHUPDATE, "on"},
         {C::BLUETOOTHUPDATE, "1.5"},
-        {C::ORVELLCONNECT, ""},
-        {C::SENSOROFF, ""},
+        {C::BANDDATA, ""},
+        {C::MEANFREQUENCY, ""},
+        {C::CONTACT, ""},
         {C::SIGNALQUALITY, "good"},
+        {C::SIGNALQUALITY, ""},
         {C::MASTERGAIN, "high"},
+        {C::MASTERGAIN, ""},
         {C::RSSI, ""},
         {C::LOCATIONSERVICE, "off"},
-        {C::PERMISSION, ""},
-        {C::PAIRINGMODE, ""},
-        {C::PEAKFREQUENCY, ""},
+        {C::LOCATIONSERVICE, ""},
     };
     int ignored = before.value("ignoredEvents").toInt();
     for (const auto& e : cases) {
@@ -837,7 +839,7 @@ TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
         plugin.calls.clear();
         send(e.index, e.data);
         QJsonObject after = orv->fieldsForDump();
-        if (e.index != 4242) ++ignored;
+        if (e.index != 4242 && e.index != -1) ++ignored;   // codes the app has no use for are not counted
         EXPECT_EQ(after.take("ignoredEvents").toInt(), ignored);
         after.remove("receivedEvents");   // counts every record, dropped ones too
         QJsonObject expected = before;
@@ -857,6 +859,91 @@ TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
     send(C::BANDLEVELS, "1,2,3,4,5,6,7,8,9");
     EXPECT_EQ(chartUpdates, 1);
     EXPECT_EQ(tones, std::vector<double>{3});
+}
+
+// A state event without data takes the branch of any other value: it does
+// just what a named value of that branch does, and is not counted as ignored.
+TEST_F(OrvellTest, StateEventsWithoutDataTakeTheBranchOfAnyOtherValue) {
+    struct Case {
+        const char* name;
+        int code;
+        const char* sameBranch;   // a value the event table sends down the same branch
+    };
+    const Case cases[] = {
+        {"ORVELLCONNECT: disconnected", C::ORVELLCONNECT, "0"},
+        {"SENSOROFF: contact lost", C::SENSOROFF, "0,0"},
+        {"BLUETOOTHUPDATE: not ready", C::BLUETOOTHUPDATE, "0"},
+        {"PERMISSION: granted", C::PERMISSION, "1"},
+        {"PAIRINGMODE: left", C::PAIRINGMODE, "0"},
+    };
+    // Connected, fitted, sampling, the pairing overlay up; then the one event.
+    auto outcome = [&](int code, const QString& data) {
+        make(false, false);
+        installScreen();
+        log.clear();
+        alerts.shown.clear();
+        connectFitted();
+        startSampling();
+        send(C::PAIRINGMODE, "1");
+        app.selectDeviceToPair = true;
+        plugin.calls.clear();
+        log.clear();
+        const int ignoredBefore = orv->ignoredEvents();
+        send(code, data);
+        QJsonArray alertTitles;
+        for (const auto& a : alerts.shown) alertTitles.append(a->open() ? a->title : "(closed) " + a->title);
+        return QJsonObject{{"ignored", orv->ignoredEvents() - ignoredBefore},
+                           {"fields", orv->fieldsForDump()},
+                           {"app", orv->appStateForDump()},
+                           {"startStop", startStopEnabled},
+                           {"calls", QJsonArray::fromStringList(plugin.calls)},
+                           {"hooks", QJsonArray::fromStringList(log)},
+                           {"alerts", alertTitles}};
+    };
+    for (const Case& c : cases) {
+        const QJsonObject expected = outcome(c.code, c.sameBranch);
+        ASSERT_EQ(expected.value("ignored").toInt(), 0) << c.name;
+        for (const char* data : {"", " "}) {
+            SCOPED_TRACE(std::string(c.name) + " \"" + data + "\"");
+            const QJsonObject got = outcome(c.code, data);
+            EXPECT_EQ(got, expected) << QJsonDocument(got).toJson().toStdString();
+        }
+    }
+
+    // What those branches are, seen once more on the fields themselves.
+    outcome(C::ORVELLCONNECT, "");
+    EXPECT_FALSE(orv->isORVConnected);
+    EXPECT_EQ(orv->orvconnected, "No");
+    EXPECT_EQ(headset(), "red");
+    EXPECT_FALSE(startStopEnabled);
+    outcome(C::SENSOROFF, "");
+    EXPECT_FALSE(orv->isContactGood);
+    EXPECT_TRUE(orv->powerDownPending());
+    EXPECT_TRUE(orv->hasFittingAlert());
+    outcome(C::BLUETOOTHUPDATE, "");
+    EXPECT_EQ(app.btIcon->sequence(), "red");
+    ASSERT_TRUE(orv->hasBluetoothAlert());
+    EXPECT_EQ(alerts.last()->message2, "\nCheck Bluetooth Is Turned On In This Devices Settings");
+}
+
+// A text event keeps its text as received, an empty one too; only a number
+// that is missing or no number drops a record.
+TEST_F(OrvellTest, TextEventsWithoutDataKeepTheEmptyText) {
+    auto pf = display.newText(nullptr, "", 0, 0, "", 12);
+    app.AboutTxtTbl.insert("PF", pf);
+    orv->initOrvell(0);
+    send(C::PEAKFREQUENCY, "10.5");
+    send(C::SERIALNUMBER, "ORV10002");
+    send(C::PEAKFREQUENCY, "");
+    send(C::SERIALNUMBER, "");
+    send(C::BANDNAMES, "");
+    EXPECT_EQ(orv->peackFrequency, "");
+    EXPECT_EQ(pf->text(), "");
+    EXPECT_EQ(app.serialNumber, "");
+    EXPECT_EQ(orv->frequencybandNames, QStringList({""}));
+    EXPECT_EQ(orv->ignoredEvents(), 0);
+    send(C::RSSI, "");
+    EXPECT_EQ(orv->ignoredEvents(), 1);
 }
 
 TEST_F(OrvellTest, StartSessionResetsTheSessionStateAndStartsRecording) {
