@@ -106,6 +106,16 @@ struct OrvellTest : ::testing::Test {
         orv->startSession();
         orv->isSampling = true;
     }
+    // The object over a simulated headband, with the main screen, three seconds after opening.
+    plat::OrvBluetoothSim& openSimulatedHeadband(quint64 seed) {
+        ownedPlugin = std::make_unique<plat::OrvBluetoothSim>(sched, &dispatcher, seed);
+        auto& sim = static_cast<plat::OrvBluetoothSim&>(*ownedPlugin);
+        make(false, false, &sim);
+        installScreen();
+        orv->initOrvell(0);
+        sched.advanceBy(3000);
+        return sim;
+    }
     QString headset() const { return app.headsetIcon ? app.headsetIcon->sequence() : QString(); }
     QString battery() const { return app.batteryIcon ? app.batteryIcon->sequence() : QString(); }
 };
@@ -1003,12 +1013,7 @@ TEST_F(OrvellTest, TheSimulatorFeedConnectsFitsAndStreams) {
 // --- through the simulated headband ---
 
 TEST_F(OrvellTest, TheSimulatedHeadbandConnectsLosesContactPowersDownAndComesBack) {
-    ownedPlugin = std::make_unique<plat::OrvBluetoothSim>(sched, &dispatcher, 3);
-    auto& sim = static_cast<plat::OrvBluetoothSim&>(*ownedPlugin);
-    make(false, false, &sim);
-    installScreen();
-    orv->initOrvell(0);
-    sched.advanceBy(3000);
+    plat::OrvBluetoothSim& sim = openSimulatedHeadband(3);
     EXPECT_TRUE(orv->isORVConnected);
     EXPECT_TRUE(orv->profileLoaded);
     EXPECT_TRUE(orv->isContactGood);
@@ -1044,12 +1049,7 @@ TEST_F(OrvellTest, TheSimulatedHeadbandConnectsLosesContactPowersDownAndComesBac
 }
 
 TEST_F(OrvellTest, ASimulatedHeadbandThatReconnectsMidSessionGivesBackStop) {
-    ownedPlugin = std::make_unique<plat::OrvBluetoothSim>(sched, &dispatcher, 5);
-    auto& sim = static_cast<plat::OrvBluetoothSim&>(*ownedPlugin);
-    make(false, false, &sim);
-    installScreen();
-    orv->initOrvell(0);
-    sched.advanceBy(3000);
+    plat::OrvBluetoothSim& sim = openSimulatedHeadband(5);
     ASSERT_TRUE(startStopEnabled);
     startSampling();
 
