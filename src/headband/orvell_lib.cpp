@@ -172,15 +172,15 @@ void Orvell::initOrvell(int mode) {
 void Orvell::orvellListener(const plat::OrvellEvent& event) {
     const QString& data = event.data;
     ++receivedEvents_[event.index];
-    // Nothing the headband sends may stop the app: a record without data, with
-    // too few fields or with a text where a number belongs is dropped whole.
-    if (data.isEmpty() && event.index != C::DEVICELIST && event.index != C::LOADEDPROFILE) {
-        ignore();
-        return;
-    }
+    // Nothing the headband sends may stop the app: a record whose numbers are
+    // missing, too few or no numbers is dropped whole and counted. A state
+    // event without data takes the branch of any other value (an empty
+    // connection state is a disconnection, an empty contact state lost
+    // contact), and a text event keeps its text, empty or not.
     double value = 0;
     switch (event.index) {
     case C::BLUETOOTHUPDATE:
+        if (data.trimmed().isEmpty()) return onBluetoothUpdate(kNoBluetoothState);
         if (!wholeNumber(data, &value) || value < 0 || value > 5 || value != std::floor(value)) return ignore();
         return onBluetoothUpdate(int(value));
     case C::ORVELLCONNECT:
@@ -274,9 +274,13 @@ void Orvell::onBluetoothUpdate(int state) {
     }
     setIcon(app_.btIcon, QStringLiteral("red"));
     if (bluetoothAlert_) bluetoothAlert_->remove();
+    // A state the headband did not name has no text of its own.
+    const QString stateText = state >= 0 && state < int(std::size(kBluetoothStateTexts))
+                                  ? QString::fromLatin1(kBluetoothStateTexts[state])
+                                  : QString();
     bluetoothAlert_ = alert({.title = QStringLiteral("Bluetooth Alert"),
                              .message1 = QString(),
-                             .message2 = QString::fromLatin1(kBluetoothStateTexts[state]) +
+                             .message2 = stateText +
                                          QStringLiteral("\nCheck Bluetooth Is Turned On In This Devices Settings"),
                              .button1 = QStringLiteral("Ok"),
                              .largeText = true,
@@ -500,9 +504,10 @@ void Orvell::onBattery(const QStringList& fields) {
         return ignore();
 
     if (!hasReceivedBatteryState) {
-        // The first report since connection opens the start gate, but never
-        // under a running session, whose button shows "Stop".
-        if (!isSampling) updateButtonsState(true, QStringLiteral("first battery report"));
+        // The first report since connection opens the start gate, also under a
+        // running session: a headband that reconnected mid-session gives the
+        // user back the "Stop" its disconnection took away.
+        updateButtonsState(true, QStringLiteral("first battery report"));
         hasReceivedBatteryState = true;
     }
     lastBatteryState = batteryState;

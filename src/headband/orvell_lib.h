@@ -224,6 +224,7 @@ public:
     BatteryInfo& batteryInfo() { return *batteryInfo_; }
 
 private:
+    static constexpr int kNoBluetoothState = -1;   // BLUETOOTHUPDATE without data
     void onBluetoothUpdate(int state);
     void onConnect(bool connected);
     void onProfileLoaded();

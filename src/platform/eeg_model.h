@@ -48,6 +48,10 @@ public:
     // Broadband amplitude relative to a clean, nominal signal (1 = nominal).
     double relativeAmplitude() const;
     double lastSample(int channel) const { return last_[channel]; }
+    // A sample of the newest window: 0 the newest, up to kWindow - 1 back.
+    double sampleAgo(int channel, int back) const {
+        return ring_[channel][(ringPos_ - 1 - back + 2 * kWindow) % kWindow];
+    }
     bool eyesClosed() const { return eyesClosed_; }
     qint64 samplesGenerated() const { return generated_; }
 

@@ -1,5 +1,8 @@
 #include "platform/headband_sim.h"
 
+#include "platform/storage.h"
+
+#include <QDebug>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <algorithm>
@@ -35,10 +38,12 @@ double OrvBluetoothSim::MovingMean::push(double v) {
     return sum_ / double(values_.size());
 }
 
-OrvBluetoothSim::OrvBluetoothSim(Scheduler& scheduler, Dispatcher* dispatcher, quint64 seed)
-    : sched_(scheduler), dispatcher_(dispatcher), rng_(seed ^ 0x9e3779b97f4a7c15ULL), model_(seed) {}
+OrvBluetoothSim::OrvBluetoothSim(Scheduler& scheduler, Dispatcher* dispatcher, quint64 seed, Storage* storage)
+    : sched_(scheduler), dispatcher_(dispatcher), storage_(storage), rng_(seed ^ 0x9e3779b97f4a7c15ULL),
+      model_(seed) {}
 
 OrvBluetoothSim::~OrvBluetoothSim() {
+    flushRawData();
     for (int id : oneShots_) sched_.cancel(TimerHandle{id});
     for (TimerHandle* h : {&connectTimer_, &sampleTimer_, &contactTimer_, &houseTimer_}) cancelTimer(*h);
 }
@@ -111,6 +116,16 @@ void OrvBluetoothSim::orvClose() {
     opened_ = false;
     wantConnect_ = false;
     recording_ = false;
+}
+
+void OrvBluetoothSim::orvSetSaveRawDataFile(bool on) {
+    if (on == saveRawData_) return;
+    if (!on) {
+        syncModel();   // what was measured while saving was on
+        flushRawData();
+    }
+    saveRawData_ = on;
+    rawFromMs_ = sched_.getTimer();
 }
 
 void OrvBluetoothSim::orvLoadProfile(const QString& profile) {
@@ -191,9 +206,22 @@ void OrvBluetoothSim::orvGetLogin() {
 }
 
 void OrvBluetoothSim::orvStartSession() {
+    if (recording_) {
+        syncModel();
+        flushRawData();
+    }
     recording_ = true;
+    rawFromMs_ = sched_.getTimer();
+    rawLines_ = 0;
+    rawWriteFailed_ = false;
     nbSessionSum_ = fsSessionSum_ = 0;
     sessionCount_ = 0;
+}
+
+void OrvBluetoothSim::orvStopSession() {
+    syncModel();
+    flushRawData();
+    recording_ = false;
 }
 
 // --- link ---
@@ -243,6 +271,7 @@ void OrvBluetoothSim::establishLink() {
     // analysis window is there from the first record on.
     modelStartMs_ = sched_.getTimer() - qint64(EegModel::kWindow) * 1000 / EegModel::kRate;
     modelGenerated_ = 0;
+    rawFromMs_ = sched_.getTimer();   // that window was measured before: not recorded
     applyContactToModel();
     deliver({OrvellCode::ORVELLCONNECT, QStringLiteral("1")});
     linkLater(kReplyMs, [this] { deliver({OrvellCode::SERIALNUMBER, linkedSerial_}); });
@@ -267,6 +296,8 @@ void OrvBluetoothSim::establishLink() {
 
 void OrvBluetoothSim::dropLink() {
     const bool was = connected_ || connecting_;
+    syncModel();
+    flushRawData();
     connected_ = false;
     connecting_ = false;
     ++linkGeneration_;
@@ -297,12 +328,45 @@ void OrvBluetoothSim::startSamplingStreams() {
 }
 
 void OrvBluetoothSim::syncModel() {
+    if (!connected_) return;
     const qint64 due = (sched_.getTimer() - modelStartMs_) * EegModel::kRate / 1000;
-    const qint64 n = due - modelGenerated_;
-    if (n > 0) {
-        model_.generate(int(n));
-        modelGenerated_ = due;
+    // In pieces no longer than the model's window, so that every new sample
+    // can still be read for the raw-data file.
+    while (modelGenerated_ < due) {
+        const int n = int(std::min<qint64>(due - modelGenerated_, EegModel::kWindow));
+        model_.generate(n);
+        if (savingRawData()) keepRawSamples(modelGenerated_, n);
+        modelGenerated_ += n;
     }
+    if (rawPendingLines_ >= EegModel::kRate) flushRawData();
+}
+
+void OrvBluetoothSim::keepRawSamples(qint64 first, int count) {
+    const qint64 wallOffsetMs = sched_.nowUtc().toMSecsSinceEpoch() - sched_.getTimer();
+    for (int j = 0; j < count; ++j) {
+        const qint64 atMs = modelStartMs_ + (first + j) * 1000 / EegModel::kRate;
+        if (atMs < rawFromMs_) continue;   // measured before the recording (or the link) began
+        const int back = count - 1 - j;
+        rawPending_ += QString::number(atMs + wallOffsetMs) + u',' + fixed2(model_.sampleAgo(0, back)) + u',' +
+                       fixed2(model_.sampleAgo(1, back)) + u'\n';
+        ++rawPendingLines_;
+    }
+}
+
+void OrvBluetoothSim::flushRawData() {
+    if (rawPendingLines_ == 0 || !storage_) return;
+    const QString name = QString::fromLatin1(kRawDataFile);
+    QString text;
+    if (!storage_->exists(name)) text = QString::fromLatin1(kRawDataHeader) + u'\n';
+    text += rawPending_;
+    if (storage_->appendText(name, text)) {
+        rawLines_ += rawPendingLines_;
+    } else if (!rawWriteFailed_) {
+        rawWriteFailed_ = true;
+        qWarning().noquote() << "headband-sim: the raw-data file" << name << "could not be written";
+    }
+    rawPending_.clear();
+    rawPendingLines_ = 0;
 }
 
 void OrvBluetoothSim::samplingTick() {
@@ -578,6 +642,7 @@ QJsonObject OrvBluetoothSim::fieldsForDump() const {
         {QStringLiteral("sampling"), sampling_},
         {QStringLiteral("recording"), recording_},
         {QStringLiteral("saveRawData"), saveRawData_},
+        {QStringLiteral("rawDataLines"), rawLines_},
         {QStringLiteral("internalBoost"), internalBoost_},
         {QStringLiteral("masterGain"), masterGain_},
         {QStringLiteral("signalGain"), signalGain_},

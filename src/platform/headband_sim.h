@@ -10,6 +10,13 @@
 // Knobs change the simulated world (setKnob), the same from the command line
 // (KNOB=VALUE), the script and tests; each change emits what a real headband
 // would report.
+//
+// Given a storage, a recording session (orvStartSession to orvStopSession)
+// writes the raw samples of both channels to "OrvellRawData.csv" in the
+// documents folder while raw-data saving is on (orvSetSaveRawDataFile):
+// "timeMs,ch1,ch2", one line per sample at 256 per second, the time in
+// milliseconds since 1970 (UTC) and the channels in microvolts. A file left
+// from before gets the new lines at its end; the header starts a new file.
 #include "platform/eeg_model.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/scheduler.h"
@@ -23,14 +30,19 @@
 
 namespace plat {
 
+class Storage;
+
 class OrvBluetoothSim final : public OrvBluetooth {
 public:
     // Periods and delays in milliseconds.
     static constexpr int kReplyMs = 20;             // plain answers
     static constexpr int kProfileMs = 200;          // profile loaded after connection
     static constexpr int kConnectMs = 1000;         // from orvConnect to ORVELLCONNECT
-    static constexpr int kBatteryAfterConnectMs = 500;
+    // After a connection the headband first reports its electrodes, then its
+    // battery: the app takes the first battery report of a fitted headband as
+    // the sign that it is ready (and, mid-session, gives back "Stop").
     static constexpr int kContactAfterConnectMs = 1000;
+    static constexpr int kBatteryAfterConnectMs = 1200;
     static constexpr int kScanMs = 1500;            // discovery finds the devices
     static constexpr int kMeanFrequencyPeriodMs = 50;
     static constexpr int kBandPeriodMs = 100;       // BANDLEVELS then BANDDATA
@@ -41,7 +53,12 @@ public:
     static constexpr int kBatteryPeriodMs = 30000;
     static constexpr int kDefaultMasterGain = 50;   // levels are scaled by gain / 50
 
-    OrvBluetoothSim(Scheduler& scheduler, Dispatcher* dispatcher = nullptr, quint64 seed = 1);
+    static constexpr const char* kRawDataFile = "OrvellRawData.csv";
+    static constexpr const char* kRawDataHeader = "timeMs,ch1,ch2";
+
+    // Without a storage no raw-data file is written.
+    OrvBluetoothSim(Scheduler& scheduler, Dispatcher* dispatcher = nullptr, quint64 seed = 1,
+                    Storage* storage = nullptr);
     ~OrvBluetoothSim() override;
     OrvBluetoothSim(const OrvBluetoothSim&) = delete;
     OrvBluetoothSim& operator=(const OrvBluetoothSim&) = delete;
@@ -76,8 +93,8 @@ public:
     void orvGetLogin() override;
     void orvSetLogin(const OrvLogin& login) override { login_ = login; }
     void orvStartSession() override;
-    void orvStopSession() override { recording_ = false; }
-    void orvSetSaveRawDataFile(bool on) override { saveRawData_ = on; }
+    void orvStopSession() override;
+    void orvSetSaveRawDataFile(bool on) override;
     void orvGetBFV() override {}
 
     // --- the simulated world ---
@@ -103,6 +120,9 @@ public:
     static QString hardwareVersion() { return QStringLiteral("C2"); }
     static QString simulatedSerial() { return QStringLiteral("SIM00001"); }
     int eventsSent() const { return eventsSent_; }
+    bool isRecording() const { return recording_; }
+    // Raw-data lines written to the file since the recording session began.
+    qint64 rawDataLines() const { return rawLines_; }
 
 private:
     class MovingMean {
@@ -143,9 +163,13 @@ private:
     QString contactRecord();
     int signalQuality() const;
     void applyContactToModel();
+    bool savingRawData() const { return storage_ && recording_ && saveRawData_ && connected_; }
+    void keepRawSamples(qint64 first, int count);
+    void flushRawData();
 
     Scheduler& sched_;
     Dispatcher* dispatcher_;
+    Storage* storage_;
     std::mt19937_64 rng_;
     EegModel model_;
     std::set<int> oneShots_;
@@ -193,6 +217,13 @@ private:
     bool stateMeansPrimed_ = false;
     double contactValue_[2] = {0.95, 0.94};
     int eventsSent_ = 0;
+
+    // raw data
+    qint64 rawFromMs_ = 0;          // samples from this time on go to the file
+    QString rawPending_;            // lines not yet written
+    int rawPendingLines_ = 0;
+    qint64 rawLines_ = 0;
+    bool rawWriteFailed_ = false;   // said once per recording session
 };
 
 }   // namespace plat

@@ -100,7 +100,7 @@ Platform::Platform(PlatformOptions options)
     } else if (options_.simulator) {
         orvBluetooth_ = std::make_unique<OrvBluetoothInert>();
     } else {
-        auto sim = std::make_unique<OrvBluetoothSim>(scheduler_, &dispatcher_);
+        auto sim = std::make_unique<OrvBluetoothSim>(scheduler_, &dispatcher_, 1, &storage_);
         for (const QString& knob : options_.headbandSim) {
             const QString error = sim->setKnobAssignment(knob);
             if (!error.isEmpty()) throw std::invalid_argument(error.toStdString());

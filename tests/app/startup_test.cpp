@@ -3,6 +3,8 @@
 // against a stored record, suspend and resume, and the error sink.
 #include "app/main.h"
 #include "core/utils.h"
+#include "peers/event_pump.h"
+#include "peers/filestore_peer.h"
 #include "support/app_fixture.h"
 
 #include <QDir>
@@ -410,6 +412,44 @@ TEST_F(StartupTest, AnExceptionInATimerIsRecordedAndTheAppGoesOn) {
     ASSERT_EQ(uploaded.size(), 1u);
     EXPECT_EQ(uploaded[0].value("error").toString(), "unknown exception");
     EXPECT_EQ(app->errorRecords().size(), 2u);
+}
+
+// Outside the simulator an escaping error's record is saved on the device and
+// sent to the file store's error log; in the simulator it is only printed and
+// counted.
+TEST_F(StartupTest, AnEscapingErrorIsSavedAndSentOutsideTheSimulatorOnly) {
+    for (const bool simulator : {false, true}) {
+        SCOPED_TRACE(simulator ? "simulator" : "device");
+        peers::FileStorePeer store;
+        ASSERT_TRUE(store.start());
+        AppOptions o = options("iphone");
+        o.platform.simulator = simulator;
+        o.config = cloud::ServiceConfig(QJsonObject{{"fileStoreRpcUrl", store.rpcUrl()},
+                                                    {"fileStoreContentUrl", store.contentUrl()},
+                                                    {"fileStoreToken", QString::fromStdString(store.token())}});
+        QDir(documentsDir()).removeRecursively();
+        startApp(o);
+        ASSERT_EQ(app->globals().isSimulator, simulator);
+        plat::Scheduler& timers = app->platform().scheduler();
+        timers.performWithDelay(10, [] { throw std::runtime_error("boom"); });
+        advance(0.02);
+        EXPECT_EQ(app->errorRecords().size(), 1u);
+        EXPECT_EQ(startup::stateForDump(*app).value("errors").toInt(), 1);
+        const std::string remote = "/errorLog/unknown_" + app->state().currentDate.toStdString() + ".json";
+        if (simulator) {
+            peers::pumpFor(200);
+            EXPECT_FALSE(app->platform().storage().exists("errorLog.json"));
+            EXPECT_EQ(store.hits(peers::FileStorePeer::kUpload), 0);
+        } else {
+            EXPECT_EQ(storedTable("errorLog.json").value("error").toString(), "boom");
+            ASSERT_TRUE(peers::pumpUntil(timers, [&] { return store.file(remote).has_value(); }));
+            const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(*store.file(remote))).object();
+            EXPECT_EQ(sent.value("error").toString(), "boom");
+            EXPECT_EQ(sent.value("errorType").toString(), "App Generated Error");
+        }
+        app.reset();
+        store.stop();
+    }
 }
 
 // --- the whole app under the driver --------------------------------------------

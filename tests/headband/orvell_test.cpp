@@ -6,6 +6,7 @@
 #include "orvell_fakes.h"
 #include "platform/headband_sim.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,16 @@ struct OrvellTest : ::testing::Test {
     void startSampling() {
         orv->startSession();
         orv->isSampling = true;
+    }
+    // The object over a simulated headband, with the main screen, three seconds after opening.
+    plat::OrvBluetoothSim& openSimulatedHeadband(quint64 seed) {
+        ownedPlugin = std::make_unique<plat::OrvBluetoothSim>(sched, &dispatcher, seed);
+        auto& sim = static_cast<plat::OrvBluetoothSim&>(*ownedPlugin);
+        make(false, false, &sim);
+        installScreen();
+        orv->initOrvell(0);
+        sched.advanceBy(3000);
+        return sim;
     }
     QString headset() const { return app.headsetIcon ? app.headsetIcon->sequence() : QString(); }
     QString battery() const { return app.batteryIcon ? app.batteryIcon->sequence() : QString(); }
@@ -236,30 +247,85 @@ TEST_F(OrvellTest, TheStartButtonOpensOnceTheFittedHeadbandHasReportedItsBattery
     EXPECT_TRUE(orv->isContactGood == false);
 }
 
-TEST_F(OrvellTest, TheFirstBatteryReportAfterConnectionWithContactEnablesAtOnce) {
-    installScreen();
-    orv->initOrvell(0);
-    send(C::BLUETOOTHUPDATE, "1");
-    send(C::SENSOROFF, "1,1");
-    send(C::ORVELLCONNECT, "1");
-    send(C::SENSOROFF, "1,1");
-    EXPECT_FALSE(startStopEnabled);
-    send(C::BATTERYLEVEL, "0,3.90,76");
-    EXPECT_TRUE(startStopEnabled);
-}
-
-TEST_F(OrvellTest, AReconnectionDuringASessionLeavesTheStopButtonAlone) {
-    installScreen();
-    connectFitted();
-    startSampling();
-    startStopEnabled = false;   // the session driver shows "Stop" in its own look
-    send(C::ORVELLCONNECT, "0");
-    send(C::ORVELLCONNECT, "1");
-    send(C::SENSOROFF, "1,1");
-    ASSERT_EQ(headset(), "green");
-    send(C::BATTERYLEVEL, "0,3.90,75");
-    EXPECT_FALSE(startStopEnabled);
-    EXPECT_TRUE(orv->hasReceivedBatteryState);
+// The start/stop button after each sequence of link events. A session that
+// samples keeps its button usable ("Stop"); the first battery report since a
+// connection opens the gate whenever the headset icon is green, session or
+// not, while contact regained opens it only outside a session.
+TEST_F(OrvellTest, TheStartGateTable) {
+    constexpr int kSessionStarts = -1;
+    struct Step {
+        int code;
+        const char* data;
+    };
+    const std::vector<Step> fitted = {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::SENSOROFF, "1,1"},
+                                      {C::BATTERYLEVEL, "0,3.90,76"}};
+    auto then = [&](std::vector<Step> more) {
+        std::vector<Step> all = fitted;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::vector<Step> midSessionDrop = {{kSessionStarts, ""}, {C::ORVELLCONNECT, "0"}, {C::ORVELLCONNECT, "1"}};
+    auto reconnected = [&](std::vector<Step> more) {
+        std::vector<Step> all = then(midSessionDrop);
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool enabled;
+        bool icons = true;   // the main screen's status icons exist
+    };
+    const Case cases[] = {
+        {"connected, battery reported, not on the head yet",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,76"}}, false},
+        {"contact after the battery report",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,76"}, {C::SENSOROFF, "1,1"}},
+         true},
+        {"the first battery report with contact already good",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::SENSOROFF, "1,1"}, {C::ORVELLCONNECT, "1"}, {C::SENSOROFF, "1,1"},
+          {C::BATTERYLEVEL, "0,3.90,76"}},
+         true},
+        {"contact without a battery report", {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::SENSOROFF, "1,1"}},
+         false},
+        {"lost contact alone", then({{C::SENSOROFF, "0,1"}}), true},
+        {"disconnection", then({{C::ORVELLCONNECT, "0"}}), false},
+        {"Bluetooth ready again", then({{C::BLUETOOTHUPDATE, "1"}}), false},
+        {"only the first report since connection opens",
+         then({{C::BLUETOOTHUPDATE, "1"}, {C::BATTERYLEVEL, "0,3.90,75"}}), false},
+        {"a session starts", then({{kSessionStarts, ""}}), true},
+        {"a session's headband drops", then({{kSessionStarts, ""}, {C::ORVELLCONNECT, "0"}}), false},
+        {"reconnected mid-session: contact, then the first battery report",
+         reconnected({{C::SENSOROFF, "1,1"}, {C::BATTERYLEVEL, "0,3.90,75"}}), true},
+        {"reconnected mid-session: a battery report while the headset is grey",
+         reconnected({{C::BATTERYLEVEL, "0,3.90,75"}}), false},
+        {"reconnected mid-session: contact returns after the battery report",
+         reconnected({{C::BATTERYLEVEL, "0,3.90,75"}, {C::SENSOROFF, "1,1"}}), false},
+        {"reconnected outside a session: contact returns after the battery report",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "0"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,75"},
+          {C::SENSOROFF, "1,1"}},
+         true},
+        {"no status icons: the first battery report opens",
+         {{C::BLUETOOTHUPDATE, "1"}, {C::ORVELLCONNECT, "1"}, {C::BATTERYLEVEL, "0,3.90,76"}}, true, false},
+        {"no status icons: reconnected mid-session", reconnected({{C::BATTERYLEVEL, "0,3.90,75"}}), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(false, false);
+        installScreen();
+        if (!c.icons) app.headsetIcon = app.btIcon = app.batteryIcon = nullptr;
+        startStopEnabled = false;
+        orv->initOrvell(0);
+        for (const Step& step : c.steps) {
+            if (step.code == kSessionStarts) {
+                ASSERT_TRUE(startStopEnabled) << "a session starts from a usable button";
+                startSampling();
+            } else {
+                send(step.code, step.data);
+            }
+        }
+        EXPECT_EQ(startStopEnabled, c.enabled);
+    }
 }
 
 // --- band levels, mean frequency, tone ---
@@ -766,15 +832,16 @@ TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
         {C::BLUETOOTHUPDATE, "-1"},
         {C::BLUETOOTHUPDATE, "on"},
         {C::BLUETOOTHUPDATE, "1.5"},
-        {C::ORVELLCONNECT, ""},
-        {C::SENSOROFF, ""},
+        {C::BANDDATA, ""},
+        {C::MEANFREQUENCY, ""},
+        {C::CONTACT, ""},
         {C::SIGNALQUALITY, "good"},
+        {C::SIGNALQUALITY, ""},
         {C::MASTERGAIN, "high"},
+        {C::MASTERGAIN, ""},
         {C::RSSI, ""},
         {C::LOCATIONSERVICE, "off"},
-        {C::PERMISSION, ""},
-        {C::PAIRINGMODE, ""},
-        {C::PEAKFREQUENCY, ""},
+        {C::LOCATIONSERVICE, ""},
     };
     int ignored = before.value("ignoredEvents").toInt();
     for (const auto& e : cases) {
@@ -782,7 +849,7 @@ TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
         plugin.calls.clear();
         send(e.index, e.data);
         QJsonObject after = orv->fieldsForDump();
-        if (e.index != 4242) ++ignored;
+        if (e.index != 4242 && e.index != -1) ++ignored;   // codes the app has no use for are not counted
         EXPECT_EQ(after.take("ignoredEvents").toInt(), ignored);
         after.remove("receivedEvents");   // counts every record, dropped ones too
         QJsonObject expected = before;
@@ -802,6 +869,91 @@ TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
     send(C::BANDLEVELS, "1,2,3,4,5,6,7,8,9");
     EXPECT_EQ(chartUpdates, 1);
     EXPECT_EQ(tones, std::vector<double>{3});
+}
+
+// A state event without data takes the branch of any other value: it does
+// just what a named value of that branch does, and is not counted as ignored.
+TEST_F(OrvellTest, StateEventsWithoutDataTakeTheBranchOfAnyOtherValue) {
+    struct Case {
+        const char* name;
+        int code;
+        const char* sameBranch;   // a value the event table sends down the same branch
+    };
+    const Case cases[] = {
+        {"ORVELLCONNECT: disconnected", C::ORVELLCONNECT, "0"},
+        {"SENSOROFF: contact lost", C::SENSOROFF, "0,0"},
+        {"BLUETOOTHUPDATE: not ready", C::BLUETOOTHUPDATE, "0"},
+        {"PERMISSION: granted", C::PERMISSION, "1"},
+        {"PAIRINGMODE: left", C::PAIRINGMODE, "0"},
+    };
+    // Connected, fitted, sampling, the pairing overlay up; then the one event.
+    auto outcome = [&](int code, const QString& data) {
+        make(false, false);
+        installScreen();
+        log.clear();
+        alerts.shown.clear();
+        connectFitted();
+        startSampling();
+        send(C::PAIRINGMODE, "1");
+        app.selectDeviceToPair = true;
+        plugin.calls.clear();
+        log.clear();
+        const int ignoredBefore = orv->ignoredEvents();
+        send(code, data);
+        QJsonArray alertTitles;
+        for (const auto& a : alerts.shown) alertTitles.append(a->open() ? a->title : "(closed) " + a->title);
+        return QJsonObject{{"ignored", orv->ignoredEvents() - ignoredBefore},
+                           {"fields", orv->fieldsForDump()},
+                           {"app", orv->appStateForDump()},
+                           {"startStop", startStopEnabled},
+                           {"calls", QJsonArray::fromStringList(plugin.calls)},
+                           {"hooks", QJsonArray::fromStringList(log)},
+                           {"alerts", alertTitles}};
+    };
+    for (const Case& c : cases) {
+        const QJsonObject expected = outcome(c.code, c.sameBranch);
+        ASSERT_EQ(expected.value("ignored").toInt(), 0) << c.name;
+        for (const char* data : {"", " "}) {
+            SCOPED_TRACE(std::string(c.name) + " \"" + data + "\"");
+            const QJsonObject got = outcome(c.code, data);
+            EXPECT_EQ(got, expected) << QJsonDocument(got).toJson().toStdString();
+        }
+    }
+
+    // What those branches are, seen once more on the fields themselves.
+    outcome(C::ORVELLCONNECT, "");
+    EXPECT_FALSE(orv->isORVConnected);
+    EXPECT_EQ(orv->orvconnected, "No");
+    EXPECT_EQ(headset(), "red");
+    EXPECT_FALSE(startStopEnabled);
+    outcome(C::SENSOROFF, "");
+    EXPECT_FALSE(orv->isContactGood);
+    EXPECT_TRUE(orv->powerDownPending());
+    EXPECT_TRUE(orv->hasFittingAlert());
+    outcome(C::BLUETOOTHUPDATE, "");
+    EXPECT_EQ(app.btIcon->sequence(), "red");
+    ASSERT_TRUE(orv->hasBluetoothAlert());
+    EXPECT_EQ(alerts.last()->message2, "\nCheck Bluetooth Is Turned On In This Devices Settings");
+}
+
+// A text event keeps its text as received, an empty one too; only a number
+// that is missing or no number drops a record.
+TEST_F(OrvellTest, TextEventsWithoutDataKeepTheEmptyText) {
+    auto pf = display.newText(nullptr, "", 0, 0, "", 12);
+    app.AboutTxtTbl.insert("PF", pf);
+    orv->initOrvell(0);
+    send(C::PEAKFREQUENCY, "10.5");
+    send(C::SERIALNUMBER, "ORV10002");
+    send(C::PEAKFREQUENCY, "");
+    send(C::SERIALNUMBER, "");
+    send(C::BANDNAMES, "");
+    EXPECT_EQ(orv->peackFrequency, "");
+    EXPECT_EQ(pf->text(), "");
+    EXPECT_EQ(app.serialNumber, "");
+    EXPECT_EQ(orv->frequencybandNames, QStringList({""}));
+    EXPECT_EQ(orv->ignoredEvents(), 0);
+    send(C::RSSI, "");
+    EXPECT_EQ(orv->ignoredEvents(), 1);
 }
 
 TEST_F(OrvellTest, StartSessionResetsTheSessionStateAndStartsRecording) {
@@ -861,12 +1013,7 @@ TEST_F(OrvellTest, TheSimulatorFeedConnectsFitsAndStreams) {
 // --- through the simulated headband ---
 
 TEST_F(OrvellTest, TheSimulatedHeadbandConnectsLosesContactPowersDownAndComesBack) {
-    ownedPlugin = std::make_unique<plat::OrvBluetoothSim>(sched, &dispatcher, 3);
-    auto& sim = static_cast<plat::OrvBluetoothSim&>(*ownedPlugin);
-    make(false, false, &sim);
-    installScreen();
-    orv->initOrvell(0);
-    sched.advanceBy(3000);
+    plat::OrvBluetoothSim& sim = openSimulatedHeadband(3);
     EXPECT_TRUE(orv->isORVConnected);
     EXPECT_TRUE(orv->profileLoaded);
     EXPECT_TRUE(orv->isContactGood);
@@ -899,6 +1046,24 @@ TEST_F(OrvellTest, TheSimulatedHeadbandConnectsLosesContactPowersDownAndComesBac
     sched.advanceBy(3000);
     EXPECT_TRUE(orv->isORVConnected);
     EXPECT_TRUE(sim.isSampling());                // sampling again on reconnection, the profile kept
+}
+
+TEST_F(OrvellTest, ASimulatedHeadbandThatReconnectsMidSessionGivesBackStop) {
+    plat::OrvBluetoothSim& sim = openSimulatedHeadband(5);
+    ASSERT_TRUE(startStopEnabled);
+    startSampling();
+
+    ASSERT_TRUE(sim.setKnob("connection", "off").isEmpty());
+    sched.advanceBy(500);
+    EXPECT_FALSE(orv->isORVConnected);
+    EXPECT_FALSE(startStopEnabled);
+    ASSERT_TRUE(sim.setKnob("connection", "on").isEmpty());
+    sched.advanceBy(3000);
+    EXPECT_TRUE(orv->isORVConnected);
+    EXPECT_EQ(headset(), "green");
+    EXPECT_TRUE(orv->hasReceivedBatteryState);
+    EXPECT_TRUE(startStopEnabled) << "the session can be stopped again";
+    EXPECT_TRUE(orv->isSampling);
 }
 
 TEST_F(OrvellTest, TheStateDumpNamesTheLinkFields) {

@@ -1,9 +1,12 @@
 #include "platform/headband_sim.h"
 
+#include "platform/storage.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -45,9 +48,10 @@ struct HeadbandSimTest : ::testing::Test {
 
     void SetUp() override { make(1); }
 
-    void make(quint64 seed) {
+    void make(quint64 seed, Storage* storage = nullptr) {
         profileLoaded = connected = false;
-        sim = std::make_unique<OrvBluetoothSim>(sched, &dispatcher, seed);
+        sim.reset();
+        sim = std::make_unique<OrvBluetoothSim>(sched, &dispatcher, seed, storage);
         sim->init([this](const OrvellEvent& e) { onEvent(e); });
     }
 
@@ -128,8 +132,8 @@ TEST_F(HeadbandSimTest, OpeningGivesTheEventsOfARealConnectionInOrder) {
         {C::SERIALNUMBER, "ORV10001"},
         {C::LOADEDPROFILE, "EEG"},
         {C::BANDNAMES, "Delta,Theta,Low Alpha,High Alpha,SMR,Low Beta,Beta,High Beta,Gamma"},
-        {C::BATTERYLEVEL, "0,3.98,76"},
         {C::SENSOROFF, "1,1"},
+        {C::BATTERYLEVEL, "0,3.98,76"},
     };
     EXPECT_EQ(controlEvents(), expected);
     // Connected at 1 s after Bluetooth was ready, contact one second later.
@@ -206,7 +210,7 @@ TEST_F(HeadbandSimTest, StreamsArriveAtTheirRatesWhileSampling) {
     EXPECT_EQ(of(C::PEAKFREQUENCY).size(), 60u);
     EXPECT_EQ(of(C::CONTACT).size(), 240u);
     EXPECT_EQ(of(C::SIGNALQUALITY).size(), 60u);
-    EXPECT_EQ(of(C::BATTERYLEVEL).size(), 1u);   // every 30 s from the link's start
+    EXPECT_EQ(of(C::BATTERYLEVEL).size(), 2u);   // the first after contact, then every 30 s
 
     // Forms: nine levels; the band data starts with the same nine, 23 in all;
     // nine mean frequencies; 23 states of 0..2.
@@ -581,6 +585,142 @@ TEST_F(HeadbandSimTest, DumpShowsTheSimulatedWorld) {
     EXPECT_TRUE(d.value("battery").toObject().value("charging").toBool());
     EXPECT_EQ(d.value("devices").toArray().size(), 2);
     EXPECT_EQ(d.value("hardwareVersion").toString(), OrvBluetoothSim::hardwareVersion());
+}
+
+// --- the raw-data file ---
+
+struct RawDataTest : HeadbandSimTest {
+    QTemporaryDir dir;
+    Storage storage{StorageFolders{dir.path() + "/docs", dir.path() + "/tmp", dir.path() + "/caches", dir.path() + "/res"}};
+    const QString file = QString::fromLatin1(OrvBluetoothSim::kRawDataFile);
+
+    void SetUp() override { make(1, &storage); }
+    void TearDown() override { sim.reset(); }   // before the storage it writes to
+    // ms since 1970 of a scheduler time
+    qint64 wall(qint64 ms) const { return sched.nowUtc().toMSecsSinceEpoch() - sched.getTimer() + ms; }
+    QStringList lines() const {
+        const std::optional<QString> text = storage.readText(file);
+        if (!text) return {};
+        QStringList l = text->split(u'\n');
+        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+        return l;
+    }
+    // The sample times of the file's data lines, each checked for its form.
+    std::vector<qint64> times() const {
+        std::vector<qint64> out;
+        for (const QString& line : lines()) {
+            if (line == QLatin1String(OrvBluetoothSim::kRawDataHeader)) continue;
+            const QStringList f = line.split(u',');
+            EXPECT_EQ(f.size(), 3) << line.toStdString();
+            bool okT = false, ok1 = false, ok2 = false;
+            out.push_back(f.value(0).toLongLong(&okT));
+            f.value(1).toDouble(&ok1);
+            f.value(2).toDouble(&ok2);
+            EXPECT_TRUE(okT && ok1 && ok2) << line.toStdString();
+        }
+        return out;
+    }
+    // Every sample of [from, to) of scheduler time, in order, each once.
+    void expectSpan(const std::vector<qint64>& t, qint64 from, qint64 to) const {
+        ASSERT_FALSE(t.empty());
+        const qint64 expected = (to - from) * EegModel::kRate / 1000;
+        EXPECT_NEAR(double(t.size()), double(expected), 1.0);
+        EXPECT_GE(t.front(), wall(from));
+        EXPECT_LT(t.back(), wall(to));
+        for (size_t i = 1; i < t.size(); ++i) {
+            ASSERT_GT(t[i], t[i - 1]);
+            ASSERT_LE(t[i] - t[i - 1], 4);   // 256 a second: no gap
+        }
+    }
+};
+
+TEST_F(RawDataTest, ARecordingSessionWritesTheRawSamplesOnlyWhileSavingIsOn) {
+    struct Case {
+        const char* name;
+        bool savingAtStart;
+        qint64 switchAtMs;   // into the two-second session saving is switched over; -1: never
+        qint64 fromMs, toMs; // the span in the file, from the session's start; fromMs -1: no file
+    };
+    const Case cases[] = {
+        {"saving on", true, -1, 0, 2000},
+        {"saving off", false, -1, -1, -1},
+        {"saving switched on halfway", false, 1000, 1000, 2000},
+        {"saving switched off halfway", true, 1000, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.remove(file);
+        got.clear();
+        make(1, &storage);
+        connectAndSample();
+        const qint64 t0 = sched.getTimer();
+        sim->orvSetSaveRawDataFile(c.savingAtStart);
+        sim->orvStartSession();
+        if (c.switchAtMs >= 0) {
+            sched.advanceBy(c.switchAtMs);
+            sim->orvSetSaveRawDataFile(!c.savingAtStart);
+            sched.advanceBy(2000 - c.switchAtMs);
+        } else {
+            sched.advanceBy(2000);
+        }
+        sim->orvStopSession();
+        sched.advanceBy(3000);   // after the session nothing more is written
+        if (c.fromMs < 0) {
+            EXPECT_FALSE(storage.exists(file));
+            EXPECT_EQ(sim->rawDataLines(), 0);
+            continue;
+        }
+        ASSERT_EQ(lines().value(0), OrvBluetoothSim::kRawDataHeader);
+        const std::vector<qint64> t = times();
+        expectSpan(t, t0 + c.fromMs, t0 + c.toMs);
+        EXPECT_EQ(sim->rawDataLines(), qint64(t.size()));
+    }
+}
+
+TEST_F(RawDataTest, NothingIsWrittenOutsideARecordingSessionOrWithoutAStorage) {
+    connectAndSample();
+    sim->orvSetSaveRawDataFile(true);
+    sched.advanceBy(3000);
+    EXPECT_FALSE(storage.exists(file));
+
+    make(1);   // no storage
+    connectAndSample();
+    sim->orvSetSaveRawDataFile(true);
+    sim->orvStartSession();
+    sched.advanceBy(3000);
+    sim->orvStopSession();
+    EXPECT_FALSE(storage.exists(file));
+}
+
+TEST_F(RawDataTest, AnOlderFileGrowsAndALinkThatDropsLeavesAGap) {
+    ASSERT_TRUE(storage.writeText(file, QStringLiteral("timeMs,ch1,ch2\n1,0.50,-0.50\n")));
+    connectAndSample();
+    sim->orvSetSaveRawDataFile(true);
+    const qint64 t0 = sched.getTimer();
+    sim->orvStartSession();
+    sched.advanceBy(1500);
+    ASSERT_EQ(sim->setKnob("connection", "off"), "");
+    const qint64 dropped = sched.getTimer();
+    sched.advanceBy(2000);
+    ASSERT_EQ(sim->setKnob("connection", "on"), "");
+    sched.advanceBy(OrvBluetoothSim::kConnectMs);
+    ASSERT_TRUE(sim->isConnected());
+    const qint64 back = sched.getTimer();
+    sched.advanceBy(1000);
+    sim->orvStopSession();
+    const qint64 stopped = sched.getTimer();
+
+    const QStringList l = lines();
+    ASSERT_GE(l.size(), 3);
+    EXPECT_EQ(l.mid(0, 2), QStringList({"timeMs,ch1,ch2", "1,0.50,-0.50"}));   // kept, one header
+    EXPECT_EQ(l.count(OrvBluetoothSim::kRawDataHeader), 1);
+    std::vector<qint64> t = times();
+    t.erase(t.begin());   // the older line
+    // Before the drop, then from the reconnection on: the window the headband
+    // measured before its link came back is not recorded.
+    const auto split = std::find_if(t.begin(), t.end(), [&](qint64 v) { return v >= wall(dropped); });
+    expectSpan(std::vector<qint64>(t.begin(), split), t0, dropped);
+    expectSpan(std::vector<qint64>(split, t.end()), back, stopped);
 }
 
 TEST(OrvBluetoothInertTest, EveryOperationDoesNothing) {
