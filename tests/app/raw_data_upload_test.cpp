@@ -1,7 +1,7 @@
 // A session's raw data from end to end: the app's simulated headband records
 // "OrvellRawData.csv" while raw-data saving is on, and the session upload
 // renames it under the session's time and sends it to a local file store.
-#include "core/main.h"
+#include "app/main.h"
 #include "core/utils.h"
 #include "peers/event_pump.h"
 #include "peers/filestore_peer.h"
