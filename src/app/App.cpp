@@ -30,8 +30,14 @@ App::App(AppOptions options)
     settings_ = std::make_unique<SettingsData>(p.storage(), p.secrets());
     state_.settingsData = settings_.get();
     dropboxapi_ = std::make_unique<cloud::dropboxapi>(p.http(), p.scheduler(), p.dispatcher(), p.storage(), config_);
-    // The tone follows the current pattern's feedback band (once the pattern
-    // module publishes it) and its volume the headband's signal quality.
+    patterns_ = std::make_unique<training::Patterns>(
+        training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
+    // The tone plays the pattern in use: its flag and its feedback band.
+    state_.currentPatternTone = [this] {
+        return AppState::PatternTone{state_.currentPattern.playTone, state_.currentPattern.feedbackFrequency};
+    };
+    // The tone follows the current pattern's feedback band and its volume
+    // the headband's signal quality.
     AudioLib::Sources sources;
     sources.feedbackFrequency = [this] {
         return state_.currentPatternTone ? state_.currentPatternTone().feedbackFrequency : 0;
@@ -88,6 +94,7 @@ App::~App() {
     pairing_.reset();
     busy_.reset();
     toolkit_.reset();
+    patterns_.reset();
     dropboxapi_.reset();
     state_.settingsData = nullptr;
     settings_.reset();
@@ -142,6 +149,8 @@ void App::loadModules() {
         headband::ShakeToPairPopup::Deps{p.display(), p.scenes(), bottomBar});
     orvell_->hooks().showPairingOverlay = [this] { pairing_->show(); };
     orvell_->hooks().hidePairingOverlay = [this] { pairing_->hide(); };
+    // The pattern list: the stored one, or the factory presets on a first start.
+    patterns_->init();
 }
 
 void App::exitApp() {

@@ -15,6 +15,7 @@
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
+#include "training/patterns.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -128,6 +129,8 @@ public:
     headband::Orvell& orvell() { return *orvell_; }
     // The feedback sounds (tone, reward loop, beeps) over the platform's audio engine.
     AudioLib& audioLib() { return *audioLib_; }
+    // The training-protocol store; its list loads with the modules.
+    training::Patterns& patterns() { return *patterns_; }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<ActivityIndicator> busy_;
     std::unique_ptr<headband::SelectOrvellPopup> pairing_;
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
+    std::unique_ptr<training::Patterns> patterns_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

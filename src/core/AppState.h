@@ -3,6 +3,7 @@
 // screen that other modules change, and callbacks that a module installs for
 // the others. One instance, owned by the app context. Any module may read any
 // field; a callback may be empty, so test it before calling.
+#include "core/Pattern.h"
 #include "platform/audio_mixer.h"
 #include "platform/display.h"
 
@@ -105,6 +106,8 @@ struct AppState {
         int feedbackFrequency = 0;
     };
     std::function<PatternTone()> currentPatternTone;
+    // The pattern in use (the main screen sets it; the app's tone reads its playTone and feedbackFrequency).
+    Pattern currentPattern;
     // bandEnabled of a band's bar (1..9) on the chart page.
     std::function<bool(int band)> bandEnabled;
     // The chart page's scoring of one band-levels record: its nine levels and the record as received.

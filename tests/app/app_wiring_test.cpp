@@ -83,6 +83,24 @@ TEST_F(AppWiringTest, TheToneFollowsThePatternsFeedbackBandOnChannelOne) {
     EXPECT_FALSE(audio().channelState(AudioLib::kToneChannel).active);
 }
 
+// Without a test's own source the tone reads the pattern in use.
+TEST_F(AppWiringTest, TheTonePlaysThePatternInUse) {
+    App& a = connected();
+    a.state().bandEnabled = [](int) { return true; };
+    a.orvell().isSampling = true;
+    a.state().currentPattern.playTone = true;
+    a.state().currentPattern.feedbackFrequency = 5;
+    inject(C::BANDLEVELS, "50,60,70,80,90,60,50,40,45");
+    const plat::ChannelState tone = audio().channelState(AudioLib::kToneChannel);
+    EXPECT_TRUE(tone.playing);
+    EXPECT_NEAR(tone.pitch, audiolib::pitchFactor(audiolib::bandLevelKey(90)), 1e-4);
+
+    a.audioLib().stopToneAudio();
+    a.state().currentPattern.playTone = false;
+    inject(C::BANDLEVELS, "50,60,70,80,90,60,50,40,45");
+    EXPECT_FALSE(audio().channelState(AudioLib::kToneChannel).active);
+}
+
 TEST_F(AppWiringTest, LostContactPausesEveryChannelAndContactBackResumesThem) {
     App& a = connected();
     a.state().bandEnabled = [](int) { return true; };
