@@ -23,11 +23,17 @@ struct E2eTest : ::testing::Test {
     QTemporaryDir work;   // the working directory: screenshots and dumps land here
     QString documents() const { return work.filePath("documents"); }
 
-    AppRun launch(const QStringList& args, int timeoutMs = 120000) {
+    // withDisplay false: as on a machine with no display server and no Qt
+    // platform chosen.
+    AppRun launch(const QStringList& args, bool withDisplay = true, int timeoutMs = 120000) {
         QProcess p;
         p.setWorkingDirectory(work.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (withDisplay) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(var);
+        }
         // Keep the app's other folders inside the test's own.
         env.insert("XDG_DATA_HOME", work.filePath("xdg-data"));
         env.insert("XDG_CACHE_HOME", work.filePath("xdg-cache"));
@@ -118,6 +124,40 @@ TEST_F(E2eTest, ABadHeadbandKnobIsRefused) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("battery")) << r.err.toStdString();
+}
+
+// Without a display the help still prints, an offscreen run still runs, and
+// a window run says in one line what to do instead.
+TEST_F(E2eTest, WithoutADisplayTheHelpPrintsAndAWindowRunSaysWhatToDo) {
+    const QString quit = writeScript("quit.txt", "quit\n");
+    const QString noDisplay = "solvane: no display: run with --offscreen --script FILE, or use make run\n";
+    struct Case {
+        QStringList args;
+        int status;
+        QString out;   // contained in standard output
+        QString err;   // standard error as a whole, when given
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "--headband-sim", ""},
+        {{"--help", "--device", "ipad"}, 0, "--offscreen", ""},
+        {{}, 2, "", noDisplay},
+        {{"--device", "iphone", "--script", quit}, 2, "", noDisplay},
+        {{"--offscreen", "--documents", documents(), "--script", quit}, 0, "", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const AppRun r = launch(c.args, false);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, c.status) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.out)) << r.out.toStdString();
+        if (!c.err.isNull()) {
+            EXPECT_EQ(r.err.toStdString(), c.err.toStdString());
+        }
+    }
+    const AppRun refused = launch({"--device", "nokia"}, false);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("Unknown device 'nokia'")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("--headband-sim")) << "the usage follows the reason";
 }
 
 // The command-line options a script asks for in a comment line of its own:
