@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      ?= build
 TEST_BUILD ?= build-test
+BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 export XDG_RUNTIME_DIR ?= $(shell mkdir -p /tmp/solvane-xdg-$$(id -u) && chmod 700 /tmp/solvane-xdg-$$(id -u) && echo /tmp/solvane-xdg-$$(id -u))
 
@@ -10,22 +11,25 @@ install:
 	@bash scripts/install.sh
 
 build: install
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_TESTS=OFF -DSOLVANE_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	@bash scripts/run.sh $(BUILD)
 
 build-test: install
-	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON -DSOLVANE_BENCH=OFF >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 
 test: build-test
 	@bash scripts/test.sh $(TEST_BUILD)
 
-bench: build
-	@cmake -S . -B $(BUILD) -DSOLVANE_BENCH=ON >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target solvane_bench
-	@$(BUILD)/solvane_bench
+# Benchmarks measure an optimised build of their own, without sanitizers.
+bench: install
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLVANE_SANITIZE=OFF -DSOLVANE_TESTS=OFF \
+	  -DSOLVANE_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target solvane_bench
+	@$(BENCH_BUILD)/solvane_bench
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Generates the app's sounds with sox (and small synthesis scripts in
-# scripts/sounds/). Each sound is made once; delete the output folder to make
-# them anew. MP3s are encoded with lame, whose header records the encoder
+# scripts/sounds/). A sound is made when it is missing or when its recipe
+# changed since it was made: its line below, the shell functions it calls and
+# the content of the script files it names (kept next to the sound as
+# .NAME.recipe). MP3s are encoded with lame, whose header records the encoder
 # delay and padding so that libsndfile decodes exactly the samples put in:
 # the loops stay seamless.
 set -euo pipefail
@@ -11,21 +13,45 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+recipe() {   # recipe WORD...   (the words, the functions among them, the named files' content)
+  local w
+  for w in "$@"; do
+    if [[ "$w" == */* && -f "$w" ]]; then
+      printf '%s %s\n' "$(basename "$w")" "$(sha256sum < "$w" | cut -d' ' -f1)"
+    else
+      printf '%s\n' "$w"
+    fi
+    if declare -F -- "$w" >/dev/null; then declare -f -- "$w"; fi
+  done
+}
+
+fresh() {    # fresh NAME WORD...   (true when NAME exists and was made by this recipe)
+  local name="$1"; shift
+  [ -f "$out/$name" ] && [ -f "$out/.$name.recipe" ] && [ "$(recipe "$@")" = "$(cat "$out/.$name.recipe")" ]
+}
+
+made() {     # made NAME TMP WORD...   (puts the new sound in place with its recipe)
+  local name="$1" tmp="$2"; shift 2
+  recipe "$@" > "$out/.$name.recipe.tmp"
+  mv "$tmp" "$out/$name"
+  mv "$out/.$name.recipe.tmp" "$out/.$name.recipe"
+}
+
 make() {   # make NAME SOX-SYNTH-ARGS...   (a WAV straight from sox)
   local name="$1"; shift
-  [ -f "$out/$name" ] && return 0
+  fresh "$name" make "$@" && return 0
   local tmp="$out/.tmp.$$.${name##*.}"
   sox -q -n -r 44100 -c 1 -b 16 "$tmp" "$@"
-  mv "$tmp" "$out/$name"
+  made "$name" "$tmp" make "$@"
 }
 
 mp3() {    # mp3 NAME COMMAND...   (COMMAND writes the WAV given as its last argument)
   local name="$1"; shift
-  [ -f "$out/$name" ] && return 0
+  fresh "$name" mp3 "$@" && return 0
   local wav="$work/${name%.mp3}.wav"
   "$@" "$wav"
   lame --quiet --noreplaygain -q 2 -b 192 "$wav" "$out/.tmp.$$.mp3"
-  mv "$out/.tmp.$$.mp3" "$out/$name"
+  made "$name" "$out/.tmp.$$.mp3" mp3 "$@"
 }
 
 synth() {  # synth SOX-EFFECTS... OUT.wav

@@ -12,6 +12,4 @@ Application::Application(int& argc, char** argv, const QString& name, const QStr
 
 Application::~Application() = default;
 
-QStringList Application::arguments() const { return QApplication::arguments(); }
-
 } // namespace plat

@@ -2,7 +2,6 @@
 // The process's one Qt application object. The program's main() makes it
 // before anything else and keeps it for the whole run.
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 class QApplication;
@@ -16,7 +15,6 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    QStringList arguments() const;
 
 private:
     std::unique_ptr<QApplication> app_;

@@ -1,13 +1,9 @@
-// End-to-end runs of the app binary under the automation driver: each
-// script of tests/e2e/ runs offscreen on a fresh documents folder.
-#include <QDir>
+// The app binary seen from outside: its command line with and without a
+// display, a failing script, and the runner that runs each script of
+// tests/e2e/ as a test of its own (cmake/e2e.cmake).
 #include <QFile>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QFileInfo>
 #include <QProcess>
-#include <QRectF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,11 +19,17 @@ struct E2eTest : ::testing::Test {
     QTemporaryDir work;   // the working directory: screenshots and dumps land here
     QString documents() const { return work.filePath("documents"); }
 
-    AppRun launch(const QStringList& args, int timeoutMs = 120000) {
+    // withDisplay false: as on a machine with no display server and no Qt
+    // platform chosen.
+    AppRun launch(const QStringList& args, bool withDisplay = true, int timeoutMs = 120000) {
         QProcess p;
         p.setWorkingDirectory(work.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (withDisplay) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(var);
+        }
         // Keep the app's other folders inside the test's own.
         env.insert("XDG_DATA_HOME", work.filePath("xdg-data"));
         env.insert("XDG_CACHE_HOME", work.filePath("xdg-cache"));
@@ -51,44 +53,7 @@ struct E2eTest : ::testing::Test {
         f.write(text);
         return f.fileName();
     }
-    static QJsonObject findId(const QJsonObject& node, const QString& id) {
-        if (node.value("id").toString() == id) return node;
-        for (const auto& c : node.value("children").toArray()) {
-            const QJsonObject hit = findId(c.toObject(), id);
-            if (!hit.isEmpty()) return hit;
-        }
-        return {};
-    }
 };
-
-TEST_F(E2eTest, PlaceholderButtonCountsTapsOnScreenAndInTheDump) {
-    const AppRun r = runScript(QStringLiteral(SOLVANE_TEST_DIR "/e2e/placeholder_tap.txt"));
-    ASSERT_TRUE(r.finished);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(QFileInfo(documents()).isDir());
-
-    QFile f(work.filePath("placeholder.json"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QJsonObject tree = QJsonDocument::fromJson(f.readAll()).object();
-    EXPECT_EQ(findId(tree, "placeholder_status").value("text").toString(), "Tapped 3 time(s)");
-    const QJsonObject button = findId(tree, "placeholder_btn");
-    ASSERT_FALSE(button.isEmpty());
-    EXPECT_EQ(button.value("type").toString(), "roundedRect");
-    EXPECT_TRUE(button.value("visible").toBool());
-    const QJsonObject b = button.value("bounds").toObject();
-    EXPECT_NEAR(b.value("x").toDouble() + b.value("w").toDouble() / 2, 160, 1);
-    EXPECT_NEAR(b.value("w").toDouble(), 180, 4);
-    EXPECT_NEAR(tree.value("contentHeight").toDouble(), 568.889, 0.01);
-
-    const QImage shot(work.filePath("shots/placeholder.png"));
-    ASSERT_FALSE(shot.isNull());
-    const double s = shot.width() / 320.0;
-    EXPECT_NEAR(shot.height() / s, 568.9, 1);
-    EXPECT_EQ(shot.pixelColor(int(5 * s), int(5 * s)), QColor(13, 8, 48));   // the dark blue background
-    const QColor inButton = shot.pixelColor(int(90 * s), int(370 * s));     // inside the button, left of its label
-    EXPECT_GT(inButton.blue(), 150);
-    EXPECT_GT(inButton.red(), 80);
-}
 
 TEST_F(E2eTest, AFailingCommandGivesItsLineAndExitStatusOne) {
     const QString script = writeScript("failing.txt",
@@ -120,105 +85,88 @@ TEST_F(E2eTest, ABadHeadbandKnobIsRefused) {
     EXPECT_TRUE(r.err.contains("battery")) << r.err.toStdString();
 }
 
-// The command-line options a script asks for in a comment line of its own:
-// "# options: --device android-phone".
-QStringList scriptOptions(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line).trimmed();
-        if (text.startsWith(QLatin1String("# options:")))
-            out << text.mid(10).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    return out;
-}
-
-// The app's own exit (the Quit of the permission alert) ends a script as
-// `quit` does: the lines after it never run and the run succeeds.
-TEST_F(E2eTest, TheAppsExitEndsTheScript) {
-    const QString script = QStringLiteral(SOLVANE_TEST_DIR "/e2e/native_alert_exit.txt");
-    const AppRun r = launch(QStringList{"--offscreen", "--documents", documents(), "--script", script} +
-                            scriptOptions(script));
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("never runs")) << r.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(work.filePath("shots/native_alert_permission.png")));
-}
-
-// The charging guide, the alert, the toast and the busy overlay on each
-// device class: everything inside the screen, the guide's last line clear of
-// the Ok button and below the battery line.
-TEST_F(E2eTest, TheDialogsFitTheScreenOnEveryDevice) {
+// Without a display the help still prints, an offscreen run still runs, and
+// a window run says in one line what to do instead.
+TEST_F(E2eTest, WithoutADisplayTheHelpPrintsAndAWindowRunSaysWhatToDo) {
+    const QString quit = writeScript("quit.txt", "quit\n");
+    const QString noDisplay = "solvane: no display: run with --offscreen --script FILE, or use make run\n";
     struct Case {
-        const char* script;
-        const char* chargingDump;
-        QStringList otherDumps;
+        QStringList args;
+        int status;
+        QString out;   // contained in standard output
+        QString err;   // standard error as a whole, when given
     };
     const Case cases[] = {
-        {"headband_alerts.txt", "headband_charging.json", {}},
-        {"toolkit_devices_iphone.txt", "devices_iphone_charging.json",
-         {"devices_iphone_alert.json", "devices_iphone_toast.json", "devices_iphone_busy.json"}},
-        {"toolkit_devices_ipad.txt", "devices_ipad_charging.json",
-         {"devices_ipad_alert.json", "devices_ipad_toast.json", "devices_ipad_busy.json"}},
-        {"toolkit_devices_android-tablet.txt", "devices_android-tablet_charging.json",
-         {"devices_android-tablet_alert.json", "devices_android-tablet_toast.json",
-          "devices_android-tablet_busy.json"}},
-    };
-    auto load = [&](const QString& name) {
-        QFile f(work.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return QJsonDocument::fromJson(f.readAll()).object();
-    };
-    auto rect = [](const QJsonObject& node) {
-        const QJsonObject b = node.value("bounds").toObject();
-        return QRectF(b.value("x").toDouble(), b.value("y").toDouble(), b.value("w").toDouble(),
-                      b.value("h").toDouble());
+        {{"--help"}, 0, "--headband-sim", ""},
+        {{"--help", "--device", "ipad"}, 0, "--offscreen", ""},
+        {{}, 2, "", noDisplay},
+        {{"--device", "iphone", "--script", quit}, 2, "", noDisplay},
+        {{"--offscreen", "--documents", documents(), "--script", quit}, 0, "", QString()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        const QString script = QStringLiteral(SOLVANE_TEST_DIR "/e2e/") + c.script;
-        QTemporaryDir docs;
-        const AppRun r = launch(QStringList{"--offscreen", "--documents", docs.path(), "--script", script} +
-                                scriptOptions(script));
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const AppRun r = launch(c.args, false);
         ASSERT_TRUE(r.finished);
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-
-        const QJsonObject tree = load(c.chargingDump);
-        const QRectF screen(0, 0, tree.value("contentWidth").toDouble(), tree.value("contentHeight").toDouble());
-        const QRectF box = rect(findId(tree, "alertBox"));
-        const QRectF note = rect(findId(tree, "alertNoteLine"));
-        const QRectF guide = rect(findId(tree, "alertMessage2"));
-        const QRectF ok = rect(findId(tree, "alertButton1"));
-        ASSERT_FALSE(guide.isEmpty());
-        EXPECT_TRUE(screen.contains(box));
-        EXPECT_GE(guide.top(), note.bottom() + 10) << "the guide sits under the battery line";
-        EXPECT_LE(guide.bottom(), ok.top() - 6) << "the guide's last line keeps clear of the Ok button";
-
-        for (const QString& name : c.otherDumps) {
-            SCOPED_TRACE(name.toStdString());
-            const QJsonObject t = load(name);
-            for (const char* id : {"alertBox", "alertButton2", "toastBox", "toastText", "activityMessage"}) {
-                const QJsonObject node = findId(t, id);
-                if (node.isEmpty()) continue;
-                EXPECT_TRUE(screen.contains(rect(node))) << id;
-            }
+        EXPECT_EQ(r.exitCode, c.status) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.out)) << r.out.toStdString();
+        if (!c.err.isNull()) {
+            EXPECT_EQ(r.err.toStdString(), c.err.toStdString());
         }
     }
+    const AppRun refused = launch({"--device", "nokia"}, false);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("Unknown device 'nokia'")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("--headband-sim")) << "the usage follows the reason";
 }
 
-// Every script of tests/e2e/ passes.
-TEST_F(E2eTest, EveryScriptPasses) {
-    const QDir dir(QStringLiteral(SOLVANE_TEST_DIR "/e2e"));
-    const QStringList scripts = dir.entryList({"*.txt"}, QDir::Files, QDir::Name);
-    ASSERT_FALSE(scripts.isEmpty());
-    for (const QString& name : scripts) {
-        SCOPED_TRACE(name.toStdString());
-        QTemporaryDir docs;
-        const AppRun r = launch(QStringList{"--offscreen", "--documents", docs.path(), "--script", dir.filePath(name)} +
-                                scriptOptions(dir.filePath(name)));
-        EXPECT_TRUE(r.finished);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+// The script runner of tests/e2e reports every header check that does not
+// hold, each with its line, and passes only when all of them hold.
+TEST_F(E2eTest, TheScriptRunnerReportsEveryCheckThatFails) {
+    struct Case {
+        const char* name;
+        QByteArray script;
+        int status;
+        QStringList reported;
+        QStringList notReported;
+    };
+    const QByteArray body = "wait 0.5\nstate s.json\ndump d.json\nquit\n";
+    const Case cases[] = {
+        {"checks", "# Header checks, right and wrong.\n"
+                   "# options: --device ipad\n"
+                   "# expect-file: documents\n"
+                   "# expect-file: shots/none_*.png\n"
+                   "# expect-state: s.json AppState.curScreen = Main\n"
+                   "# expect-state: s.json AppState.curScreen = Settings\n"
+                   "# expect-state: s.json globals.isiPad = false\n"
+                   "# expect-state: s.json globals._W > 1000\n"
+                   "# expect-state: s.json orvell.nothing = 1\n"
+                   "# expect-dump: d.json #placeholder_btn.visible = true\n"
+                   "# expect-dump: d.json #no_such.visible = true\n"
+                   "# expect-output: never printed\n"
+                   "# check: event-rates s.json s.json 10 7400=10\n" + body,
+         1,
+         {":4: expect-file: no shots/none_*.png", ":6: expect-state: s.json AppState.curScreen: expected = \"Settings\"",
+          ":7: expect-state: s.json globals.isiPad: expected = false; found true", ":8: expect-state: s.json globals._W",
+          ":9: expect-state: s.json: orvell.nothing: no such field", ":11: expect-dump: d.json: no object with id 'no_such'",
+          ":12: expect-output: the app never printed \"never printed\"", ":13: check: event 7400: 0 records in 10 s",
+          "failed (8 failure(s))"},
+         {":3:", ":5:", ":10:"}},
+        {"all_hold", "# options: --simulator\n# expect-state: s.json globals.isSimulator = true\n" + body, 0, {}, {"failed"}},
+        {"exit", "tap id=nothing\n" + body, 1, {"exit status 1, expected 0"}, {}},
+        {"expected_exit", "# expect-exit: 1\ntap id=nothing\n" + body, 0, {}, {"exit status"}},
+        {"bad_header", "# expect-fil: documents\n" + body, 2, {":1: unknown header line 'expect-fil'"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = writeScript(QString::fromLatin1(c.name) + ".txt", c.script);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(SOLVANE_E2E_RUNNER, {"--app", SOLVANE_BINARY, "--work", work.filePath(c.name), script});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitCode(), c.status) << out.toStdString();
+        for (const QString& text : c.reported) EXPECT_TRUE(out.contains(text)) << text.toStdString() << "\n" << out.toStdString();
+        for (const QString& text : c.notReported) EXPECT_FALSE(out.contains(text)) << text.toStdString() << "\n" << out.toStdString();
     }
 }
 

@@ -173,13 +173,55 @@ bool drain(const KeychainSecretStore& store) {
 
 const QStringList kKeys = {QStringLiteral("idToken"), QStringLiteral("user_token")};
 
-// Runs inside a private session bus with its own unlocked keyring (see below).
-TEST(KeychainSecrets, RoundTripWhereASecretServiceRuns) {
-    const bool child = qEnvironmentVariableIsSet("SOLVANE_KEYCHAIN_CHILD");
-    if (!secretServiceRunning()) {
-        ASSERT_FALSE(child) << "the private keyring did not come up";
-        GTEST_SKIP() << "no secret service on the session bus";
+// The keychain tests need a real secret service but must never touch the
+// user's keyring, and the machine need not run one: each test starts this
+// program again for itself under dbus-run-session (a session bus of its own)
+// with a gnome-keyring of its own, unlocked, in a fresh home folder. True
+// inside that session, where the test's body runs; in the starting process
+// the child's result is checked and false returned.
+bool inPrivateKeyring() {
+    const char* childVar = "SOLVANE_KEYCHAIN_CHILD";
+    if (qEnvironmentVariableIsSet(childVar)) {
+        EXPECT_TRUE(secretServiceRunning()) << "the private keyring did not come up";
+        return secretServiceRunning();
     }
+    const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (runSession.isEmpty() || keyring.isEmpty()) {
+        ADD_FAILURE() << "dbus-run-session or gnome-keyring-daemon is missing: scripts/install.sh installs them";
+        return false;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString test = QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(info->name());
+    QTemporaryDir home;
+    EXPECT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childVar), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = home.filePath(QString::fromLatin1(var));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QString::fromLatin1(var), dir);
+    }
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("printf test | \"$1\" --unlock --components=secrets >/dev/null && "
+                                        "exec \"$2\" --gtest_filter=\"$3\""),
+                         QStringLiteral("sh"), keyring, QCoreApplication::applicationFilePath(), test});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[       OK ] ") + test)) << out.toStdString();
+    EXPECT_FALSE(out.contains(kToken)) << "a secret reached the output";
+    return false;
+}
+
+TEST(KeychainSecrets, RoundTripInAPrivateKeyring) {
+    if (!inPrivateKeyring()) return;
     LogCapture log;
     EXPECT_EQ(makeSecretStore(QStringLiteral("SolvaneTest"), QStringLiteral("/nonexistent/s.json"))->backend(),
               QStringLiteral("keychain"));
@@ -208,11 +250,7 @@ TEST(KeychainSecrets, RoundTripWhereASecretServiceRuns) {
 // A save inside a touch handler must not run the app's timers or network
 // replies in the middle of it: the keychain's writes go out without waiting.
 TEST(KeychainSecrets, WritesRunNoEventsInsideTheCall) {
-    const bool child = qEnvironmentVariableIsSet("SOLVANE_KEYCHAIN_CHILD");
-    if (!secretServiceRunning()) {
-        ASSERT_FALSE(child) << "the private keyring did not come up";
-        GTEST_SKIP() << "no secret service on the session bus";
-    }
+    if (!inPrivateKeyring()) return;
     const QString service = QStringLiteral("SolvaneTestNoWait");
     LogCapture log;
     {
@@ -246,41 +284,6 @@ TEST(KeychainSecrets, WritesRunNoEventsInsideTheCall) {
     EXPECT_FALSE(cleared.get(QStringLiteral("idToken")));
     EXPECT_FALSE(cleared.get(QStringLiteral("user_token")));
     EXPECT_FALSE(log.text().contains(kToken)) << log.text().toStdString();
-}
-
-// The real keychain: this program again, under dbus-run-session with an
-// unlocked gnome-keyring of its own, so the user's keyring is never touched.
-TEST(KeychainSecrets, RealKeyringInAPrivateSession) {
-    if (qEnvironmentVariableIsSet("SOLVANE_KEYCHAIN_CHILD")) GTEST_SKIP() << "inside the private session";
-    const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (runSession.isEmpty() || keyring.isEmpty()) GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon missing";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SOLVANE_KEYCHAIN_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.filePath(QString::fromLatin1(var));
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QString::fromLatin1(var), dir);
-    }
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("printf test | \"$1\" --unlock --components=secrets >/dev/null && "
-                                        "exec \"$2\" --gtest_filter=KeychainSecrets.*"),
-                         QStringLiteral("sh"), keyring, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString out = QString::fromLocal8Bit(p.readAll());
-    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-    for (const char* test : {"RoundTripWhereASecretServiceRuns", "WritesRunNoEventsInsideTheCall"})
-        EXPECT_TRUE(out.contains(QStringLiteral("[       OK ] KeychainSecrets.") + QString::fromLatin1(test)))
-            << out.toStdString();
-    EXPECT_FALSE(out.contains(kToken));
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 // The built resource folder holds every picture and sound the app loads,
 // under its exact name; sprite sheets are cut on a whole frame grid, and the
 // loops join without a step.
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <cmath>
+#include <map>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <vector>
@@ -255,6 +261,85 @@ TEST(Resources, ToneSampleIsAnA4ThatLoopsSeamlessly) {
     const double periods = static_cast<double>(s.mono.size()) * 440.0 / s.rate;
     EXPECT_NEAR(periods, std::round(periods), 0.02);
     expectSeamless(s);
+}
+
+// The sound generator makes a sound anew when its recipe changed: its own
+// line, or a script it runs. It runs here on a copy of itself and of the
+// build's sounds.
+struct SoundRecipeTest : ::testing::Test {
+    QTemporaryDir tmp;
+    QString scripts() const { return tmp.filePath("scripts"); }
+    QString out() const { return tmp.filePath("sounds"); }
+
+    static bool copyFiles(const QString& from, const QString& to) {
+        if (!QDir().mkpath(to)) return false;
+        for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Hidden))
+            if (!QFile::copy(f.filePath(), to + "/" + f.fileName())) return false;
+        return true;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(copyFiles(SOLVANE_SOURCE_DIR "/scripts", scripts()));
+        ASSERT_TRUE(copyFiles(SOLVANE_SOURCE_DIR "/scripts/sounds", scripts() + "/sounds"));
+        ASSERT_TRUE(copyFiles(SOLVANE_RESOURCE_DIR "/sounds", out()));
+    }
+    bool make() const {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start("bash", {scripts() + "/make_sounds.sh", out()});
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // Each sound's bytes and the time it was written.
+    struct Made {
+        QByteArray bytes;
+        QDateTime time;
+    };
+    std::map<QString, Made> sounds() const {
+        std::map<QString, Made> all;
+        for (const QFileInfo& f : QDir(out()).entryInfoList(QDir::Files)) {
+            QFile file(f.filePath());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            all[f.fileName()] = {file.readAll(), f.fileTime(QFileDevice::FileModificationTime)};
+        }
+        return all;
+    }
+    void edit(const QString& file, const QByteArray& from, const QByteArray& to) const {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray text = f.readAll();
+        ASSERT_TRUE(text.contains(from)) << from.toStdString();
+        text.replace(from, to);
+        f.resize(0);
+        f.write(text);
+    }
+};
+
+TEST_F(SoundRecipeTest, AnEditedRecipeMakesItsSoundAnewAndOnlyThat) {
+    const auto built = sounds();
+    ASSERT_EQ(built.size(), 9u);
+    ASSERT_TRUE(make());
+    const auto again = sounds();
+    for (const auto& [name, made] : built) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(again.at(name).time, made.time) << "made again though nothing changed";
+    }
+
+    edit(scripts() + "/make_sounds.sh", "synth 0.04 sine 1200 fade", "synth 0.04 sine 1000 fade");
+    edit(scripts() + "/sounds/piccolo.py", "RATE = 44100\n", "RATE = 44100  # the sample rate\n");
+    ASSERT_TRUE(make());
+    const auto edited = sounds();
+    ASSERT_EQ(edited.size(), 9u);
+    for (const auto& [name, made] : built) {
+        SCOPED_TRACE(name.toStdString());
+        if (name == "click.wav") {
+            EXPECT_NE(edited.at(name).bytes, made.bytes) << "the new pitch is not in the sound";
+        } else if (name == "Piccolo.mp3") {
+            EXPECT_NE(edited.at(name).time, made.time) << "its script changed";
+        } else {
+            EXPECT_EQ(edited.at(name).time, made.time) << "its recipe did not change";
+            EXPECT_EQ(edited.at(name).bytes, made.bytes);
+        }
+    }
 }
 
 } // namespace
