@@ -11,6 +11,13 @@
 // the platform's Dispatcher, whose error sink (the app context's error log)
 // records each escaping exception. Its text fields take the keyboard focus
 // through the platform's Keyboard.
+//
+// The sources are one per section beside this header: tavrikLib.cpp (the
+// object, the dialogs' shared pieces and the utilities), tavrikLib_alerts,
+// _tooltips (tooltips, toast, readiness), _buttons (buttons and touch),
+// _controls (check box and slider), _screenshots, _palette (palette, colour
+// ramp, pie chart), _protocols, _connectivity and _overlays (the overlays no
+// screen opens yet).
 #include "platform/display.h"
 #include "platform/native_text.h"
 #include "platform/scheduler.h"
@@ -429,6 +436,11 @@ public:
     void setConfig(ToolkitConfig config) { cfg_ = std::move(config); }
 
 private:
+    static constexpr double kPressScale = 0.8;   // a pressed button's size
+    // A colour of the palette the toolkit knows it has.
+    static Color paletteColour(const char* name);
+    static void fillWith(plat::DisplayObject* o, const Color& c, double a = 1.0);
+
     struct Modal {
         QPointer<plat::DisplayObject> group;
         bool closed = false;
