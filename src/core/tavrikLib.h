@@ -19,10 +19,10 @@
 // ramp, pie chart), _protocols, _connectivity and _overlays (the overlays no
 // screen opens yet).
 #include "platform/display.h"
+#include "platform/image_tools.h"
 #include "platform/native_text.h"
 #include "platform/scheduler.h"
 
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -371,7 +371,7 @@ public:
 
     // --- screen captures ---
     // Saves a picture into the photo album; true when it was saved.
-    using PhotoSaver = std::function<bool(const QImage&)>;
+    using PhotoSaver = std::function<bool(const plat::Picture&)>;
     void setPhotoSaver(PhotoSaver saver) { photoSaver_ = std::move(saver); }
     // Only while the setting autoScreenshot is on: stamps the user name and
     // the time and saves the screen into the photo album. A failed save says
@@ -473,7 +473,7 @@ private:
     std::shared_ptr<ToolTip> finishToolTip(std::shared_ptr<ToolTip> t, const ToolTipOptions& o, double cx,
                                            double buttonW, double buttonBottom);
     void setNativeFieldsVisible(bool visible);
-    bool savePhoto(const QImage& img);
+    bool savePhoto(const plat::Picture& picture);
     void call(const char* where, const std::function<void()>& fn);
 
     plat::Platform& platform_;

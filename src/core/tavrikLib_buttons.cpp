@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kDisabledAlpha = 0.35;
 
-QImage loadPicture(const plat::Display& d, const QString& file) { return QImage(d.resolveFile(file)); }
-
 } // namespace
 
 void SpriteButton::show(const QString& picture) { sprite_->setSequence(picture); }
@@ -50,7 +48,7 @@ SpriteButton* TavrikLib::createWidgetSpriteButton(plat::Group* parent, const QSt
                                                   int frames, std::function<void(SpriteButton&)> onPress) {
     frames = std::clamp(frames, 3, 5);
     const int rows = frames == 5 ? 2 : 1;
-    const QImage pic = loadPicture(display_, sheetFile);
+    const plat::Picture pic = display_.loadPicture(sheetFile);
     const int px = pic.isNull() ? frameSize : std::max(1, pic.height() / rows);
     auto sheet = display_.newImageSheet(sheetFile, px, px, frames);
     std::vector<plat::SpriteSequence> seqs{{QStringLiteral("disabled"), {1}},

@@ -8,12 +8,6 @@
 
 namespace tavrik {
 
-namespace {
-
-QImage loadPicture(const plat::Display& d, const QString& file) { return QImage(d.resolveFile(file)); }
-
-} // namespace
-
 void CheckBox::setState(bool on) {
     isOn = on;
     sprite_->setSequence(on ? QStringLiteral("on") : QStringLiteral("off"));
@@ -43,7 +37,7 @@ CheckBox* TavrikLib::createCheckBox(plat::Group* parent, std::optional<bool> ini
     else if (colour == QLatin1String("black") || colour == QLatin1String("purple") || colour == QLatin1String("green"))
         sheetName = colour;
     const QString file = QStringLiteral("images/checkboxSheet_%1.png").arg(sheetName);
-    const QImage pic = loadPicture(display_, file);
+    const plat::Picture pic = display_.loadPicture(file);
     const int px = pic.isNull() ? std::max(1, int(size)) : std::max(1, pic.height());
     auto sheet = display_.newImageSheet(file, px, px, 2);
     plat::Sprite* s = display_.newSprite(parent, sheet, {{QStringLiteral("off"), {1}}, {QStringLiteral("on"), {2}}});
@@ -102,10 +96,10 @@ Slider* TavrikLib::createSlider(plat::Group* parent, int value, const QString& i
     sl->listener_ = std::move(listener);
 
     const QString file = QStringLiteral("images/widget-slider.png");
-    const QImage pic = loadPicture(display_, file);
+    const plat::Picture pic = display_.loadPicture(file);
     const double k = pic.isNull() ? 1.0 : pic.width() / 220.0;
     auto frame = [&](double x, double w) {
-        return pic.isNull() ? QImage() : pic.copy(QRectF(x * k, 0, w * k, 20 * k).toRect());
+        return pic.part(QRectF(x * k, 0, w * k, 20 * k));
     };
     const double left = -width / 2;
     auto* l = display_.newImageRect(g, frame(5, 30), 10, 20);

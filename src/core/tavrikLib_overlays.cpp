@@ -11,10 +11,7 @@
 #include "platform/transition.h"
 #include "platform/webview.h"
 
-#include <QBitmap>
-#include <QBuffer>
 #include <QDebug>
-#include <QRegion>
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -55,20 +52,6 @@ int powerOfTwoAtLeast(double v) {
     int p = 1;
     while (p < v) p *= 2;
     return p;
-}
-
-// The white part of a mask picture (grey above half) as a region of pixels.
-QRegion whiteRegion(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    QImage bits(grey.size(), QImage::Format_MonoLSB);
-    bits.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});   // index 1 is what the region takes
-    bits.fill(0);
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            if (row[x] > 127) bits.setPixel(x, y, 1);
-    }
-    return QRegion(QBitmap::fromImage(bits));
 }
 
 } // namespace
@@ -403,35 +386,27 @@ bool TavrikLib::applyMaskFromPolygon(plat::DisplayObject* obj, plat::Path* shape
     shape->setPos(0, 0);
     canvas->setPos(cw / 2.0, ch / 2.0);
 
-    const QImage drawn = display_.renderGroup(*canvas, pixelsPerUnit);
-    QByteArray jpg;
-    QBuffer buf(&jpg);
-    buf.open(QIODevice::WriteOnly);
-    const bool saved = !drawn.isNull() && drawn.convertToFormat(QImage::Format_RGB32).save(&buf, "JPG", 95) &&
-                       platform_.storage().writeBytes(QStringLiteral("mask.jpg"), jpg);
+    const QByteArray jpg = display_.captureObject(*canvas, pixelsPerUnit).encode("JPG", 95);
+    plat::Storage& st = platform_.storage();
+    const bool saved = !jpg.isEmpty() && st.writeBytes(QStringLiteral("mask.jpg"), jpg);
     canvas->removeSelf();   // the shape goes with it
     if (!saved) qWarning().noquote() << "applyMaskFromPolygon: mask.jpg could not be saved";
 
-    QImage mask;
+    std::shared_ptr<const plat::Mask> mask;
     if (maskFile.isEmpty()) {
-        if (saved) mask = QImage::fromData(jpg, "JPG");
+        if (saved) mask = display_.newMask(st.path(QStringLiteral("mask.jpg")));
     } else {
-        mask = QImage(display_.resolveFile(maskFile));
-        if (mask.isNull()) mask = QImage(platform_.storage().path(maskFile));
+        mask = display_.newMask(maskFile);
+        if (!mask) mask = display_.newMask(st.path(maskFile));
     }
     auto* group = dynamic_cast<plat::Group*>(obj);
-    if (mask.isNull() || !group) {
+    if (!mask || !group) {
         qWarning().noquote() << "applyMaskFromPolygon:" << (group ? "no mask picture" : "only groups take a mask");
         return false;
     }
     // Mask pixels to content units: the full content width over the screen's width in pixels.
     const double maskScale = pixelWidth > 0 ? W / pixelWidth : 1.0;
-    QPainterPath outline;
-    outline.addRegion(whiteRegion(mask));
-    QTransform toLocal;
-    toLocal.scale(maskScale, maskScale);
-    toLocal.translate(-mask.width() / 2.0, -mask.height() / 2.0);
-    group->setClipPath(toLocal.map(outline.simplified()));
+    group->setMask(std::move(mask), maskScale, maskScale);
     return true;
 }
 

@@ -6,23 +6,11 @@
 #include "platform/platform.h"
 #include "platform/transition.h"
 
-#include <QBuffer>
-
 namespace tavrik {
 
-bool TavrikLib::savePhoto(const QImage& img) {
-    if (photoSaver_) return photoSaver_(img);
-    // The desktop's photo album: a Pictures folder next to the documents.
-    plat::Storage& st = platform_.storage();
-    if (!st.makeFolder(QStringLiteral("Pictures"))) return false;
-    const QString stamp = scheduler_.date(QStringLiteral("%y%m%d_%H%M%S"));
-    QString name = QStringLiteral("Pictures/Solvane_%1.png").arg(stamp);
-    for (int i = 2; st.exists(name); ++i) name = QStringLiteral("Pictures/Solvane_%1_%2.png").arg(stamp).arg(i);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    if (img.isNull() || !img.save(&buf, "PNG")) return false;
-    return st.writeBytes(name, bytes);
+bool TavrikLib::savePhoto(const plat::Picture& picture) {
+    if (photoSaver_) return photoSaver_(picture);
+    return plat::saveToPhotoAlbum(platform_.storage(), picture, scheduler_.date(QStringLiteral("%y%m%d_%H%M%S")));
 }
 
 bool TavrikLib::takeScreenshot() {
@@ -37,7 +25,7 @@ bool TavrikLib::takeScreenshot() {
     time->setFillColor(0, 0, 0);
     time->setAnchor(1, 0);
     time->setPos(W - 10, cfg_.topBarHeight - 1);
-    const bool ok = savePhoto(display_.render(2.0));
+    const bool ok = savePhoto(display_.captureScreen(2.0));
     name->removeSelf();
     time->removeSelf();
     if (!ok) toast(QStringLiteral("Screenshot could not be saved"));
@@ -62,13 +50,10 @@ bool TavrikLib::saveImageToPhotoGallary(plat::DisplayObject& button, const plat:
     time->setAnchor(0.5, 0);
     time->setPos(0.35 * W, 2);
 
-    const QImage shot = display_.render(2.0);
+    const plat::Picture shot = display_.captureScreen(2.0);
     const bool album = savePhoto(shot);
-    QByteArray jpg;
-    QBuffer buf(&jpg);
-    buf.open(QIODevice::WriteOnly);
-    const bool file = !shot.isNull() && shot.save(&buf, "JPG") &&
-                      platform_.storage().writeBytes(QStringLiteral("myfile.jpg"), jpg);
+    const QByteArray jpg = shot.encode("JPG");
+    const bool file = !jpg.isEmpty() && platform_.storage().writeBytes(QStringLiteral("myfile.jpg"), jpg);
 
     auto* capture = display_.newImageRect(topLayer(), shot, W, H);
     capture->id = QStringLiteral("capturePreview");

@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QStyleOptionGraphicsItem>
 #include <QWidget>
+#include <QtDebug>
 #include <QtMath>
 #include <cmath>
 
@@ -344,6 +345,7 @@ DisplayObject* Group::findById(const QString& id, bool recursive) const {
 
 void Group::setClip(const QRectF& localRect) {
     clip_ = true;
+    mask_.reset();
     clipRect_ = localRect;
     clipPath_ = QPainterPath();
     auto* oi = static_cast<ObjectItem*>(item_);
@@ -362,6 +364,17 @@ void Group::setClipPath(const QPainterPath& localPath) {
     geometryChanged();
 }
 
+void Group::setMask(std::shared_ptr<const Mask> mask, double scaleX, double scaleY) {
+    maskScaleX_ = scaleX;
+    maskScaleY_ = scaleY;
+    if (!mask) {
+        clearClip();
+        return;
+    }
+    setClipPath(QTransform::fromScale(scaleX, scaleY).map(mask->outline()));
+    mask_ = std::move(mask);
+}
+
 bool Group::clipContains(const QPointF& local) const {
     if (!clip_) return true;
     if (clipPath_.isEmpty()) return containsClosed(clipRect_, local);
@@ -370,6 +383,7 @@ bool Group::clipContains(const QPointF& local) const {
 
 void Group::clearClip() {
     clip_ = false;
+    mask_.reset();
     clipPath_ = QPainterPath();
     auto* oi = static_cast<ObjectItem*>(item_);
     oi->clipping = false;
@@ -412,7 +426,33 @@ void Shape::setGradient(QColor from, QColor to, bool vertical) {
     item_->update();
 }
 
-void Shape::applyStyle() {}
+void Shape::setStrokeImage(const QString& file) {
+    strokeFile_ = file;
+    strokePicture_ = QImage();
+    if (!file.isEmpty()) {
+        const QString path = display_.resolveFile(file);
+        if (QFileInfo(path).isFile()) strokePicture_ = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        if (strokePicture_.isNull()) qWarning().noquote() << "display: no stroke picture" << file;
+    }
+    applyStyle();
+    item_->update();
+}
+
+void Shape::applyStyle() {
+    strokePaint_ = QImage();
+    if (strokePicture_.isNull()) return;
+    // Multiply every pixel, its opacity included, by the stroke colour.
+    QImage t = strokePicture_;
+    for (int y = 0; y < t.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(t.scanLine(y));
+        for (int x = 0; x < t.width(); ++x) {
+            const QRgb px = row[x];
+            row[x] = qRgba(qRed(px) * stroke_.red() / 255, qGreen(px) * stroke_.green() / 255,
+                           qBlue(px) * stroke_.blue() / 255, qAlpha(px) * stroke_.alpha() / 255);
+        }
+    }
+    strokePaint_ = t;
+}
 
 QBrush Shape::brush(const QRectF& r) const {
     if (gradient_) {
@@ -427,6 +467,12 @@ QBrush Shape::brush(const QRectF& r) const {
 QPen Shape::pen() const {
     if (strokeWidth_ <= 0 || stroke_.alpha() == 0) return QPen(Qt::NoPen);
     QPen p(stroke_, strokeWidth_);
+    if (!strokePaint_.isNull() && strokePaint_.height() > 0) {
+        QBrush paint(strokePaint_);
+        const double k = strokeWidth_ / strokePaint_.height();
+        paint.setTransform(QTransform::fromScale(k, k));
+        p.setBrush(paint);
+    }
     p.setJoinStyle(Qt::MiterJoin);
     return p;
 }
@@ -988,6 +1034,17 @@ Image* Display::newImageRect(Group* parent, const QString& file, double w, doubl
 
 Image* Display::newImageRect(Group* parent, const QImage& img, double w, double h) {
     return adopt(new Image(*this, QString(), img, w, h), parent);
+}
+
+Picture Display::loadPicture(const QString& file, const QString& baseDir) const {
+    const QString path = resolveFile(file, baseDir);
+    return path.isEmpty() ? Picture() : Picture(QImage(path));
+}
+
+std::shared_ptr<const Mask> Display::newMask(const QString& file, const QString& baseDir) const {
+    const Picture picture = loadPicture(file, baseDir);
+    if (picture.isNull()) return nullptr;
+    return std::make_shared<const Mask>(picture);
 }
 
 std::shared_ptr<ImageSheet> Display::newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,

@@ -92,8 +92,8 @@ TEST_F(ServicesTest, APieChartDrawsOneFilledSectorPerSlice) {
 TEST_F(ServicesTest, ScreenshotsOnlyWhileTheSettingIsOnAndAFailureSaysSo) {
     std::vector<QImage> saved;
     bool works = true;
-    tk->setPhotoSaver([&](const QImage& img) {
-        saved.push_back(img);
+    tk->setPhotoSaver([&](const plat::Picture& img) {
+        saved.push_back(img.image());
         return works;
     });
     settings.setInMemory("autoScreenshot", false);
@@ -121,7 +121,7 @@ TEST_F(ServicesTest, AScreenshotIsStampedWithTheUserAndTheTime) {
         if (user.isEmpty()) settings.removeInMemory("userName");
         else settings.setInMemory("userName", user);
         std::vector<Seen> texts;
-        tk->setPhotoSaver([&](const QImage&) {
+        tk->setPhotoSaver([&](const plat::Picture&) {
             // What the capture shows: the two small stamps in the top layer.
             for (plat::DisplayObject* o : tk->topLayer()->children())
                 if (auto* t = qobject_cast<plat::Text*>(o)) texts.push_back({t->text(), t->contentBounds(), t->fillColor()});
@@ -159,7 +159,7 @@ TEST_F(ServicesTest, TheReportCaptureSaysSavedOnlyWhenItWasSaved) {
                           {false, "Ratio Table could not be saved into your Pictures folder."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.album);
-        tk->setPhotoSaver([&](const QImage&) { return c.album; });
+        tk->setPhotoSaver([&](const plat::Picture&) { return c.album; });
         plat::TouchEvent e;
         e.phase = "began";
         tk->saveImageToPhotoGallary(*camera, e);
