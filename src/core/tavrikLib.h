@@ -57,7 +57,8 @@ using Color = std::vector<double>;
 std::optional<Color> getColor(const QString& name);
 const QStringList& paletteNames();
 
-// Green (low values) through yellow to red (high values) for 10..90.
+// Green (low values) through yellow to red (high values) for 10..90: the
+// ramp of utils::hsl as a colour list.
 Color hsl(double value);
 
 // ---------------------------------------------------------------- pie chart

@@ -1,6 +1,7 @@
 // The named palette, the colour ramp and the pie chart.
 #include "core/tavrikLib.h"
 
+#include "core/utils.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -53,16 +54,8 @@ std::optional<Color> getColor(const QString& name) {
 }
 
 Color hsl(double value) {
-    const double v = std::clamp(value, 10.0, 90.0);
-    double hue = 110 - v;
-    if (hue > 57 && hue < 63) hue = 60;
-    // Saturation 100 %, lightness 36 %: chroma 0.72, no offset.
-    const double c = 0.72;
-    const double hp = hue / 60.0;
-    const double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
-    if (hp < 1) return {c, x, 0};
-    if (hp < 2) return {x, c, 0};
-    return {0, c, x};   // hues stay between 20 and 100 degrees
+    const std::array<double, 3> rgb = utils::hsl(value);
+    return {rgb[0], rgb[1], rgb[2]};
 }
 
 // ================================================================= pie chart

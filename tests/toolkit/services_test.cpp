@@ -2,6 +2,7 @@
 // bar switch, the legacy protocol table and the connectivity checks.
 #include "toolkit_fixture.h"
 
+#include "core/utils.h"
 #include "platform/http.h"
 #include "platform/reachability.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <limits>
 
 using namespace toolkit_test;
 using tavrik::Color;
@@ -44,14 +46,21 @@ TEST(Palette, HoldsTwentyThreeNamesAndGivesAFreshListEachCall) {
     EXPECT_FALSE(tavrik::getColor(""));
 }
 
-TEST(ColourRamp, RunsFromGreenThroughYellowToRed) {
+TEST(ColourRamp, RunsFromGreenThroughYellowToRedAndIsAColourForAnyInput) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const Color green{0.24, 0.72, 0}, red{0.72, 0.24, 0};
     struct Case { double v; Color rgb; };
-    const Case cases[] = {{0, {0.24, 0.72, 0}},  {10, {0.24, 0.72, 0}}, {30, {0.48, 0.72, 0}}, {47, {0.684, 0.72, 0}},
-                          {48, {0.72, 0.72, 0}}, {50, {0.72, 0.72, 0}}, {52, {0.72, 0.72, 0}}, {70, {0.72, 0.48, 0}},
-                          {90, {0.72, 0.24, 0}}, {95, {0.72, 0.24, 0}}};
+    const Case cases[] = {{0, green},  {10, green}, {30, {0.48, 0.72, 0}}, {47, {0.684, 0.72, 0}},
+                          {48, {0.72, 0.72, 0}}, {50, {0.72, 0.72, 0}}, {52, {0.72, 0.72, 0}}, {53, {0.72, 0.684, 0}},
+                          {70, {0.72, 0.48, 0}}, {90, red}, {95, red},
+                          // out of range and not numbers: the ends of the ramp, never a component outside 0..1
+                          {-1e300, green}, {1e300, red}, {-inf, green}, {inf, red}, {nan, green}, {-nan, green}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
         expectColor(tavrik::hsl(c.v), c.rgb, 1e-9);
+        const auto same = utils::hsl(c.v);   // one ramp under both names
+        expectColor({same[0], same[1], same[2]}, c.rgb, 1e-9);
     }
 }
 
