@@ -31,6 +31,8 @@ TavrikLib::TavrikLib(Deps deps)
       transitions_(deps.platform.transitions()),
       reachability_(deps.reachability),
       cfg_(std::move(deps.config)) {
+    pieMask_ = display_.newMask(QString::fromLatin1(PieMaskFile));
+    if (!pieMask_) qWarning().noquote() << "toolkit: no pie chart mask" << PieMaskFile;
     factoryPresetTbl_ = {QStringLiteral("Stabilize"), QStringLiteral("Easy"), QStringLiteral("Medium"),
                          QStringLiteral("Hard")};
     checkNewPatternNames();
@@ -211,10 +213,15 @@ int TavrikLib::fitTextToWidth(const QString& text, const QString& font, double w
     return size;
 }
 
-void TavrikLib::setSharpStroke(plat::DisplayObject* obj, const Color& colour, double width) {
+void TavrikLib::outlineWith(plat::DisplayObject* obj, const QString& brushFile, const Color& colour, double width) {
     if (!obj || colour.size() < 3) return;
     obj->setStrokeColor(colour[0], colour[1], colour[2]);
     obj->setStrokeWidth(width);
+    obj->setStrokeImage(brushFile);
+}
+
+void TavrikLib::setSharpStroke(plat::DisplayObject* obj, const Color& colour, double width) {
+    outlineWith(obj, QStringLiteral("images/stroke.png"), colour, width);
 }
 
 } // namespace tavrik

@@ -316,9 +316,9 @@ public:
         plat::Reachability* reachability = nullptr;   // null: the internet counts as unreachable
         ToolkitConfig config = {};
     };
-    // Loads the toolkit: starts the native-field list, sets the factory
-    // preset names, migrates the legacy protocol table and registers the
-    // reachability listener.
+    // Loads the toolkit: loads the pie charts' mask, starts the native-field
+    // list, sets the factory preset names, migrates the legacy protocol
+    // table and registers the reachability listener.
     explicit TavrikLib(Deps deps);
     ~TavrikLib();
     TavrikLib(const TavrikLib&) = delete;
@@ -391,10 +391,18 @@ public:
     static void fitImage(plat::DisplayObject* image, double width, double height, bool allowEnlarge);
     double getTextHeight(const QString& text, const QString& font, double size, double wrapWidth = 100);
     int fitTextToWidth(const QString& text, const QString& font, double width, int maxSize = 200);
+    // An outline of that width painted with the sharp brush "images/stroke.png" in the colour.
     static void setSharpStroke(plat::DisplayObject* obj, const Color& colour = {1, 1, 1}, double width = 3);
 
     // --- pie chart ---
+    // Slices drawn out to twice the radius, each filled and outlined 2 wide
+    // with the soft brush "images/brush.png" in its colour, in a group whose
+    // origin is the centre, masked by "images/mask.png" at a mask scale of
+    // 0.52: the disc that shows is the mask's opening scaled by 0.52 (10
+    // across the radius).
     plat::Group* createPieChart(plat::Group* parent, std::vector<PieSlice>& values, double radius);
+    static constexpr const char* PieMaskFile = "images/mask.png";
+    static constexpr double PieMaskScale = 0.52;
 
     // --- connectivity ---
     // Answers at once from the platform's reachability state and stores it
@@ -441,6 +449,8 @@ private:
     // A colour of the palette the toolkit knows it has.
     static Color paletteColour(const char* name);
     static void fillWith(plat::DisplayObject* o, const Color& c, double a = 1.0);
+    // An outline painted with a brush picture in the colour.
+    static void outlineWith(plat::DisplayObject* obj, const QString& brushFile, const Color& colour, double width);
 
     struct Modal {
         QPointer<plat::DisplayObject> group;
@@ -486,6 +496,7 @@ private:
     plat::Transitions& transitions_;
     plat::Reachability* reachability_;
     ToolkitConfig cfg_;
+    std::shared_ptr<const plat::Mask> pieMask_;
     std::vector<std::shared_ptr<Modal>> modals_;
     std::vector<QPointer<plat::WidgetHost>> nativeFields_;
     std::vector<std::shared_ptr<Alert>> alerts_;

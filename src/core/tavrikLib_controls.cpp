@@ -119,12 +119,19 @@ Slider* TavrikLib::createSlider(plat::Group* parent, int value, const QString& i
     vo.text = QString::number(sl->value_);
     vo.fontSize = 15;
     vo.font = cfg_.fontName;
-    auto* vt = display_.newText(g, vo);
+    auto* vt = display_.newText(nullptr, vo);
     vt->setFillColor(0, 0, 0);
     vt->setAnchor(0, 0.5);
-    vt->setPos(-left - 15, 0);
-    vt->setVisible(false);
+    vt->setPos(g->x() + width - 15, 0);
     sl->valueTxt = vt;
+    // The text is the caller's to insert; one still on the stage goes with
+    // the slider (not while the whole tree goes: the stage then lists nothing).
+    QPointer<plat::Text> vp = vt;
+    QObject::connect(g, &QObject::destroyed, [vp] {
+        if (!vp || vp->isRemoved()) return;
+        const auto& onStage = vp->display().stage().children();
+        if (std::find(onStage.begin(), onStage.end(), vp.data()) != onStage.end()) vp->removeSelf();
+    });
 
     // The whole track takes touches; the handle follows the finger.
     auto* hit = display_.newRect(g, 0, 0, width + 20, 30);

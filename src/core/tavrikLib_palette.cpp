@@ -89,12 +89,13 @@ plat::Group* TavrikLib::createPieChart(plat::Group* parent, std::vector<PieSlice
     plat::Group* g = display_.newGroup(parent);
     g->id = QStringLiteral("pieChart");
     for (const PieSector& s : layOutPie(values)) {
-        // A sector: the centre and points on the arc no more than 5 degrees apart.
+        // The centre and points at twice the radius on the slice's rays: no
+        // two rays are more than 90 degrees apart, so the polygon covers the
+        // sector out to the radius, and the mask cuts it round.
         std::vector<QPointF> pts{{0, 0}};
-        const int steps = std::max(1, static_cast<int>(std::ceil(s.sweep / 5.0)));
-        for (int i = 0; i <= steps; ++i) {
-            const double a = (s.start + s.sweep * i / steps) * M_PI / 180.0;
-            pts.emplace_back(radius * std::cos(a), radius * std::sin(a));
+        for (const double ray : pieRays(s.start, s.sweep)) {
+            const double a = ray * M_PI / 180.0;
+            pts.emplace_back(2 * radius * std::cos(a), 2 * radius * std::sin(a));
         }
         double l = 0, t = 0, r = 0, b = 0;
         for (const QPointF& p : pts) {
@@ -105,8 +106,9 @@ plat::Group* TavrikLib::createPieChart(plat::Group* parent, std::vector<PieSlice
         poly->id = QStringLiteral("pieSlice");
         if (r > l && b > t) poly->setAnchor(-l / (r - l), -t / (b - t));
         fillWith(poly, s.color);
-        setSharpStroke(poly, s.color, 0);
+        outlineWith(poly, QStringLiteral("images/brush.png"), s.color, 2);
     }
+    if (pieMask_) g->setMask(pieMask_, PieMaskScale, PieMaskScale);
     return g;
 }
 

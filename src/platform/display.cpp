@@ -439,19 +439,50 @@ void Shape::setStrokeImage(const QString& file) {
 }
 
 void Shape::applyStyle() {
-    strokePaint_ = QImage();
-    if (strokePicture_.isNull()) return;
-    // Multiply every pixel, its opacity included, by the stroke colour.
-    QImage t = strokePicture_;
-    for (int y = 0; y < t.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(t.scanLine(y));
-        for (int x = 0; x < t.width(); ++x) {
-            const QRgb px = row[x];
-            row[x] = qRgba(qRed(px) * stroke_.red() / 255, qGreen(px) * stroke_.green() / 255,
-                           qBlue(px) * stroke_.blue() / 255, qAlpha(px) * stroke_.alpha() / 255);
-        }
+    strokeBands_.clear();
+    const QImage& pic = strokePicture_;
+    if (pic.isNull()) return;
+    // The opacity from the edges inwards: row k and its mirror row, in the middle column.
+    const int h = pic.height(), mid = pic.width() / 2;
+    const QColor centre = pic.pixelColor(mid, h / 2);
+    const QColor tint = QColor::fromRgbF(stroke_.redF() * centre.redF(), stroke_.greenF() * centre.greenF(),
+                                         stroke_.blueF() * centre.blueF());
+    // Each band is drawn over the wider ones, so its own opacity is what
+    // takes the composite from the outer row's opacity to this row's.
+    double shown = 0;
+    for (int k = 0; k < (h + 1) / 2; ++k) {
+        const double row = (pic.pixelColor(mid, k).alphaF() + pic.pixelColor(mid, h - 1 - k).alphaF()) / 2;
+        const double want = row * stroke_.alphaF();
+        if (want <= shown + 1e-3) continue;
+        QColor c = tint;
+        c.setAlphaF(float(1 - (1 - want) / (1 - shown)));
+        strokeBands_.push_back({double(h - 2 * k) / h, c});
+        shown = want;
+        if (shown >= 1) break;
     }
-    strokePaint_ = t;
+}
+
+void Shape::paintShape(QPainter* p, const QBrush& fillBrush, const QPen& outline,
+                       const std::function<void()>& draw) const {
+    if (strokeBands_.empty() || outline.style() == Qt::NoPen) {
+        p->setPen(outline);
+        p->setBrush(fillBrush);
+        draw();
+        return;
+    }
+    if (fillBrush.style() != Qt::NoBrush) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(fillBrush);
+        draw();
+    }
+    p->setBrush(Qt::NoBrush);
+    for (const StrokeBand& band : strokeBands_) {
+        QPen pen = outline;
+        pen.setWidthF(outline.widthF() * band.widthShare);
+        pen.setColor(band.colour);
+        p->setPen(pen);
+        draw();
+    }
 }
 
 QBrush Shape::brush(const QRectF& r) const {
@@ -467,12 +498,6 @@ QBrush Shape::brush(const QRectF& r) const {
 QPen Shape::pen() const {
     if (strokeWidth_ <= 0 || stroke_.alpha() == 0) return QPen(Qt::NoPen);
     QPen p(stroke_, strokeWidth_);
-    if (!strokePaint_.isNull() && strokePaint_.height() > 0) {
-        QBrush paint(strokePaint_);
-        const double k = strokeWidth_ / strokePaint_.height();
-        paint.setTransform(QTransform::fromScale(k, k));
-        p.setBrush(paint);
-    }
     p.setJoinStyle(Qt::MiterJoin);
     return p;
 }
@@ -495,10 +520,10 @@ QRectF Rect::localRect() const { return {0, 0, w_, h_}; }
 
 void Rect::paint(QPainter* p) const {
     const QRectF r = drawnRect();
-    p->setPen(pen());
-    p->setBrush(brush(r));
-    if (radius_ > 0) p->drawRoundedRect(r, radius_, radius_);
-    else p->drawRect(r);
+    paintShape(p, brush(r), pen(), [&] {
+        if (radius_ > 0) p->drawRoundedRect(r, radius_, radius_);
+        else p->drawRect(r);
+    });
 }
 
 Circle::Circle(Display& d, double r) : Shape(d, new ObjectItem), r_(std::max(0.0, r)) {}
@@ -512,9 +537,7 @@ QRectF Circle::localRect() const { return {-r_, -r_, 2 * r_, 2 * r_}; }
 
 void Circle::paint(QPainter* p) const {
     const QRectF r = drawnRect();
-    p->setPen(pen());
-    p->setBrush(brush(r));
-    p->drawEllipse(r);
+    paintShape(p, brush(r), pen(), [&] { p->drawEllipse(r); });
 }
 
 Path::Path(Display& d, std::vector<QPointF> pts, bool closed) : Shape(d, new ObjectItem), pts_(std::move(pts)), closed_(closed) {
@@ -560,15 +583,11 @@ void Path::paint(QPainter* p) const {
     for (const QPointF& pt : pts_) poly << pt + off;
     QPen pn = pen();
     if (closed_) {
-        p->setPen(pn);
-        p->setBrush(brush(poly.boundingRect()));
-        p->drawPolygon(poly);
+        paintShape(p, brush(poly.boundingRect()), pn, [&] { p->drawPolygon(poly); });
     } else {
         pn.setCapStyle(Qt::FlatCap);
         pn.setJoinStyle(Qt::RoundJoin);
-        p->setPen(pn);
-        p->setBrush(Qt::NoBrush);
-        p->drawPolyline(poly);
+        paintShape(p, QBrush(Qt::NoBrush), pn, [&] { p->drawPolyline(poly); });
     }
 }
 

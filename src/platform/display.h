@@ -239,9 +239,10 @@ public:
     void setStrokeWidth(double w) override;
     // Optional linear gradient fill, top to bottom or left to right.
     void setGradient(QColor from, QColor to, bool vertical = true);
-    // The picture's colours times the stroke colour, tiled along the outline
-    // at the scale that makes its height the stroke width. A file that
-    // cannot be read paints the plain colour.
+    // The picture is a brush seen across the line: its middle column, top to
+    // bottom, is the outline's opacity from one edge to the other (a soft
+    // brush gives soft edges, a solid one a sharp line), in the stroke colour
+    // times the picture's. A file that cannot be read paints the plain colour.
     void setStrokeImage(const QString& file) override;
     QString strokeImage() const override { return strokeFile_; }
 
@@ -250,10 +251,20 @@ protected:
     void applyStyle() override;
     QBrush brush(const QRectF& r) const;
     QPen pen() const;
+    // Fills with fillBrush and outlines with outline (or the stroke picture's
+    // bands of it), drawing the shape with draw().
+    void paintShape(QPainter* p, const QBrush& fillBrush, const QPen& outline, const std::function<void()>& draw) const;
     bool gradient_ = false, gradientVertical_ = true;
     QColor gradFrom_, gradTo_;
     QString strokeFile_;
-    QImage strokePicture_, strokePaint_;   // as read, and tinted by the stroke colour
+    QImage strokePicture_;
+    // The outline as nested strokes, widest first: a share of the stroke
+    // width and its colour; empty for a plain outline.
+    struct StrokeBand {
+        double widthShare;
+        QColor colour;
+    };
+    std::vector<StrokeBand> strokeBands_;
 };
 
 class Rect : public Shape {

@@ -6,10 +6,17 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegion>
+#include <QTransform>
+#include <algorithm>
 
 namespace plat {
 
 namespace {
+
+// Masks with fewer pixels than this along their longest side are traced
+// enlarged, at most this many times.
+constexpr int kTraceSide = 256;
+constexpr int kMaxTraceScale = 8;
 
 const QImage& nullImage() {
     static const QImage none;
@@ -67,9 +74,17 @@ QByteArray Picture::encode(const char* format, int quality) const {
 
 Mask::Mask(const Picture& picture) : size_(picture.size()) {
     if (picture.isNull()) return;
+    // A small mask is traced on a smooth enlargement, so that its outline
+    // follows the drawing in steps finer than its pixels.
+    const int longest = std::max(size_.width(), size_.height());
+    const int k = std::clamp(kTraceSide / std::max(1, longest), 1, kMaxTraceScale);
+    const QImage traced = k == 1 ? picture.image()
+                                 : picture.image().scaled(size_ * k, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainterPath pixels;
-    pixels.addRegion(whiteRegion(picture.image()));
-    outline_ = pixels.simplified().translated(-size_.width() / 2.0, -size_.height() / 2.0);
+    pixels.addRegion(whiteRegion(traced));
+    outline_ = QTransform::fromScale(1.0 / k, 1.0 / k)
+                   .map(pixels.simplified())
+                   .translated(-size_.width() / 2.0, -size_.height() / 2.0);
 }
 
 // ---------------------------------------------------------------- photo album

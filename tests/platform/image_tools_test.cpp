@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 namespace plat::testing {
 namespace {
@@ -77,6 +78,17 @@ TEST_F(ImageToolsTest, AMaskShowsItsWhitePartCentredOnTheGroupAndScaled) {
         EXPECT_EQ(display.topMostAt(100 + c.dx, 100 + c.dy) == r, c.red) << "touches follow the mask";
     }
 
+    // The outline follows the drawn disc more finely than the mask's pixels.
+    auto* fine = display.newGroup();
+    fine->setPos(200, 300);
+    display.newRect(fine, 0, 0, 100, 100)->addTouchListener([](TouchEvent&) { return true; });
+    fine->setMask(mask);
+    for (double angle : {0.0, 30.0, 45.0, 60.0}) {
+        const double a = angle * M_PI / 180;
+        EXPECT_TRUE(fine->clipContains({15.6 * std::cos(a), 15.6 * std::sin(a)})) << angle;
+        EXPECT_FALSE(fine->clipContains({16.4 * std::cos(a), 16.4 * std::sin(a)})) << angle;
+    }
+
     g->setClip(QRectF(-5, -5, 10, 10));
     EXPECT_EQ(g->mask(), nullptr) << "another clip replaces the mask";
     g->setMask(mask);
@@ -85,43 +97,58 @@ TEST_F(ImageToolsTest, AMaskShowsItsWhitePartCentredOnTheGroupAndScaled) {
     EXPECT_TRUE(near(at(display.render(1), 150, 150, 1), Qt::red));
 }
 
-TEST_F(ImageToolsTest, AnImageStrokeIsThePictureInTheStrokeColour) {
+TEST_F(ImageToolsTest, AnImageStrokeIsTheBrushSeenAcrossTheLineInTheStrokeColour) {
     display.setBackgroundColor(0, 0, 0);
-    // Left half white, right half clear: the stroke is the picture's pattern, tinted.
-    QImage half(8, 8, QImage::Format_ARGB32);
-    half.fill(Qt::transparent);
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 8; ++y) half.setPixelColor(x, y, Qt::white);
-    const QString file = tmp.filePath("half.png");
-    ASSERT_TRUE(half.save(file));
+    // A brush 8 high: the outer quarter on each side clear, the middle half
+    // white, the rows in between half opaque.
+    QImage brush(4, 8, QImage::Format_ARGB32);
+    const int alpha[8] = {0, 0, 128, 255, 255, 128, 0, 0};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) brush.setPixelColor(x, y, QColor(255, 255, 255, alpha[y]));
+    const QString file = tmp.filePath("brush.png");
+    ASSERT_TRUE(brush.save(file));
 
-    auto* plain = display.newRect(nullptr, 80, 100, 100, 100);
-    plain->setFillColor(0, 0, 0, 0);
-    plain->setStrokeColor(0, 1, 0);
-    plain->setStrokeWidth(16);
-    auto* painted = display.newRect(nullptr, 240, 100, 100, 100);
-    painted->setFillColor(0, 0, 0, 0);
-    painted->setStrokeColor(0, 1, 0);
-    painted->setStrokeWidth(16);
-    painted->setStrokeImage(file);
+    auto outlined = [&](double x, const QString& image) {
+        auto* r = display.newRect(nullptr, x, 120, 100, 100);
+        r->setFillColor(0, 0, 0, 0);
+        r->setStrokeColor(0, 1, 0);
+        r->setStrokeWidth(16);
+        r->setStrokeImage(image);
+        return r;
+    };
+    auto* plain = outlined(80, {});
+    auto* painted = outlined(240, file);
     EXPECT_EQ(painted->strokeImage(), file);
+    EXPECT_EQ(plain->strokeImage(), QString());
+    auto* line = display.newLine(nullptr, 20, 300, 300, 300);
+    line->setStrokeColor(0, 1, 0);
+    line->setStrokeWidth(16);
+    line->setStrokeImage(file);
 
     const QImage img = display.render(1);
-    // Along the painted top edge (y = 50) the pattern repeats every 16 units: green, then clear.
-    int green = 0, dark = 0;
-    for (int x = 200; x < 280; ++x) {
-        const QColor c = img.pixelColor(x, 50);
-        if (near(c, Qt::green, 30)) ++green;
-        else if (near(c, Qt::black, 30)) ++dark;
+    img.save(outDir() + "/platform_image_stroke.png");
+    // Across an edge (at 0) from outside to inside: the plain outline is green
+    // over its whole width, the painted one only where the brush is opaque,
+    // and the same along a horizontal and a vertical edge and a line.
+    struct Case { double offset; bool plainGreen; int paintedGreen; };   // paintedGreen: 0 none, 1 half, 2 full
+    const Case cases[] = {{-7.5, true, 0}, {-5.5, true, 0}, {-3.5, true, 1}, {-1.5, true, 2},
+                          {1.5, true, 2},  {3.5, true, 1},  {5.5, true, 0},  {7.5, true, 0}};
+    auto greenOf = [&](double x, double y) { return img.pixelColor(int(x), int(y)).green(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(greenOf(80, 70 + c.offset) > 240, c.plainGreen) << "top edge, plain";
+        for (auto [x, y] : {std::pair{240.0, 70 + c.offset}, std::pair{190 + c.offset, 120.0},
+                            std::pair{160.0, 300 + c.offset}}) {
+            const int g = greenOf(x, y);
+            if (c.paintedGreen == 2) EXPECT_GT(g, 240) << x << "," << y;
+            else if (c.paintedGreen == 1) EXPECT_TRUE(g > 80 && g < 180) << x << "," << y << ": " << g;
+            else EXPECT_LT(g, 20) << x << "," << y;
+        }
     }
-    EXPECT_GT(green, 25);
-    EXPECT_GT(dark, 25);
-    for (int x = 40; x < 120; ++x) ASSERT_TRUE(near(img.pixelColor(x, 50), Qt::green)) << x;
 
     // A picture that cannot be read paints the plain colour.
     painted->setStrokeImage(tmp.filePath("missing.png"));
-    const QImage again = display.render(1);
-    for (int x = 200; x < 280; ++x) ASSERT_TRUE(near(again.pixelColor(x, 50), Qt::green)) << x;
+    EXPECT_GT(display.render(1).pixelColor(240, 63).green(), 240);
 }
 
 TEST_F(ImageToolsTest, ThePhotoAlbumKeepsEveryPictureUnderItsOwnName) {
