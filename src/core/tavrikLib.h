@@ -290,7 +290,11 @@ public:
     int value() const { return value_; }
     void setValue(int v);                         // without calling back
     double width() const { return width_; }
-    QPointer<plat::Text> valueTxt;                // not inserted anywhere: the caller places it
+    // Black, size 15, showing the value it was made with; not in the slider
+    // but on the stage, its left edge at the slider's x + width - 15 and its
+    // middle at y = 0. The caller inserts, places, colours and updates it;
+    // one still on the stage goes with the slider.
+    QPointer<plat::Text> valueTxt;
     QPointer<plat::DisplayObject> handle;
 
 private:
