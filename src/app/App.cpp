@@ -5,10 +5,10 @@
 
 namespace {
 
-cloud::ServiceConfig configFor(const AppOptions& o) {
+cloud::ServiceConfig configFor(const AppOptions& o, const plat::Storage& storage) {
     if (o.config) return *o.config;
     const QString path = o.platform.configFile.isEmpty() ? cloud::ServiceConfig::defaultPath() : o.platform.configFile;
-    cloud::ServiceConfig::LoadResult loaded = cloud::ServiceConfig::load(path);
+    cloud::ServiceConfig::LoadResult loaded = cloud::ServiceConfig::load(storage, path);
     if (!loaded.error.isEmpty()) qWarning().noquote() << "config:" << loaded.error;
     return loaded.config;
 }
@@ -23,7 +23,7 @@ QRandomGenerator randomFor(const AppOptions& o) {
 App::App(AppOptions options)
     : options_(std::move(options)),
       platform_(std::make_unique<plat::Platform>(options_.platform)),
-      config_(configFor(options_)),
+      config_(configFor(options_, platform_->storage())),
       strings_(std::make_unique<AppStrings>(config_.text(QStringLiteral("portalHost")))),
       random_(randomFor(options_)) {
     plat::Platform& p = *platform_;

@@ -1,24 +1,25 @@
 #include "cloud/serviceConfig.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/storage.h"
+
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QStandardPaths>
 
 namespace cloud {
 
-ServiceConfig::LoadResult ServiceConfig::load(const QString& path) {
+ServiceConfig::LoadResult ServiceConfig::load(const plat::Storage& storage, const QString& path) {
     LoadResult out;
-    QFile file(path);
-    if (!file.exists()) return out;
+    const QString file = QDir::current().absoluteFilePath(path);
+    if (!storage.exists(file)) return out;
     out.found = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.error = QStringLiteral("cannot read the configuration file %1: %2").arg(path, file.errorString());
+    const std::optional<QByteArray> bytes = storage.readBytes(file);
+    if (!bytes) {
+        out.error = QStringLiteral("cannot read the configuration file %1").arg(path);
         return out;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         // The parser's message names a position, never the text around it.
         out.error = QStringLiteral("the configuration file %1 is not valid JSON (%2 at offset %3)")
@@ -44,9 +45,7 @@ QString ServiceConfig::pathFromArguments(const QStringList& arguments) {
     return defaultPath();
 }
 
-QString ServiceConfig::defaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/config.json");
-}
+QString ServiceConfig::defaultPath() { return plat::Storage::appDataFolder() + QStringLiteral("/config.json"); }
 
 QString ServiceConfig::text(const QString& key, const QString& fallback) const {
     const QJsonValue v = values_.value(key);

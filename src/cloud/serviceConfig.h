@@ -23,6 +23,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace plat {
+class Storage;
+}
+
 namespace cloud {
 
 class ServiceConfig {
@@ -39,9 +43,11 @@ public:
     explicit ServiceConfig(QJsonObject values) : values_(std::move(values)) {}
 
     struct LoadResult;
-    // Reads the file. `error` is empty when the file was read or is absent
-    // (`found` tells which), else says what was wrong, without any value.
-    static LoadResult load(const QString& path);
+    // Reads the file through the app's storage; a relative path is taken
+    // from the working folder, as on a command line. `error` is empty when
+    // the file was read or is absent (`found` tells which), else says what
+    // was wrong, without any value.
+    static LoadResult load(const plat::Storage& storage, const QString& path);
     // The file named by `--config FILE` / `--config=FILE` in the program's
     // arguments, else defaultPath().
     static QString pathFromArguments(const QStringList& arguments);

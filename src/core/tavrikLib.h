@@ -11,11 +11,18 @@
 // the platform's Dispatcher, whose error sink (the app context's error log)
 // records each escaping exception. Its text fields take the keyboard focus
 // through the platform's Keyboard.
+//
+// The sources are one per section beside this header: tavrikLib.cpp (the
+// object, the dialogs' shared pieces and the utilities), tavrikLib_alerts,
+// _tooltips (tooltips, toast, readiness), _buttons (buttons and touch),
+// _controls (check box and slider), _screenshots, _palette (palette, colour
+// ramp, pie chart), _protocols, _connectivity and _overlays (the overlays no
+// screen opens yet).
 #include "platform/display.h"
+#include "platform/image_tools.h"
 #include "platform/native_text.h"
 #include "platform/scheduler.h"
 
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -50,7 +57,8 @@ using Color = std::vector<double>;
 std::optional<Color> getColor(const QString& name);
 const QStringList& paletteNames();
 
-// Green (low values) through yellow to red (high values) for 10..90.
+// Green (low values) through yellow to red (high values) for 10..90: the
+// ramp of utils::hsl as a colour list.
 Color hsl(double value);
 
 // ---------------------------------------------------------------- pie chart
@@ -282,7 +290,11 @@ public:
     int value() const { return value_; }
     void setValue(int v);                         // without calling back
     double width() const { return width_; }
-    QPointer<plat::Text> valueTxt;                // not inserted anywhere: the caller places it
+    // Black, size 15, showing the value it was made with; not in the slider
+    // but on the stage, its left edge at the slider's x + width - 15 and its
+    // middle at y = 0. The caller inserts, places, colours and updates it;
+    // one still on the stage goes with the slider.
+    QPointer<plat::Text> valueTxt;
     QPointer<plat::DisplayObject> handle;
 
 private:
@@ -308,9 +320,9 @@ public:
         plat::Reachability* reachability = nullptr;   // null: the internet counts as unreachable
         ToolkitConfig config = {};
     };
-    // Loads the toolkit: starts the native-field list, sets the factory
-    // preset names, migrates the legacy protocol table and registers the
-    // reachability listener.
+    // Loads the toolkit: loads the pie charts' mask, starts the native-field
+    // list, sets the factory preset names, migrates the legacy protocol
+    // table and registers the reachability listener.
     explicit TavrikLib(Deps deps);
     ~TavrikLib();
     TavrikLib(const TavrikLib&) = delete;
@@ -364,7 +376,7 @@ public:
 
     // --- screen captures ---
     // Saves a picture into the photo album; true when it was saved.
-    using PhotoSaver = std::function<bool(const QImage&)>;
+    using PhotoSaver = std::function<bool(const plat::Picture&)>;
     void setPhotoSaver(PhotoSaver saver) { photoSaver_ = std::move(saver); }
     // Only while the setting autoScreenshot is on: stamps the user name and
     // the time and saves the screen into the photo album. A failed save says
@@ -383,10 +395,18 @@ public:
     static void fitImage(plat::DisplayObject* image, double width, double height, bool allowEnlarge);
     double getTextHeight(const QString& text, const QString& font, double size, double wrapWidth = 100);
     int fitTextToWidth(const QString& text, const QString& font, double width, int maxSize = 200);
+    // An outline of that width painted with the sharp brush "images/stroke.png" in the colour.
     static void setSharpStroke(plat::DisplayObject* obj, const Color& colour = {1, 1, 1}, double width = 3);
 
     // --- pie chart ---
+    // Slices drawn out to twice the radius, each filled and outlined 2 wide
+    // with the soft brush "images/brush.png" in its colour, in a group whose
+    // origin is the centre, masked by "images/mask.png" at a mask scale of
+    // 0.52: the disc that shows is the mask's opening scaled by 0.52 (10
+    // across the radius).
     plat::Group* createPieChart(plat::Group* parent, std::vector<PieSlice>& values, double radius);
+    static constexpr const char* PieMaskFile = "images/mask.png";
+    static constexpr double PieMaskScale = 0.52;
 
     // --- connectivity ---
     // Answers at once from the platform's reachability state and stores it
@@ -429,6 +449,13 @@ public:
     void setConfig(ToolkitConfig config) { cfg_ = std::move(config); }
 
 private:
+    static constexpr double kPressScale = 0.8;   // a pressed button's size
+    // A colour of the palette the toolkit knows it has.
+    static Color paletteColour(const char* name);
+    static void fillWith(plat::DisplayObject* o, const Color& c, double a = 1.0);
+    // An outline painted with a brush picture in the colour.
+    static void outlineWith(plat::DisplayObject* obj, const QString& brushFile, const Color& colour, double width);
+
     struct Modal {
         QPointer<plat::DisplayObject> group;
         bool closed = false;
@@ -461,7 +488,7 @@ private:
     std::shared_ptr<ToolTip> finishToolTip(std::shared_ptr<ToolTip> t, const ToolTipOptions& o, double cx,
                                            double buttonW, double buttonBottom);
     void setNativeFieldsVisible(bool visible);
-    bool savePhoto(const QImage& img);
+    bool savePhoto(const plat::Picture& picture);
     void call(const char* where, const std::function<void()>& fn);
 
     plat::Platform& platform_;
@@ -473,6 +500,7 @@ private:
     plat::Transitions& transitions_;
     plat::Reachability* reachability_;
     ToolkitConfig cfg_;
+    std::shared_ptr<const plat::Mask> pieMask_;
     std::vector<std::shared_ptr<Modal>> modals_;
     std::vector<QPointer<plat::WidgetHost>> nativeFields_;
     std::vector<std::shared_ptr<Alert>> alerts_;

@@ -167,6 +167,8 @@ void print_r(const QJsonValue& table);
 
 // The signal-quality colour ramp: green at 10 and below, pure yellow from
 // 47 to 53 (exclusive), red at 90 and above; red, green and blue from 0 to 1.
+// A value that is not a number (no reading) gives the colour of 10, so the
+// result is always a colour. The toolkit's hsl is this ramp.
 std::array<double, 3> hsl(double value);
 
 // --- blinking (the timers live on the object, in its props) ---

@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QStyleOptionGraphicsItem>
 #include <QWidget>
+#include <QtDebug>
 #include <QtMath>
 #include <cmath>
 
@@ -344,6 +345,7 @@ DisplayObject* Group::findById(const QString& id, bool recursive) const {
 
 void Group::setClip(const QRectF& localRect) {
     clip_ = true;
+    mask_.reset();
     clipRect_ = localRect;
     clipPath_ = QPainterPath();
     auto* oi = static_cast<ObjectItem*>(item_);
@@ -362,6 +364,17 @@ void Group::setClipPath(const QPainterPath& localPath) {
     geometryChanged();
 }
 
+void Group::setMask(std::shared_ptr<const Mask> mask, double scaleX, double scaleY) {
+    maskScaleX_ = scaleX;
+    maskScaleY_ = scaleY;
+    if (!mask) {
+        clearClip();
+        return;
+    }
+    setClipPath(QTransform::fromScale(scaleX, scaleY).map(mask->outline()));
+    mask_ = std::move(mask);
+}
+
 bool Group::clipContains(const QPointF& local) const {
     if (!clip_) return true;
     if (clipPath_.isEmpty()) return containsClosed(clipRect_, local);
@@ -370,6 +383,7 @@ bool Group::clipContains(const QPointF& local) const {
 
 void Group::clearClip() {
     clip_ = false;
+    mask_.reset();
     clipPath_ = QPainterPath();
     auto* oi = static_cast<ObjectItem*>(item_);
     oi->clipping = false;
@@ -412,7 +426,64 @@ void Shape::setGradient(QColor from, QColor to, bool vertical) {
     item_->update();
 }
 
-void Shape::applyStyle() {}
+void Shape::setStrokeImage(const QString& file) {
+    strokeFile_ = file;
+    strokePicture_ = QImage();
+    if (!file.isEmpty()) {
+        const QString path = display_.resolveFile(file);
+        if (QFileInfo(path).isFile()) strokePicture_ = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        if (strokePicture_.isNull()) qWarning().noquote() << "display: no stroke picture" << file;
+    }
+    applyStyle();
+    item_->update();
+}
+
+void Shape::applyStyle() {
+    strokeBands_.clear();
+    const QImage& pic = strokePicture_;
+    if (pic.isNull()) return;
+    // The opacity from the edges inwards: row k and its mirror row, in the middle column.
+    const int h = pic.height(), mid = pic.width() / 2;
+    const QColor centre = pic.pixelColor(mid, h / 2);
+    const QColor tint = QColor::fromRgbF(stroke_.redF() * centre.redF(), stroke_.greenF() * centre.greenF(),
+                                         stroke_.blueF() * centre.blueF());
+    // Each band is drawn over the wider ones, so its own opacity is what
+    // takes the composite from the outer row's opacity to this row's.
+    double shown = 0;
+    for (int k = 0; k < (h + 1) / 2; ++k) {
+        const double row = (pic.pixelColor(mid, k).alphaF() + pic.pixelColor(mid, h - 1 - k).alphaF()) / 2;
+        const double want = row * stroke_.alphaF();
+        if (want <= shown + 1e-3) continue;
+        QColor c = tint;
+        c.setAlphaF(float(1 - (1 - want) / (1 - shown)));
+        strokeBands_.push_back({double(h - 2 * k) / h, c});
+        shown = want;
+        if (shown >= 1) break;
+    }
+}
+
+void Shape::paintShape(QPainter* p, const QBrush& fillBrush, const QPen& outline,
+                       const std::function<void()>& draw) const {
+    if (strokeBands_.empty() || outline.style() == Qt::NoPen) {
+        p->setPen(outline);
+        p->setBrush(fillBrush);
+        draw();
+        return;
+    }
+    if (fillBrush.style() != Qt::NoBrush) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(fillBrush);
+        draw();
+    }
+    p->setBrush(Qt::NoBrush);
+    for (const StrokeBand& band : strokeBands_) {
+        QPen pen = outline;
+        pen.setWidthF(outline.widthF() * band.widthShare);
+        pen.setColor(band.colour);
+        p->setPen(pen);
+        draw();
+    }
+}
 
 QBrush Shape::brush(const QRectF& r) const {
     if (gradient_) {
@@ -449,10 +520,10 @@ QRectF Rect::localRect() const { return {0, 0, w_, h_}; }
 
 void Rect::paint(QPainter* p) const {
     const QRectF r = drawnRect();
-    p->setPen(pen());
-    p->setBrush(brush(r));
-    if (radius_ > 0) p->drawRoundedRect(r, radius_, radius_);
-    else p->drawRect(r);
+    paintShape(p, brush(r), pen(), [&] {
+        if (radius_ > 0) p->drawRoundedRect(r, radius_, radius_);
+        else p->drawRect(r);
+    });
 }
 
 Circle::Circle(Display& d, double r) : Shape(d, new ObjectItem), r_(std::max(0.0, r)) {}
@@ -466,9 +537,7 @@ QRectF Circle::localRect() const { return {-r_, -r_, 2 * r_, 2 * r_}; }
 
 void Circle::paint(QPainter* p) const {
     const QRectF r = drawnRect();
-    p->setPen(pen());
-    p->setBrush(brush(r));
-    p->drawEllipse(r);
+    paintShape(p, brush(r), pen(), [&] { p->drawEllipse(r); });
 }
 
 Path::Path(Display& d, std::vector<QPointF> pts, bool closed) : Shape(d, new ObjectItem), pts_(std::move(pts)), closed_(closed) {
@@ -514,15 +583,11 @@ void Path::paint(QPainter* p) const {
     for (const QPointF& pt : pts_) poly << pt + off;
     QPen pn = pen();
     if (closed_) {
-        p->setPen(pn);
-        p->setBrush(brush(poly.boundingRect()));
-        p->drawPolygon(poly);
+        paintShape(p, brush(poly.boundingRect()), pn, [&] { p->drawPolygon(poly); });
     } else {
         pn.setCapStyle(Qt::FlatCap);
         pn.setJoinStyle(Qt::RoundJoin);
-        p->setPen(pn);
-        p->setBrush(Qt::NoBrush);
-        p->drawPolyline(poly);
+        paintShape(p, QBrush(Qt::NoBrush), pn, [&] { p->drawPolyline(poly); });
     }
 }
 
@@ -988,6 +1053,17 @@ Image* Display::newImageRect(Group* parent, const QString& file, double w, doubl
 
 Image* Display::newImageRect(Group* parent, const QImage& img, double w, double h) {
     return adopt(new Image(*this, QString(), img, w, h), parent);
+}
+
+Picture Display::loadPicture(const QString& file, const QString& baseDir) const {
+    const QString path = resolveFile(file, baseDir);
+    return path.isEmpty() ? Picture() : Picture(QImage(path));
+}
+
+std::shared_ptr<const Mask> Display::newMask(const QString& file, const QString& baseDir) const {
+    const Picture picture = loadPicture(file, baseDir);
+    if (picture.isNull()) return nullptr;
+    return std::make_shared<const Mask>(picture);
 }
 
 std::shared_ptr<ImageSheet> Display::newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,

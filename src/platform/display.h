@@ -12,6 +12,7 @@
 // group holds a QPointer.
 #include "platform/dispatch.h"
 
+#include "platform/image_tools.h"
 #include "platform/scheduler.h"
 
 #include <QBrush>
@@ -108,6 +109,10 @@ public:
     virtual void setFillColor(double r, double g, double b, double a = 1.0);
     virtual void setStrokeColor(double r, double g, double b, double a = 1.0);
     virtual void setStrokeWidth(double w);
+    // Paints the outline with a picture (a brush) in the stroke colour; an
+    // empty name paints the plain colour. No effect where there is no outline.
+    virtual void setStrokeImage(const QString& file) {}
+    virtual QString strokeImage() const { return {}; }
     QColor fillColor() const { return fill_; }
     QColor strokeColor() const { return stroke_; }
     double strokeWidth() const { return strokeWidth_; }
@@ -190,6 +195,13 @@ public:
     // Clips children to an outline in local units (a mask of any shape);
     // clipRect() is then the outline's bounds.
     void setClipPath(const QPainterPath& localPath);
+    // Clips children to the mask's white part, its centre on the group's
+    // origin and its pixels scaled to local units by the mask scale; null
+    // clears the clip. Another clip replaces the mask.
+    void setMask(std::shared_ptr<const Mask> mask, double scaleX = 1, double scaleY = 1);
+    const Mask* mask() const { return mask_.get(); }
+    double maskScaleX() const { return maskScaleX_; }
+    double maskScaleY() const { return maskScaleY_; }
     void clearClip();
     bool clips() const { return clip_; }
     QRectF clipRect() const { return clipRect_; }
@@ -213,6 +225,8 @@ private:
     bool clip_ = false;
     QRectF clipRect_;
     QPainterPath clipPath_;
+    std::shared_ptr<const Mask> mask_;
+    double maskScaleX_ = 1, maskScaleY_ = 1;
     friend class Display;
     friend class DisplayObject;
 };
@@ -225,14 +239,32 @@ public:
     void setStrokeWidth(double w) override;
     // Optional linear gradient fill, top to bottom or left to right.
     void setGradient(QColor from, QColor to, bool vertical = true);
+    // The picture is a brush seen across the line: its middle column, top to
+    // bottom, is the outline's opacity from one edge to the other (a soft
+    // brush gives soft edges, a solid one a sharp line), in the stroke colour
+    // times the picture's. A file that cannot be read paints the plain colour.
+    void setStrokeImage(const QString& file) override;
+    QString strokeImage() const override { return strokeFile_; }
 
 protected:
     Shape(Display& d, QGraphicsItem* item) : DisplayObject(d, item) {}
     void applyStyle() override;
     QBrush brush(const QRectF& r) const;
     QPen pen() const;
+    // Fills with fillBrush and outlines with outline (or the stroke picture's
+    // bands of it), drawing the shape with draw().
+    void paintShape(QPainter* p, const QBrush& fillBrush, const QPen& outline, const std::function<void()>& draw) const;
     bool gradient_ = false, gradientVertical_ = true;
     QColor gradFrom_, gradTo_;
+    QString strokeFile_;
+    QImage strokePicture_;
+    // The outline as nested strokes, widest first: a share of the stroke
+    // width and its colour; empty for a plain outline.
+    struct StrokeBand {
+        double widthShare;
+        QColor colour;
+    };
+    std::vector<StrokeBand> strokeBands_;
 };
 
 class Rect : public Shape {
@@ -486,6 +518,9 @@ public:
     // A missing file gives an empty, unloaded image (drawn as nothing) rather than a null.
     Image* newImageRect(Group* parent, const QString& file, double w, double h, const QString& baseDir = {});
     Image* newImageRect(Group* parent, const QImage& img, double w, double h);
+    Image* newImageRect(Group* parent, const Picture& picture, double w, double h) {
+        return newImageRect(parent, picture.image(), w, h);
+    }
     std::shared_ptr<ImageSheet> newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,
                                               const QString& baseDir = {});
     std::shared_ptr<ImageSheet> newImageSheet(const QString& file, const std::vector<QRect>& frames,
@@ -514,6 +549,13 @@ public:
     // --- pictures ---
     QImage render(double scale = 1.0) const;            // the whole content area
     QImage renderGroup(const DisplayObject& obj, double scale = 1.0) const;
+    // The same as pictures for the modules (image_tools.h).
+    Picture captureScreen(double scale = 1.0) const { return Picture(render(scale)); }
+    Picture captureObject(const DisplayObject& obj, double scale = 1.0) const { return Picture(renderGroup(obj, scale)); }
+    // The named file as it stands (no "@2x" variant); null when it cannot be read.
+    Picture loadPicture(const QString& file, const QString& baseDir = {}) const;
+    // A mask from the named file; null when it cannot be read.
+    std::shared_ptr<const Mask> newMask(const QString& file, const QString& baseDir = {}) const;
     bool capture(const QString& file, double scale = 2.0) const;           // screen to a PNG/JPG
     bool captureGroup(const DisplayObject& obj, const QString& file, double scale = 2.0) const;
 

@@ -74,7 +74,7 @@ bool leavesFolder(const QString& name, const QString& folder, const QString& res
 
 Storage::Storage(StorageFolders folders) : folders_(std::move(folders)) {
     if (folders_.documents.isEmpty())
-        folders_.documents = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Documents");
+        folders_.documents = appDataFolder() + QStringLiteral("/Documents");
     if (folders_.temporary.isEmpty())
         folders_.temporary = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QLatin1Char('/') + appFolderName();
     if (folders_.caches.isEmpty())
@@ -89,6 +89,8 @@ Storage::Storage(StorageFolders folders) : folders_(std::move(folders)) {
     for (const QString* d : {&folders_.documents, &folders_.temporary, &folders_.caches})
         if (!QDir().mkpath(*d)) qWarning() << "storage: cannot make" << *d;
 }
+
+QString Storage::appDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
 QString Storage::folder(Folder f) const {
     switch (f) {

@@ -39,6 +39,9 @@ public:
 
     // The absolute path of a base folder (without a trailing slash).
     QString folder(Folder f) const;
+    // The platform's private data folder of the app, which holds the default
+    // documents folder (and the deployment's configuration file).
+    static QString appDataFolder();
     // The absolute path of a name inside a base folder.
     QString path(const QString& name, Folder f = Folder::Documents) const;
 

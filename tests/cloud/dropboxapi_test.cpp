@@ -296,7 +296,7 @@ TEST_F(DropboxApiTest, TheTokenNeverAppearsInLogOutput) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(QStringLiteral("{\"fileStoreToken\": \"%1\", oops}").arg(secret).toUtf8());
     bad.close();
-    const auto loaded = cloud::ServiceConfig::load(bad.fileName());
+    const auto loaded = cloud::ServiceConfig::load(storage, bad.fileName());
     qWarning().noquote() << loaded.error;
 
     qInstallMessageHandler(previous);

@@ -55,6 +55,7 @@ TEST_F(StorageTest, DefaultDocumentsFolderIsUnderAppData) {
     EXPECT_TRUE(defaults.folder(Folder::Documents).endsWith("/Documents"));
     EXPECT_TRUE(defaults.folder(Folder::Documents)
                     .startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    EXPECT_EQ(defaults.folder(Folder::Documents), QDir::cleanPath(Storage::appDataFolder() + "/Documents"));
     EXPECT_EQ(defaults.folder(Folder::Resource), QDir::cleanPath(SOLVANE_RESOURCE_DIR));
 }
 

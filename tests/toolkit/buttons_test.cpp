@@ -305,4 +305,60 @@ TEST_F(ButtonTest, SliderFollowsTheFingerFromZeroToHundred) {
     EXPECT_EQ(s->value(), 0);
 }
 
+TEST_F(ButtonTest, TheSlidersValueTextWaitsOnTheStageForItsCaller) {
+    for (double width : {200.0, 255.0}) {
+        SCOPED_TRACE(width);
+        tavrik::Slider* s = tk->createSlider(nullptr, 40, "slider", {}, width);
+        QPointer<plat::Text> t = s->valueTxt;
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->text(), "40");
+        EXPECT_EQ(t->fontSize(), 15);
+        EXPECT_EQ(t->fillColor(), QColor(Qt::black));
+        EXPECT_EQ(t->parentGroup(), &d.stage()) << "not in the slider";
+        // Its left edge at the slider's x plus the slider's width minus 15, its middle at y = 0.
+        EXPECT_NEAR(t->contentBounds().left(), s->group()->x() + width - 15, 1e-9);
+        EXPECT_NEAR(t->contentBounds().center().y(), 0, 1e-9);
+        s->setValue(90);
+        EXPECT_EQ(t->text(), "40") << "the caller updates it";
+        s->group()->removeSelf();
+        advance(1);
+        EXPECT_FALSE(t) << "left on the stage, it goes with the slider";
+    }
+
+    // A caller's row keeps the text it took.
+    d.setBackgroundColor(0.85, 0.85, 0.85);
+    plat::Group* row = d.newGroup(nullptr);
+    tavrik::Slider* s = tk->createSlider(row, 50, "minutes", {}, 200);
+    s->group()->setPos(130, 100);
+    QPointer<plat::Text> t = s->valueTxt;
+    row->insert(t);
+    t->setPos(130 + 100 + 10, 100);   // beside the slider's right end, for a look
+    d.capture(outDir() + "/toolkit_slider.png", 3);
+    t->setPos(10, 10);
+    s->group()->removeSelf();
+    advance(1);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->parentGroup(), row);
+    EXPECT_NEAR(t->x(), 10, 1e-9);
+}
+
+TEST_F(ButtonTest, ASharpStrokeIsPaintedWithTheStrokeBrushInItsColour) {
+    auto* line = d.newLine(nullptr, 20, 300, 300, 300);
+    tavrik::TavrikLib::setSharpStroke(line, {0, 137 / 255.0, 1}, 2);
+    EXPECT_EQ(line->strokeImage(), "images/stroke.png");
+    EXPECT_EQ(line->strokeWidth(), 2);
+    EXPECT_EQ(line->strokeColor(), QColor::fromRgbF(0, 137 / 255.0, 1));
+    auto* box = d.newRect(nullptr, 100, 100, 40, 40);
+    tavrik::TavrikLib::setSharpStroke(box);
+    EXPECT_EQ(box->strokeColor(), QColor(Qt::white));
+    EXPECT_EQ(box->strokeWidth(), 3);
+    // The sharp brush is solid: the line shows its whole width in its colour.
+    d.setBackgroundColor(0, 0, 0);
+    const QImage img = d.render(4);
+    EXPECT_EQ(img.pixelColor(160 * 4, 300 * 4 - 3), QColor(0, 137, 255));
+    EXPECT_EQ(img.pixelColor(160 * 4, 300 * 4 + 2), QColor(0, 137, 255));
+    EXPECT_EQ(img.pixelColor(160 * 4, 300 * 4 + 6), QColor(Qt::black));
+    tavrik::TavrikLib::setSharpStroke(nullptr);   // nothing to outline
+}
+
 } // namespace

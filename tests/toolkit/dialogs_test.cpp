@@ -447,8 +447,8 @@ TEST_F(EditBoxTest, TheTypedTextIsCopiedIntoThePlainTextForTheCapture) {
     std::vector<QImage> shots;
     QPointer<plat::Text> plain;
     QString shownAtCapture;
-    tk->setPhotoSaver([&](const QImage& img) {
-        shots.push_back(img);
+    tk->setPhotoSaver([&](const plat::Picture& img) {
+        shots.push_back(img.image());
         if (plain) shownAtCapture = plain->text();
         return true;
     });

@@ -224,7 +224,7 @@ TEST_F(PresetsTest, ARowAndANoteMakeTheFullNoteAndTheReleaseRecord) {
 TEST_F(PresetsTest, ThePlainTextCarriesTheNoteIntoTheCapture) {
     settings.setInMemory("autoScreenshot", true);
     QString atCapture;
-    tk->setPhotoSaver([&](const QImage&) {
+    tk->setPhotoSaver([&](const plat::Picture&) {
         if (auto* t = static_cast<plat::Text*>(byId("presetsText"))) atCapture = t->text();
         return true;
     });

@@ -2,6 +2,7 @@
 // bar switch, the legacy protocol table and the connectivity checks.
 #include "toolkit_fixture.h"
 
+#include "core/utils.h"
 #include "platform/http.h"
 #include "platform/reachability.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <limits>
 
 using namespace toolkit_test;
 using tavrik::Color;
@@ -44,14 +46,21 @@ TEST(Palette, HoldsTwentyThreeNamesAndGivesAFreshListEachCall) {
     EXPECT_FALSE(tavrik::getColor(""));
 }
 
-TEST(ColourRamp, RunsFromGreenThroughYellowToRed) {
+TEST(ColourRamp, RunsFromGreenThroughYellowToRedAndIsAColourForAnyInput) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const Color green{0.24, 0.72, 0}, red{0.72, 0.24, 0};
     struct Case { double v; Color rgb; };
-    const Case cases[] = {{0, {0.24, 0.72, 0}},  {10, {0.24, 0.72, 0}}, {30, {0.48, 0.72, 0}}, {47, {0.684, 0.72, 0}},
-                          {48, {0.72, 0.72, 0}}, {50, {0.72, 0.72, 0}}, {52, {0.72, 0.72, 0}}, {70, {0.72, 0.48, 0}},
-                          {90, {0.72, 0.24, 0}}, {95, {0.72, 0.24, 0}}};
+    const Case cases[] = {{0, green},  {10, green}, {30, {0.48, 0.72, 0}}, {47, {0.684, 0.72, 0}},
+                          {48, {0.72, 0.72, 0}}, {50, {0.72, 0.72, 0}}, {52, {0.72, 0.72, 0}}, {53, {0.72, 0.684, 0}},
+                          {70, {0.72, 0.48, 0}}, {90, red}, {95, red},
+                          // out of range and not numbers: the ends of the ramp, never a component outside 0..1
+                          {-1e300, green}, {1e300, red}, {-inf, green}, {inf, red}, {nan, green}, {-nan, green}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
         expectColor(tavrik::hsl(c.v), c.rgb, 1e-9);
+        const auto same = utils::hsl(c.v);   // one ramp under both names
+        expectColor({same[0], same[1], same[2]}, c.rgb, 1e-9);
     }
 }
 
@@ -77,23 +86,72 @@ TEST(PieLayout, SlicesRunClockwiseFromTwelveAndTheCallersListIsCleaned) {
 
 struct ServicesTest : ToolkitFixture {};
 
-TEST_F(ServicesTest, APieChartDrawsOneFilledSectorPerSlice) {
+TEST_F(ServicesTest, APieChartIsSlicesOutToTwiceTheRadiusMaskedToADisc) {
     std::vector<tavrik::PieSlice> v{{25, {1, 0, 0}}, {75, {0, 0, 1}}};
-    plat::Group* pie = tk->createPieChart(nullptr, v, 40);
+    plat::Group* pie = tk->createPieChart(nullptr, v, 10);   // the chart page's stopwatch pie
     pie->setPos(100, 100);
-    EXPECT_EQ(pie->numChildren(), 2);
-    const QImage img = d.render(1.0);
-    EXPECT_EQ(img.pixelColor(115, 85), QColor(Qt::red)) << "upper right quarter";
-    EXPECT_EQ(img.pixelColor(85, 115), QColor(Qt::blue));
-    EXPECT_EQ(img.pixelColor(85, 85), QColor(Qt::blue));
-    EXPECT_NE(img.pixelColor(100 + 38, 100 + 38), QColor(Qt::blue)) << "a disc, not a square";
+    ASSERT_EQ(pie->numChildren(), 2);
+    ASSERT_TRUE(pie->mask());
+    EXPECT_EQ(pie->maskScaleX(), 0.52);
+    EXPECT_EQ(pie->maskScaleY(), 0.52);
+    // Each slice: the centre on the group's origin, then its rays at twice the radius.
+    struct Slice { size_t rays; double colour[3]; };
+    const Slice slices[] = {{3, {1, 0, 0}}, {6, {0, 0, 1}}};   // 90 degrees; 270 degrees
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* poly = qobject_cast<plat::Path*>(pie->child(i));
+        ASSERT_TRUE(poly);
+        ASSERT_EQ(poly->points().size(), slices[i].rays + 1);
+        // The vertices' spread around the centre vertex, which sits on the pie's centre.
+        double l = 0, r = 0, t = 0, btm = 0;
+        for (size_t k = 1; k < poly->points().size(); ++k) {
+            const QPointF d = poly->points()[k] - poly->points()[0];
+            EXPECT_NEAR(std::hypot(d.x(), d.y()), 20, 1e-9) << k;
+            l = std::min(l, d.x()), r = std::max(r, d.x()), t = std::min(t, d.y()), btm = std::max(btm, d.y());
+        }
+        const QRectF b = poly->contentBounds();
+        EXPECT_NEAR(b.left(), 100 + l, 1e-9);
+        EXPECT_NEAR(b.right(), 100 + r, 1e-9);
+        EXPECT_NEAR(b.top(), 100 + t, 1e-9);
+        EXPECT_NEAR(b.bottom(), 100 + btm, 1e-9);
+        EXPECT_EQ(poly->fillColor(), QColor::fromRgbF(slices[i].colour[0], slices[i].colour[1], slices[i].colour[2]));
+        EXPECT_EQ(poly->strokeColor(), poly->fillColor());
+        EXPECT_EQ(poly->strokeWidth(), 2);
+        EXPECT_EQ(poly->strokeImage(), "images/brush.png");
+    }
+
+    const double k = 8;   // pixels per unit of the look
+    const QImage img = d.render(k);
+    d.captureGroup(*pie, outDir() + "/toolkit_pie_chart.png", k);
+    auto colourAt = [&](double dx, double dy) { return img.pixelColor(int((100 + dx) * k), int((100 + dy) * k)); };
+    // The visible disc is the mask's opening at 0.52: about 10 across the radius.
+    struct Case { double dx, dy; const char* shows; };
+    const Case cases[] = {{5, -5, "red"},    {3, -9, "red"},    {8, -3, "red"},  {-5, -5, "blue"}, {5, 5, "blue"},
+                          {-5, 5, "blue"},   {0, 9.5, "blue"},  {-9.5, 0, "blue"}, {8, -8, "none"},  {-8, 8, "none"},
+                          {0, 10.8, "none"}, {10.8, 0, "none"}, {15, -15, "none"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.dx).arg(c.dy).toStdString());
+        const QColor px = colourAt(c.dx, c.dy);
+        const QString shows = px == QColor(Qt::red) ? "red" : px == QColor(Qt::blue) ? "blue"
+                            : px == d.backgroundColor() ? "none" : "mixed";
+        EXPECT_EQ(shows.toStdString(), c.shows) << px.name().toStdString();
+    }
+
+    // A larger radius only reaches further under the same mask: the disc stays.
+    std::vector<tavrik::PieSlice> big{{50, {0, 1, 0}}};
+    plat::Group* wide = tk->createPieChart(nullptr, big, 40);
+    wide->setPos(200, 100);
+    const QImage img2 = d.render(1);
+    EXPECT_EQ(img2.pixelColor(205, 100), QColor(Qt::green));
+    EXPECT_EQ(img2.pixelColor(220, 100), d.backgroundColor()) << "outside the mask's opening";
+    EXPECT_EQ(wide->mask(), pie->mask()) << "the mask the toolkit loaded once";
 }
 
 TEST_F(ServicesTest, ScreenshotsOnlyWhileTheSettingIsOnAndAFailureSaysSo) {
     std::vector<QImage> saved;
     bool works = true;
-    tk->setPhotoSaver([&](const QImage& img) {
-        saved.push_back(img);
+    tk->setPhotoSaver([&](const plat::Picture& img) {
+        saved.push_back(img.image());
         return works;
     });
     settings.setInMemory("autoScreenshot", false);
@@ -121,7 +179,7 @@ TEST_F(ServicesTest, AScreenshotIsStampedWithTheUserAndTheTime) {
         if (user.isEmpty()) settings.removeInMemory("userName");
         else settings.setInMemory("userName", user);
         std::vector<Seen> texts;
-        tk->setPhotoSaver([&](const QImage&) {
+        tk->setPhotoSaver([&](const plat::Picture&) {
             // What the capture shows: the two small stamps in the top layer.
             for (plat::DisplayObject* o : tk->topLayer()->children())
                 if (auto* t = qobject_cast<plat::Text*>(o)) texts.push_back({t->text(), t->contentBounds(), t->fillColor()});
@@ -159,7 +217,7 @@ TEST_F(ServicesTest, TheReportCaptureSaysSavedOnlyWhenItWasSaved) {
                           {false, "Ratio Table could not be saved into your Pictures folder."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.album);
-        tk->setPhotoSaver([&](const QImage&) { return c.album; });
+        tk->setPhotoSaver([&](const plat::Picture&) { return c.album; });
         plat::TouchEvent e;
         e.phase = "began";
         tk->saveImageToPhotoGallary(*camera, e);
