@@ -12,9 +12,6 @@ import os
 import re
 import sys
 
-# Files whose picture work is still on its way into the platform.
-PENDING = {"tavrikLib.h", "tavrikLib.cpp"}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
@@ -51,7 +48,7 @@ def main():
                     where = f"{os.path.relpath(path, os.path.dirname(src))}:{line}"
                     if kind == '"' and ".." in name.split("/"):
                         errors.append(f"{where}: include climbs out of its folder: \"{name}\"")
-                    elif kind == "<" and name.startswith("Q") and f not in PENDING:
+                    elif kind == "<" and name.startswith("Q"):
                         module, _, header = name.rpartition("/")
                         if module not in ("", "QtCore") or header not in core:
                             errors.append(f"{where}: <{name}> is not a Qt Core header; only src/platform may use "
