@@ -47,11 +47,12 @@ struct Rig {
     }
 
     explicit Rig(int feedbackBand) {
-        app.updateChart = [this](const QStringList& levels, const QString&) { sink += levels.size(); };
-        app.currentPatternTone = [feedbackBand] { return AppState::PatternTone{true, feedbackBand}; };
-        app.bandEnabled = [](int) { return true; };
-        app.StartStop_btn.setEnabled = [this](bool on) { enabled = on; };
-        app.StartStop_btn.isEnabled = [this] { return enabled; };
+        app.updateChart.install([this](const QStringList& levels, const QString&) { sink += levels.size(); }).release();
+        app.currentPattern.playTone = true;
+        app.currentPattern.feedbackFrequency = feedbackBand;
+        app.bandEnabled.install([](int) { return true; }).release();
+        app.StartStop_btn.setEnabled.install([this](bool on) { enabled = on; }).release();
+        app.StartStop_btn.isEnabled.install([this] { return enabled; }).release();
         orv.preInitOrvell();
         orv.orvellListener({C::ORVELLCONNECT, "1"});
         orv.orvellListener({C::SENSOROFF, "1,1"});

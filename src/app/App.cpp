@@ -32,15 +32,11 @@ App::App(AppOptions options)
     dropboxapi_ = std::make_unique<cloud::dropboxapi>(p.http(), p.scheduler(), p.dispatcher(), p.storage(), config_);
     patterns_ = std::make_unique<training::Patterns>(
         training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
-    // The tone plays the pattern in use: its flag and its feedback band.
-    state_.currentPatternTone = [this] {
-        return AppState::PatternTone{state_.currentPattern.playTone, state_.currentPattern.feedbackFrequency};
-    };
     // The tone follows the current pattern's feedback band and its volume
     // the headband's signal quality.
     AudioLib::Sources sources;
     sources.feedbackFrequency = [this] {
-        return state_.currentPatternTone ? state_.currentPatternTone().feedbackFrequency : 0;
+        return state_.currentPattern.feedbackFrequency;
     };
     sources.sigQual = [this] { return orvell_ ? orvell_->sigQual : 0.0; };
     audioLib_ = std::make_unique<AudioLib>(p.audio(), p.scheduler(), state_, *settings_, std::move(sources));
@@ -48,13 +44,6 @@ App::App(AppOptions options)
     // The headband object's calls to the server client and the main screen go
     // through the app's hooks, so whoever installs them later is reached.
     headband::OrvellHooks orvellHooks;
-    orvellHooks.sendSolvaneComplete = [this](const QString& start, int seconds, bool flag, std::function<void()> done) {
-        if (hooks_.sendSolvaneComplete) hooks_.sendSolvaneComplete(start, seconds, flag, std::move(done));
-    };
-    orvellHooks.chartVars = [this] {
-        const ChartVarsView v = hooks_.chartVars ? hooks_.chartVars() : ChartVarsView{};
-        return headband::ChartVarsView{v.sessionStartTime, v.sessionTimeCounter};
-    };
     orvellHooks.playAudio = [this](double value) { audioLib_->playAudio(value); };
     orvellHooks.playCohoBeepSound = [this](int percent) { audioLib_->playCohoBeepSound(percent); };
     orvellHooks.pauseAllAudio = [this] { audioLib_->pauseAll(); };
@@ -69,8 +58,9 @@ App::App(AppOptions options)
     orvellHooks.openAppSettings = [this] {
         platform_->device().openUrl(QUrl(QString::fromLatin1(kAppSettingsUrl)));
     };
-    orvellHooks.exitApp = [this] { exitApp(); };
-    hooks_.uploadErrorLog = [this](const QJsonObject& record) { utils::uploadErrorLog(cloudContext(), record); };
+    hooks_.push_back(state_.exitApp.install([this] { exitApp(); }));
+    hooks_.push_back(state_.uploadErrorLog.install(
+        [this](const QJsonObject& record) { utils::uploadErrorLog(cloudContext(), record); }));
     orvell_ = std::make_unique<headband::Orvell>(p, state_, *settings_, *strings_, std::move(orvellHooks));
     p.dispatcher().setErrorSink([this](const QString& where, const QString& what) { recordError(where, what); });
 
@@ -155,7 +145,7 @@ void App::loadModules() {
 
 void App::exitApp() {
     exitRequested_ = true;
-    if (hooks_.exitApp) hooks_.exitApp();
+    if (exitHandler_) exitHandler_();
 }
 
 utils::CloudContext App::cloudContext() {
@@ -200,8 +190,8 @@ void App::recordError(const QString& where, const QString& what) {
     };   // the function trace stays in memory: no record carries it
     qWarning().noquote() << "error in" << where << ":" << what;
     errorRecords_.push_back(record);
-    if (hooks_.uploadErrorLog) {
-        hooks_.uploadErrorLog(record);
+    if (state_.uploadErrorLog) {
+        state_.uploadErrorLog(record);
         return;
     }
     // No cloud error log yet: keep the record on the device.

@@ -77,32 +77,6 @@ struct InertFirebaseLib {
     template <typename... A> void signOut(A&&...) {}
 };
 
-// The main screen's session timing record as others read it.
-struct ChartVarsView {
-    QString sessionStartTime;     // the session's start-time text
-    int sessionTimeCounter = 0;   // its good-signal seconds
-};
-
-// Modules the core calls that other parts of the app provide; each may be
-// empty, and an empty one is skipped.
-struct AppHooks {
-    // The legacy server's session completion: start time, good seconds, the
-    // note-required flag and a completion callback.
-    std::function<void(const QString& startTime, int seconds, bool noteRequired, std::function<void()> done)>
-        sendSolvaneComplete;
-    // The main screen's session timing record.
-    std::function<ChartVarsView()> chartVars;
-    // The interventions media module's load-time work (its catalogue).
-    std::function<void()> loadInterventionsMedia;
-    // Sends an error record to the error log (the record is complete but
-    // for the fields the sender adds: type, version, device). The app
-    // installs utils::uploadErrorLog; empty: the record is only saved on the device.
-    std::function<void(const QJsonObject& record)> uploadErrorLog;
-    // Ends the app's run (the runner installs it: the window closes, a
-    // script stops as at `quit`).
-    std::function<void()> exitApp;
-};
-
 class App {
 public:
     explicit App(AppOptions options = {});
@@ -146,7 +120,9 @@ public:
     tavrik::ToolkitConfig toolkitConfig() const;
     // The last function entries, newest first (utils' function trace).
     QJsonArray& functionTrace() { return state_.functionTrace; }
-    AppHooks& hooks() { return hooks_; }
+    // How the run ends when the app exits (the runner sets it: the window
+    // closes, a script stops as at `quit`); empty: only recorded.
+    void setExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
     // What the cloud-folder queries and the error log need of the app; its
     // UI hooks show the busy overlay and the toolkit's alert once the
     // modules are loaded (empty before).
@@ -155,14 +131,15 @@ public:
     // --- the error log of escaping exceptions ---
     // Every exception that escapes a callback is caught by the dispatcher and
     // recorded here: printed, kept in memory and handed to the error log
-    // (hooks().uploadErrorLog; without it saved as "errorLog.json").
+    // (AppState::uploadErrorLog; without it saved as "errorLog.json").
     void recordError(const QString& where, const QString& what);
     const std::vector<QJsonObject>& errorRecords() const { return errorRecords_; }
 
     // --- leaving the app ---
     // The device settings page the app opens for the user (location service, permissions).
     static constexpr const char* kAppSettingsUrl = "app-settings:";
-    // Ends the run through hooks().exitApp; remembered for those who ask.
+    // Ends the run through the exit handler; remembered for those who ask.
+    // AppState::exitApp, which the modules call, comes here.
     void exitApp();
     bool exitRequested() const { return exitRequested_; }
 
@@ -190,7 +167,8 @@ private:
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;
     InertFirebaseLib firebaseLib_;
-    AppHooks hooks_;
+    std::function<void()> exitHandler_;
+    std::vector<plat::HookHandle> hooks_;   // what the context installs in AppState
     std::vector<QJsonObject> errorRecords_;
     bool started_ = false;
     bool exitRequested_ = false;

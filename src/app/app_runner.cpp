@@ -125,14 +125,14 @@ int run(const RunOptions& options) {
     driver.setStateProvider([&app] { return startup::stateForDump(app); });
     // The app's own exit: a script ends as at `quit`, the window closes.
     const bool offscreen = options.platform.offscreen;
-    app.hooks().exitApp = [&driver, offscreen] {
+    app.setExitHandler([&driver, offscreen] {
         driver.requestQuit();
         if (!offscreen) QCoreApplication::exit(0);
-    };
-    struct ExitHookGuard {
+    });
+    struct ExitHandlerGuard {
         App& app;
-        ~ExitHookGuard() { app.hooks().exitApp = {}; }
-    } exitHookGuard{app};
+        ~ExitHandlerGuard() { app.setExitHandler({}); }
+    } exitHandlerGuard{app};
 
     if (offscreen) {
         const bool ok = driver.runFile(options.script);

@@ -214,7 +214,7 @@ void runStartup(App& app) {
         app.systemListenerId = p.device().addSystemListener([&app](plat::SystemEvent e) { onSystemEvent(app, e); });
     // 28: the interventions media module loads its catalogue (once that
     // module is part of the app it installs this hook).
-    if (app.hooks().loadInterventionsMedia) app.hooks().loadInterventionsMedia();
+    if (app.state().loadInterventionsMedia) app.state().loadInterventionsMedia();
     // 29: no introduction overlay; the file keeps its value until the next whole save.
     app.settings().setInMemory(QStringLiteral("showOnBoarding"), false);
     // 30
@@ -234,9 +234,9 @@ void onSystemEvent(App& app, plat::SystemEvent event) {
     case plat::SystemEvent::Suspend:
         if (sessionRuns(app)) {
             st.fullNote = QStringLiteral("Application Suspended");
-            if (settings.getBool(QStringLiteral("onlineSession")) && app.hooks().sendSolvaneComplete) {
-                const ChartVarsView chartVars = app.hooks().chartVars ? app.hooks().chartVars() : ChartVarsView{};
-                app.hooks().sendSolvaneComplete(chartVars.sessionStartTime, chartVars.sessionTimeCounter, false, [] {});
+            if (settings.getBool(QStringLiteral("onlineSession")) && app.state().sendSolvaneComplete) {
+                const ChartVarsView chartVars = app.state().chartVars ? app.state().chartVars() : ChartVarsView{};
+                app.state().sendSolvaneComplete(chartVars.sessionStartTime, chartVars.sessionTimeCounter, false, [] {});
             }
             if (st.stopSession) st.stopSession(false);
         }

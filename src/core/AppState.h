@@ -6,6 +6,7 @@
 #include "core/Pattern.h"
 #include "platform/audio_mixer.h"
 #include "platform/display.h"
+#include "platform/hook.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +26,15 @@ struct AdminUsers {
     bool operator==(const AdminUsers&) const = default;
 };
 
+// The main screen's session timing record as others read it.
+struct ChartVarsView {
+    QString sessionStartTime;     // the session's start-time text
+    int sessionTimeCounter = 0;   // its good-signal seconds
+};
+
+// Callbacks are plat::Hook slots: the module named above each group installs
+// them and keeps the handles, so a slot is empty again once its module goes;
+// a caller tests a slot that may be empty before calling it.
 struct AppState {
     // --- start-up ---
     QString curScreen = QStringLiteral("Main");   // page code; "Main" until the main screen shows its first page
@@ -73,11 +83,33 @@ struct AppState {
     bool isNeurogramFlowBoxOn = false;             // the neurogram: the latest counted second was in its Flow box
     plat::SoundHandle audio_reward;                // the reward loop sound; null when none is chosen
 
-    // --- callbacks installed by later modules ---
+    // --- callbacks of the app context (app/App.h) ---
+    // Ends the app's run (a window closes, a script stops as at `quit`).
+    plat::Hook<void()> exitApp;
+    // Sends an error record to the error log (the record is complete but
+    // for the fields the sender adds: type, version, device); empty: the
+    // record is only saved on the device.
+    plat::Hook<void(const QJsonObject& record)> uploadErrorLog;
+
+    // --- callbacks of the main screen ---
     // Stops a running session; does nothing when none runs. true suppresses the cue tone.
-    std::function<void(bool noCueTone)> stopSession;
+    plat::Hook<void(bool noCueTone)> stopSession;
+    // The main screen's session timing record.
+    plat::Hook<ChartVarsView()> chartVars;
+
+    // --- callbacks of the home page ---
     // Shows or hides the home page's play button.
-    std::function<void(bool visible)> setPlayButtonVisible;
+    plat::Hook<void(bool visible)> setPlayButtonVisible;
+
+    // --- callbacks of the legacy server client ---
+    // The session completion: start time, good seconds, the note-required
+    // flag and a completion callback.
+    plat::Hook<void(const QString& startTime, int seconds, bool noteRequired, std::function<void()> done)>
+        sendSolvaneComplete;
+
+    // --- callbacks of the interventions media page ---
+    // Its load-time work (the catalogue).
+    plat::Hook<void()> loadInterventionsMedia;
 
     // --- headband link ---
     // Written by the headband object: the full-spectrum BFV of the last
@@ -86,46 +118,50 @@ struct AppState {
     double meanFrequency = 0;
     double meanFrequencySessionAverage = 0;
     double last_meanFrequencySessionAverage = 0;
-    // Read by the headband object, installed by the modules that own them;
-    // each may be absent.
-    QPointer<plat::Sprite> headsetIcon;            // top-bar status sprites
+    // The pairing overlay is open (the headband link's pairing events close it).
+    bool selectDeviceToPair = false;
+    bool isCognitiveMode = false;                  // an assessment run is in progress
+    // The pattern in use: the main screen sets it; the headband link's tone
+    // reads its playTone and feedbackFrequency (1..9 a band, 10 the BFV).
+    Pattern currentPattern;
+
+    // --- display objects the headband link updates; each may be absent ---
+    QPointer<plat::Sprite> headsetIcon;            // top-bar status sprites (main screen)
     QPointer<plat::Sprite> btIcon;
     QPointer<plat::Sprite> batteryIcon;
     QPointer<plat::Text> lblMeanFrequency;         // the live BFV number of the chart page
     QPointer<plat::Text> contactTxt;               // the chart page's contact line
     // The settings overlay's About rows by label while its About tab shows; empty otherwise.
     QHash<QString, QPointer<plat::Text>> AboutTxtTbl;
+
+    // --- callbacks of the main screen that the headband link calls ---
     // The start/stop button of the main screen.
     struct StartStopButton {
-        std::function<void(bool enabled)> setEnabled;
-        std::function<bool()> isEnabled;
+        plat::Hook<void(bool enabled)> setEnabled;
+        plat::Hook<bool()> isEnabled;
     } StartStop_btn;
-    // The tone fields of the current pattern: playTone and feedbackFrequency (1..9 a band, 10 the BFV).
-    struct PatternTone {
-        bool playTone = false;
-        int feedbackFrequency = 0;
-    };
-    std::function<PatternTone()> currentPatternTone;
-    // The pattern in use (the main screen sets it; the app's tone reads its playTone and feedbackFrequency).
-    Pattern currentPattern;
     // bandEnabled of a band's bar (1..9) on the chart page.
-    std::function<bool(int band)> bandEnabled;
+    plat::Hook<bool(int band)> bandEnabled;
     // The chart page's scoring of one band-levels record: its nine levels and the record as received.
-    std::function<void(const QStringList& levels, const QString& data)> updateChart;
+    plat::Hook<void(const QStringList& levels, const QString& data)> updateChart;
     // Refreshes the BFV meter gauge with the session and the moving average.
-    std::function<void(double sessionAverage, double movingAverage)> updateMeanFreqMeter_chart;
-    std::function<void(double level)> setSkillLevelSlider;
-    // The pairing overlay: its refresh while it exists, and whether it is open.
-    std::function<void(const QString& deviceListCsv)> updateDeviceList;
-    bool selectDeviceToPair = false;
-    // The breathing page's pause and resume on lost and regained contact.
-    std::function<void()> breathPauseSession;
-    std::function<void()> breathResumeSession;
-    // The home page's assessment start button follows the contact.
-    std::function<void()> setStartButton;
-    bool isCognitiveMode = false;                  // an assessment run is in progress
-    std::function<void(const QString& pageCode)> changeScreen;
-    std::function<void()> stopAssessment;
+    plat::Hook<void(double sessionAverage, double movingAverage)> updateMeanFreqMeter_chart;
+    plat::Hook<void(double level)> setSkillLevelSlider;
+    plat::Hook<void(const QString& pageCode)> changeScreen;
+
+    // --- callbacks of the pairing overlay ---
+    // Its refresh while it exists.
+    plat::Hook<void(const QString& deviceListCsv)> updateDeviceList;
+
+    // --- callbacks of the breathing page ---
+    // Its pause and resume on lost and regained contact.
+    plat::Hook<void()> breathPauseSession;
+    plat::Hook<void()> breathResumeSession;
+
+    // --- callbacks of the home page and the assessment run ---
+    // The assessment start button follows the contact.
+    plat::Hook<void()> setStartButton;
+    plat::Hook<void()> stopAssessment;
 };
 
 // Pure rules for the start-up's first values.

@@ -322,8 +322,8 @@ void Orvell::onBandLevels(const QStringList& fields, const QString& data) {
         signalBad = std::none_of(levels.begin(), levels.end(), [](double l) { return l < 100; });
     stats_.addBandLevels(levels);
     if (app_.updateChart) app_.updateChart(frequencybandLevels, data);
-    if (hooks_.playAudio && app_.currentPatternTone) {
-        const AppState::PatternTone tone = app_.currentPatternTone();
+    if (hooks_.playAudio) {
+        const Pattern& tone = app_.currentPattern;
         const int band = tone.feedbackFrequency;
         if (tone.playTone && band >= 1 && band <= kBandCount && app_.bandEnabled && app_.bandEnabled(band))
             hooks_.playAudio(levels[size_t(band - 1)]);
@@ -362,8 +362,8 @@ void Orvell::onMeanFrequency(const QStringList& fields) {
             meterEventCount_ = 0;
             app_.updateMeanFreqMeter_chart(sessionAverage, movingAverage);
         }
-        if (hooks_.playAudio && app_.currentPatternTone) {
-            const AppState::PatternTone tone = app_.currentPatternTone();
+        if (hooks_.playAudio) {
+            const Pattern& tone = app_.currentPattern;
             if (tone.playTone && tone.feedbackFrequency == 10) hooks_.playAudio(movingAverage);
         }
     } else {
@@ -568,9 +568,9 @@ void Orvell::lowBatteryStop() {
         if (app_.stopAssessment) app_.stopAssessment();
         if (app_.changeScreen) app_.changeScreen(QStringLiteral("HS"));
     } else {
-        if (hooks_.sendSolvaneComplete) {
-            const ChartVarsView chart = hooks_.chartVars ? hooks_.chartVars() : ChartVarsView{};
-            hooks_.sendSolvaneComplete(chart.startTime, chart.goodSeconds, false,
+        if (app_.sendSolvaneComplete) {
+            const ChartVarsView chart = app_.chartVars ? app_.chartVars() : ChartVarsView{};
+            app_.sendSolvaneComplete(chart.sessionStartTime, chart.sessionTimeCounter, false,
                                        [] { qCInfo(lcOrvell) << "low-battery completion sent"; });
         }
         if (app_.stopSession) app_.stopSession(false);
@@ -593,7 +593,7 @@ void Orvell::onPermission(const QString& data) {
                                                   "requirment of Bluetooth\nSolvane will not function without it!"),
                                    {QStringLiteral("Retry"), QStringLiteral("Quit")}, [this](int button) {
                                        if (button == 1) link_.plugin.orvGetPermission();
-                                       else if (button == 2 && hooks_.exitApp) hooks_.exitApp();
+                                       else if (button == 2 && app_.exitApp) app_.exitApp();
                                    });
         }
         return;

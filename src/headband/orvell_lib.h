@@ -77,12 +77,6 @@ using ShowAlert = std::function<std::shared_ptr<AlertView>(const AlertRequest&)>
 // The headband link's alerts as the toolkit's modal alert.
 ShowAlert toolkitAlerts(tavrik::TavrikLib& toolkit, plat::Display& display);
 
-// What a low-battery stop sends to the legacy server.
-struct ChartVarsView {
-    QString startTime;    // the session's start-time text
-    int goodSeconds = 0;  // seconds of good signal so far
-};
-
 // Modules the headband link calls that are not part of the app yet.
 struct OrvellHooks {
     ShowAlert showAlert;                                       // tavrikLib
@@ -91,7 +85,6 @@ struct OrvellHooks {
                        std::function<void(int button)> done)>
         showNativeAlert;
     std::function<void()> openAppSettings;                     // the app's page of the device settings
-    std::function<void()> exitApp;
 
     // audio_lib and the audio engine
     std::function<void(double value)> playAudio;
@@ -111,10 +104,7 @@ struct OrvellHooks {
 
     // the legacy server and the assessments
     std::function<bool()> sessionHasStarted;                   // its live session has started
-    std::function<void(const QString& startTime, int goodSeconds, bool flag, std::function<void()> done)>
-        sendSolvaneComplete;
     std::function<void()> terminateAssessment;
-    std::function<ChartVarsView()> chartVars;
 };
 
 // The parts of the platform the headband link uses.

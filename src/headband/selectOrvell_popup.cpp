@@ -157,9 +157,9 @@ void PairingScene::create(plat::Group& view, const QVariantMap&) {
 
     // The list itself comes with the first device-list event after opening.
     QPointer<plat::Group> guard(&view);
-    m.deps_.appState.updateDeviceList = [this, guard](const QString& csv) {
+    m.deviceListHook_ = m.deps_.appState.updateDeviceList.install([this, guard](const QString& csv) {
         if (guard && module_) updateDeviceList(csv);
-    };
+    });
 }
 
 void PairingScene::buildPage(plat::Group& view) {
@@ -480,7 +480,7 @@ void PairingScene::finishHide() {
     m.open_ = nullptr;
     if (m.deps_.setVisibleGlobalGrp && m.deps_.appState.curScreen != QLatin1String("BS"))
         m.deps_.setVisibleGlobalGrp(true);
-    m.deps_.appState.updateDeviceList = nullptr;
+    m.deviceListHook_.reset();
     m.deps_.appState.selectDeviceToPair = false;
 }
 

@@ -17,6 +17,7 @@
 // the headband link calls on each device-list event) and sets
 // AppState::selectDeviceToPair.
 #include "platform/display.h"
+#include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scheduler.h"
 
@@ -96,6 +97,7 @@ private:
     PairingDeps deps_;
     std::unique_ptr<plat::Keyboard> ownKeyboard_;
     PairingScene* open_ = nullptr;   // the scene between create and hide
+    plat::HookHandle deviceListHook_;   // the open scene's AppState::updateDeviceList
     std::vector<PairingScene*> scenes_;   // every scene object alive, open or on its way out
 };
 

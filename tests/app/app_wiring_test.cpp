@@ -63,12 +63,13 @@ TEST_F(AppWiringTest, TheToneFollowsThePatternsFeedbackBandOnChannelOne) {
         {"BFV", 10, C::MEANFREQUENCY, "10.5,11,11.5,9,9,12.25,9,12.75,9", audiolib::bfvKey(11.5)},
     };
     App& a = connected();
-    a.state().bandEnabled = [](int) { return true; };
+    a.state().bandEnabled.install([](int) { return true; }).release();
     a.orvell().isSampling = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         a.audioLib().stopToneAudio();
-        a.state().currentPatternTone = [&] { return AppState::PatternTone{true, c.feedback}; };
+        a.state().currentPattern.playTone = true;
+        a.state().currentPattern.feedbackFrequency = c.feedback;
         inject(c.code, QString::fromLatin1(c.data));
         const plat::ChannelState tone = audio().channelState(AudioLib::kToneChannel);
         EXPECT_TRUE(tone.playing);
@@ -78,7 +79,8 @@ TEST_F(AppWiringTest, TheToneFollowsThePatternsFeedbackBandOnChannelOne) {
 
     // A pattern without the tone leaves channel 1 silent.
     a.audioLib().stopToneAudio();
-    a.state().currentPatternTone = [] { return AppState::PatternTone{false, 3}; };
+    a.state().currentPattern.playTone = false;
+    a.state().currentPattern.feedbackFrequency = 3;
     inject(C::BANDLEVELS, "50,60,70,80,90,60,50,40,45");
     EXPECT_FALSE(audio().channelState(AudioLib::kToneChannel).active);
 }
@@ -86,7 +88,7 @@ TEST_F(AppWiringTest, TheToneFollowsThePatternsFeedbackBandOnChannelOne) {
 // Without a test's own source the tone reads the pattern in use.
 TEST_F(AppWiringTest, TheTonePlaysThePatternInUse) {
     App& a = connected();
-    a.state().bandEnabled = [](int) { return true; };
+    a.state().bandEnabled.install([](int) { return true; }).release();
     a.orvell().isSampling = true;
     a.state().currentPattern.playTone = true;
     a.state().currentPattern.feedbackFrequency = 5;
@@ -103,8 +105,9 @@ TEST_F(AppWiringTest, TheTonePlaysThePatternInUse) {
 
 TEST_F(AppWiringTest, LostContactPausesEveryChannelAndContactBackResumesThem) {
     App& a = connected();
-    a.state().bandEnabled = [](int) { return true; };
-    a.state().currentPatternTone = [] { return AppState::PatternTone{true, 3}; };
+    a.state().bandEnabled.install([](int) { return true; }).release();
+    a.state().currentPattern.playTone = true;
+    a.state().currentPattern.feedbackFrequency = 3;
     a.orvell().isSampling = true;
     inject(C::BANDLEVELS, "50,60,70,80,90,60,50,40,45");
     a.audioLib().playCueTone();
@@ -127,7 +130,7 @@ TEST_F(AppWiringTest, TheHeadbandsSystemAlertsExitTheAppOrOpenItsSettings) {
     App& a = startApp(options(QStringLiteral("android-phone")));
     startup::openHeadbandLink(a);
     int exits = 0;
-    a.hooks().exitApp = [&] { ++exits; };
+    a.setExitHandler([&] { ++exits; });
     plat::NativeAlerts& alerts = a.platform().nativeAlerts();
 
     inject(C::PERMISSION, QStringLiteral("0"));

@@ -335,20 +335,20 @@ TEST_F(StartupTest, SuspendAndResumeFollowTheSessionTheSettingsAndTheBluetoothSt
         app->settings().setInMemory("orvellEnabled", c.orvellEnabled);
 
         QStringList completions;
-        app->hooks().chartVars = [] { return ChartVarsView{"260105_090000", 75}; };
-        app->hooks().sendSolvaneComplete = [&](const QString& start, int seconds, bool noteRequired,
+        app->state().chartVars.install([] { return ChartVarsView{"260105_090000", 75}; }).release();
+        app->state().sendSolvaneComplete.install([&](const QString& start, int seconds, bool noteRequired,
                                                std::function<void()> done) {
             completions << QStringLiteral("%1/%2/%3").arg(start).arg(seconds).arg(noteRequired);
             ASSERT_TRUE(done);
             done();
-        };
+        }).release();
         QStringList order;
         int stops = 0;
-        app->state().stopSession = [&](bool noCue) {
+        app->state().stopSession.install([&](bool noCue) {
             ++stops;
             EXPECT_FALSE(noCue);
             order << "stop";
-        };
+        }).release();
         auto* topBar = app->platform().display().newGroup();
         topBar->setVisible(false);
         app->state().topbarGrp = topBar;
@@ -382,7 +382,7 @@ TEST_F(StartupTest, AnExceptionInATimerIsRecordedAndTheAppGoesOn) {
     std::vector<QJsonObject> uploaded;
     int later = 0;
     // The error log of the cloud helpers is the app's own.
-    ASSERT_TRUE(app->hooks().uploadErrorLog);
+    ASSERT_TRUE(app->state().uploadErrorLog);
     plat::Scheduler& timers = app->platform().scheduler();
     utils::updateFunctionTrace(app->state(), timers, QStringLiteral("before the error"));
     timers.performWithDelay(100, [] { throw std::runtime_error("boom in a timer"); });
@@ -406,7 +406,7 @@ TEST_F(StartupTest, AnExceptionInATimerIsRecordedAndTheAppGoesOn) {
     EXPECT_EQ(later, 1);
 
     // Another error log installed in its place gets the next record.
-    app->hooks().uploadErrorLog = [&](const QJsonObject& r) { uploaded.push_back(r); };
+    const plat::HookHandle upload = app->state().uploadErrorLog.install([&](const QJsonObject& r) { uploaded.push_back(r); });
     timers.performWithDelay(10, [] { throw 7; });
     advance(0.02);
     ASSERT_EQ(uploaded.size(), 1u);

@@ -24,7 +24,7 @@ protected:
         state.versionNo = QStringLiteral("Version: 4.14.8 Build: 7");
         state.deviceInfo = QStringLiteral("linux 6.1, desktop ");
         state.defaultAdminUsers = AdminUsers{{QStringLiteral("root@example.com")}, {}};
-        state.setPlayButtonVisible = [this](bool visible) { playButtonCalls.push_back(visible); };
+        state.setPlayButtonVisible.install([this](bool visible) { playButtonCalls.push_back(visible); }).release();
     }
 
     utils::CloudContext ctx() {

@@ -57,39 +57,42 @@ struct OrvellTest : ::testing::Test {
         h.pauseGame = [this] { log << "pauseGame"; };
         h.resumeGame = [this] { log << "resumeGame"; };
         h.terminateAssessment = [this] { log << "terminateAssessment"; };
-        h.chartVars = [] { return headband::ChartVarsView{"240102_101500", 75}; };
-        h.sendSolvaneComplete = [this](const QString& start, int good, bool flag, std::function<void()> done) {
-            log << QString("sendSolvaneComplete(%1,%2,%3)").arg(start).arg(good).arg(flag);
-            if (done) done();
-        };
         h.showNativeAlert = [this](const QString& title, const QString& msg, const QStringList& buttons,
                                    std::function<void(int)> done) {
             log << "native:" + title + ":" + msg + ":" + buttons.join('|');
             nativeDone = std::move(done);
         };
-        h.exitApp = [this] { log << "exitApp"; };
         h.openAppSettings = [this] { log << "openAppSettings"; };
+        appHooks.clear();
+        appHooks.push_back(app.chartVars.install([] { return ChartVarsView{"240102_101500", 75}; }));
+        appHooks.push_back(app.sendSolvaneComplete.install(
+            [this](const QString& start, int good, bool flag, std::function<void()> done) {
+                log << QString("sendSolvaneComplete(%1,%2,%3)").arg(start).arg(good).arg(flag);
+                if (done) done();
+            }));
+        appHooks.push_back(app.exitApp.install([this] { log << "exitApp"; }));
         orv = std::make_unique<Orvell>(headband::OrvellLink{sched, p ? *p : plugin, simulator, android}, app,
                                        settings, strings, std::move(h));
     }
     std::function<void(int)> nativeDone;
+    std::vector<plat::HookHandle> appHooks;   // what the test installs in the app state
 
     void installScreen() {
         app.headsetIcon = statusSprite(display);
         app.btIcon = statusSprite(display);
         app.batteryIcon = statusSprite(display);
-        app.StartStop_btn.setEnabled = [this](bool on) { startStopEnabled = on; };
-        app.StartStop_btn.isEnabled = [this] { return startStopEnabled; };
-        app.updateChart = [this](const QStringList& levels, const QString&) {
+        app.StartStop_btn.setEnabled.install([this](bool on) { startStopEnabled = on; }).release();
+        app.StartStop_btn.isEnabled.install([this] { return startStopEnabled; }).release();
+        app.updateChart.install([this](const QStringList& levels, const QString&) {
             ASSERT_EQ(levels.size(), 9);
             ++chartUpdates;
-        };
-        app.stopSession = [this](bool) {
+        }).release();
+        app.stopSession.install([this](bool) {
             ++sessionStops;
             orv->isSampling = false;
-        };
-        app.breathPauseSession = [this] { log << "breathPauseSession"; };
-        app.breathResumeSession = [this] { log << "breathResumeSession"; };
+        }).release();
+        app.breathPauseSession.install([this] { log << "breathPauseSession"; }).release();
+        app.breathResumeSession.install([this] { log << "breathResumeSession"; }).release();
     }
 
     void send(int code, const QString& data) { plugin.send(code, data); }
@@ -396,9 +399,10 @@ TEST_F(OrvellTest, TheToneFollowsTheFeedbackBandOrTheBfv) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tones.clear();
-        app.currentPatternTone = [&] { return AppState::PatternTone{c.playTone, c.feedback}; };
+        app.currentPattern.playTone = c.playTone;
+        app.currentPattern.feedbackFrequency = c.feedback;
         std::vector<int> asked;
-        app.bandEnabled = [&](int band) { asked.push_back(band); return c.barEnabled; };
+        app.bandEnabled.install([&](int band) { asked.push_back(band); return c.barEnabled; }).release();
         send(C::BANDLEVELS, "11,22,33,44,55,66,77,88,99");
         send(C::MEANFREQUENCY, "10.5,11,11.5,9,9,12.25,9,12.75,9");
         EXPECT_EQ(tones, c.expected);
@@ -413,7 +417,7 @@ TEST_F(OrvellTest, MeanFrequencySetsTheBfvFieldsAndRefreshesTheMeterEvery32ndRec
     connectFitted();
     auto label = display.newText(nullptr, "", 0, 0, "", 12);
     app.lblMeanFrequency = label;
-    app.updateMeanFreqMeter_chart = [this](double s, double m) { meterRefreshes.push_back({s, m}); };
+    app.updateMeanFreqMeter_chart.install([this](double s, double m) { meterRefreshes.push_back({s, m}); }).release();
     startSampling();
     send(C::MEANFREQUENCY, "10.5,11,11.5,9,9,12.125,9,12.75,9");
     EXPECT_EQ(orv->rawMeanFrequency, 10.5);
@@ -715,8 +719,8 @@ TEST_F(OrvellTest, LowBatteryDuringAnAssessmentEndsTheRunAndGoesHome) {
     installScreen();
     orv->initOrvell(0);
     app.isAssessment = true;
-    app.stopAssessment = [this] { log << "stopAssessment"; orv->isSampling = false; };
-    app.changeScreen = [this](const QString& page) { log << "changeScreen(" + page + ")"; };
+    app.stopAssessment.install([this] { log << "stopAssessment"; orv->isSampling = false; }).release();
+    app.changeScreen.install([this](const QString& page) { log << "changeScreen(" + page + ")"; }).release();
     startSampling();
     send(C::BATTERYLEVEL, "0,3.3,5");
     EXPECT_EQ(log, QStringList({"terminateAssessment", "stopAssessment", "changeScreen(HS)"}));
@@ -728,7 +732,7 @@ TEST_F(OrvellTest, PairingModeShowsTheOverlayAndTheDeviceListRefreshesIt) {
     installScreen();
     orv->initOrvell(0);
     QStringList lists;
-    app.updateDeviceList = [&](const QString& csv) { lists << csv; };
+    app.updateDeviceList.install([&](const QString& csv) { lists << csv; }).release();
     send(C::PAIRINGMODE, "1");
     EXPECT_EQ(battery(), "pairing");
     EXPECT_TRUE(app.batteryIcon->isPlaying());
@@ -749,7 +753,7 @@ TEST_F(OrvellTest, TextEventsReachTheirFieldsAndTheAboutRows) {
     app.AboutTxtTbl.insert("Firmware", fw);
     app.AboutTxtTbl.insert("MF", mf);
     double gain = 0;
-    app.setSkillLevelSlider = [&](double g) { gain = g; };
+    app.setSkillLevelSlider.install([&](double g) { gain = g; }).release();
     orv->initOrvell(0);
     send(C::LIBRARYVERSION, "2.6.0");
     send(C::FIRMWAREVERSION, "1.9.4");
@@ -804,11 +808,12 @@ TEST_F(OrvellTest, TheAquariumPageGetsTheStatesAndTheSignalQuality) {
 TEST_F(OrvellTest, MalformedEventsAreIgnoredWhole) {
     installScreen();
     connectFitted();
-    app.currentPatternTone = [] { return AppState::PatternTone{true, 3}; };
-    app.bandEnabled = [](int) { return true; };
+    app.currentPattern.playTone = true;
+    app.currentPattern.feedbackFrequency = 3;
+    app.bandEnabled.install([](int) { return true; }).release();
     startSampling();
     double gain = -1;
-    app.setSkillLevelSlider = [&](double g) { gain = g; };
+    app.setSkillLevelSlider.install([&](double g) { gain = g; }).release();
     const QJsonObject before = orv->fieldsForDump();
     const QJsonObject appBefore = orv->appStateForDump();
 

@@ -332,8 +332,7 @@ TEST_F(PairingTest, HidingByTheHeadbandLinkEndsPendingClosesAndTheRefresh) {
     tap("pairRow_ORV10001");
     popup->hide();   // the plugin left pairing mode before the 100 ms were up
     EXPECT_FALSE(popup->isOpen());
-    auto refresh = app.updateDeviceList;
-    EXPECT_FALSE(static_cast<bool>(refresh));
+    EXPECT_FALSE(static_cast<bool>(app.updateDeviceList));
     // A new pairing mode opens a fresh overlay; the old close must not hide it.
     open();
     advance(200);
