@@ -1,5 +1,7 @@
 #include "platform/transition.h"
 
+#include "platform/scope.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -117,6 +119,7 @@ struct Transitions::Tween {
     qint64 startMs = 0;          // when it began running (moved on by pauses)
     qint64 pausedAt = 0;
     TimerHandle timer;           // the delay, then the end
+    Scope* owner = nullptr;
 };
 
 Transitions::Transitions(Scheduler& scheduler, Dispatcher& dispatcher) : scheduler_(scheduler), dispatcher_(dispatcher) {
@@ -124,9 +127,54 @@ Transitions::Transitions(Scheduler& scheduler, Dispatcher& dispatcher) : schedul
 }
 
 Transitions::~Transitions() {
+    // Scopes that outlive the transitions have none left to cancel. Tell
+    // them first: a callback's captures may end a scope as they go.
+    for (Scope* scope : scopes_) {
+        scope->transitions_ = nullptr;
+        scope->tweens_ = 0;
+    }
+    scopes_.clear();
     scheduler_.removeEnterFrame(frameListener_);
-    for (auto& [id, t] : tweens_)
+    auto tweens = std::move(tweens_);
+    for (auto& [id, t] : tweens)
         if (t->timer) scheduler_.cancel(t->timer);
+}
+
+std::unique_ptr<Transitions::Tween> Transitions::take(int id) {
+    auto it = tweens_.find(id);
+    if (it == tweens_.end()) return nullptr;
+    std::unique_ptr<Tween> t = std::move(it->second);
+    tweens_.erase(it);
+    if (t->timer) scheduler_.cancel(t->timer);
+    t->timer = {};
+    if (t->owner) --t->owner->tweens_;
+    return t;
+}
+
+Scope* Transitions::ownerOf(TransitionHandle h) const {
+    auto it = tweens_.find(h.id);
+    return it == tweens_.end() ? nullptr : it->second->owner;
+}
+
+void Transitions::detach(Scope* scope) {
+    dropOwned(scope);
+    scopes_.erase(scope);
+}
+
+void Transitions::dropOwned(Scope* scope) {
+    if (scope->tweens_ <= 0) return;
+    std::vector<std::unique_ptr<Tween>> gone;
+    for (auto it = tweens_.begin(); it != tweens_.end();) {
+        if (it->second->owner == scope) {
+            if (it->second->timer) scheduler_.cancel(it->second->timer);
+            gone.push_back(std::move(it->second));
+            it = tweens_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    scope->tweens_ = 0;
+    // The callbacks (and whatever they hold) go here, with the books straight.
 }
 
 bool Transitions::alive(const Tween& t) const { return t.obj && !t.obj->isRemoved(); }
@@ -137,13 +185,19 @@ void Transitions::call(const std::function<void(DisplayObject*)>& fn, DisplayObj
     dispatcher_.run(where, [&] { f(obj); });
 }
 
-TransitionHandle Transitions::to(DisplayObject* obj, TransitionParams params) {
-    if (!obj) return {};
-    auto targets = params.props;
-    return start(obj, std::move(params), std::move(targets));
-}
+TransitionHandle Transitions::to(DisplayObject* obj, TransitionParams params) { return to(obj, std::move(params), nullptr); }
 
 TransitionHandle Transitions::from(DisplayObject* obj, TransitionParams params) {
+    return from(obj, std::move(params), nullptr);
+}
+
+TransitionHandle Transitions::to(DisplayObject* obj, TransitionParams params, Scope* owner) {
+    if (!obj) return {};
+    auto targets = params.props;
+    return start(obj, std::move(params), std::move(targets), owner);
+}
+
+TransitionHandle Transitions::from(DisplayObject* obj, TransitionParams params, Scope* owner) {
     if (!obj) return {};
     std::map<Prop, double> targets;
     for (const auto& [p, v] : params.props) {
@@ -152,13 +206,16 @@ TransitionHandle Transitions::from(DisplayObject* obj, TransitionParams params) 
         obj->setProp(p, params.delta ? now + v : v);
     }
     params.delta = false;
-    return start(obj, std::move(params), std::move(targets));
+    return start(obj, std::move(params), std::move(targets), owner);
 }
 
-TransitionHandle Transitions::start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets) {
+TransitionHandle Transitions::start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets,
+                                    Scope* owner) {
     auto t = std::make_unique<Tween>();
     t->id = nextId_++;
     t->obj = obj;
+    t->owner = owner;
+    if (owner) ++owner->tweens_;
     t->params = std::move(params);
     t->targets = std::move(targets);
     if (!t->params.easing) t->params.easing = easing::linear;
@@ -175,7 +232,7 @@ void Transitions::begin(int id) {
     if (it == tweens_.end()) return;
     Tween& t = *it->second;
     if (!alive(t)) {
-        tweens_.erase(it);
+        take(id);
         return;
     }
     t.running = true;
@@ -207,8 +264,7 @@ void Transitions::onFrame(qint64 now) {
         if (it == tweens_.end()) continue;
         Tween& t = *it->second;
         if (!alive(t)) {
-            if (t.timer) scheduler_.cancel(t.timer);
-            tweens_.erase(it);
+            take(id);
             continue;
         }
         if (!t.running || t.paused) continue;
@@ -219,21 +275,15 @@ void Transitions::onFrame(qint64 now) {
 }
 
 void Transitions::finish(int id) {
-    auto it = tweens_.find(id);
-    if (it == tweens_.end()) return;
-    std::unique_ptr<Tween> t = std::move(it->second);
-    tweens_.erase(it);
-    if (!alive(*t)) return;
+    std::unique_ptr<Tween> t = take(id);
+    if (!t || !alive(*t)) return;
     for (const auto& [p, target] : t->targets) t->obj->setProp(p, target);
     call(t->params.onComplete, t->obj, "transition");
 }
 
 bool Transitions::cancel(TransitionHandle h) {
-    auto it = tweens_.find(h.id);
-    if (it == tweens_.end()) return false;
-    std::unique_ptr<Tween> t = std::move(it->second);
-    tweens_.erase(it);
-    if (t->timer) scheduler_.cancel(t->timer);
+    std::unique_ptr<Tween> t = take(h.id);
+    if (!t) return false;
     if (alive(*t)) call(t->params.onCancel, t->obj, "transition");
     return true;
 }

@@ -13,8 +13,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace plat {
+
+class Scope;
 
 // Easing curves: progress 0..1 in, eased progress out (0 at 0, 1 at 1).
 namespace easing {
@@ -98,7 +101,9 @@ public:
 
 private:
     struct Tween;
-    TransitionHandle start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets);
+    TransitionHandle start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets,
+                           Scope* owner);
+    std::unique_ptr<Tween> take(int id);
     void begin(int id);
     void finish(int id);
     void onFrame(qint64 now);
@@ -106,9 +111,20 @@ private:
     bool alive(const Tween& t) const;
     void call(const std::function<void(DisplayObject*)>& fn, DisplayObject* obj, const char* where);
 
+    // Owned transitions (platform/scope.h) carry their scope, which counts
+    // them; they end silently, all at once, when it does.
+    friend class Scope;
+    TransitionHandle to(DisplayObject* obj, TransitionParams params, Scope* owner);
+    TransitionHandle from(DisplayObject* obj, TransitionParams params, Scope* owner);
+    Scope* ownerOf(TransitionHandle h) const;
+    void attach(Scope* scope) { scopes_.insert(scope); }
+    void detach(Scope* scope);
+    void dropOwned(Scope* scope);
+
     Scheduler& scheduler_;
     Dispatcher& dispatcher_;
     std::map<int, std::unique_ptr<Tween>> tweens_;
+    std::unordered_set<Scope*> scopes_;
     int nextId_ = 1;
     int frameListener_ = 0;
 };
