@@ -826,7 +826,7 @@ Display::Display(Scheduler& scheduler, Dispatcher& dispatcher, double contentWid
     stage_->id = QStringLiteral("stage");
     scene_->addItem(stageItem);
     resourceDir_ = QStringLiteral(SOLVANE_RESOURCE_DIR);
-    frameListener_ = scheduler_.addEnterFrame([this](const FrameEvent& e) {
+    scope_.addEnterFrame([this](const FrameEvent& e) {
         beginCallback();
         std::erase_if(sprites_, [](const QPointer<Sprite>& s) { return s.isNull(); });
         const auto sprites = sprites_;
@@ -837,8 +837,6 @@ Display::Display(Scheduler& scheduler, Dispatcher& dispatcher, double contentWid
 }
 
 Display::~Display() {
-    scheduler_.removeEnterFrame(frameListener_);
-    if (flushTimer_) scheduler_.cancel(flushTimer_);
     flushDeletes();
     delete stage_;
     stage_ = nullptr;
@@ -1024,7 +1022,7 @@ WidgetHost* Display::newWidget(Group* parent, QWidget* widget, double x, double 
 void Display::scheduleDelete(DisplayObject* obj) {
     pendingDelete_.emplace_back(obj);
     if (callbackDepth_ == 0 && !flushTimer_) {
-        flushTimer_ = scheduler_.performWithDelay(0, [this] {
+        flushTimer_ = scope_.later([this] {
             flushTimer_ = {};
             flushDeletes();
         });

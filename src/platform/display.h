@@ -13,6 +13,7 @@
 #include "platform/dispatch.h"
 
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QBrush>
 #include <QColor>
@@ -558,7 +559,7 @@ private:
     std::unique_ptr<TouchState> touchState_;
     std::vector<QPointer<DisplayObject>> pendingDelete_;
     std::vector<QPointer<Sprite>> sprites_;
-    int frameListener_ = 0;
+    Scope scope_{scheduler_};   // the sprites' frames and the deferred deletes
     friend class Sprite;
 };
 

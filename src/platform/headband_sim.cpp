@@ -38,22 +38,12 @@ double OrvBluetoothSim::MovingMean::push(double v) {
 OrvBluetoothSim::OrvBluetoothSim(Scheduler& scheduler, Dispatcher* dispatcher, quint64 seed)
     : sched_(scheduler), dispatcher_(dispatcher), rng_(seed ^ 0x9e3779b97f4a7c15ULL), model_(seed) {}
 
-OrvBluetoothSim::~OrvBluetoothSim() {
-    for (int id : oneShots_) sched_.cancel(TimerHandle{id});
-    for (TimerHandle* h : {&connectTimer_, &sampleTimer_, &contactTimer_, &houseTimer_}) cancelTimer(*h);
-}
+OrvBluetoothSim::~OrvBluetoothSim() = default;
 
 // --- delivery ---
 
 TimerHandle OrvBluetoothSim::later(int delayMs, std::function<void()> fn) {
-    auto id = std::make_shared<int>(0);
-    const TimerHandle h = sched_.performWithDelay(delayMs, [this, id, fn = std::move(fn)] {
-        oneShots_.erase(*id);
-        fn();
-    });
-    *id = h.id;
-    oneShots_.insert(h.id);
-    return h;
+    return scope_.performWithDelay(delayMs, std::move(fn));
 }
 
 void OrvBluetoothSim::linkLater(int delayMs, std::function<void()> fn) {
@@ -75,14 +65,11 @@ void OrvBluetoothSim::deliver(const OrvellEvent& e) {
 }
 
 TimerHandle OrvBluetoothSim::every(int periodMs, std::function<void()> fn) {
-    return sched_.performWithDelay(periodMs, std::move(fn), 0);
+    return scope_.performWithDelay(periodMs, std::move(fn), 0);
 }
 
 void OrvBluetoothSim::cancelTimer(TimerHandle& h) {
-    if (h) {
-        sched_.cancel(h);
-        oneShots_.erase(h.id);
-    }
+    scope_.cancel(h);
     h = {};
 }
 

@@ -13,13 +13,13 @@
 #include "platform/eeg_model.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QJsonObject>
 #include <QStringList>
 #include <deque>
 #include <memory>
 #include <random>
-#include <set>
 
 namespace plat {
 
@@ -148,7 +148,6 @@ private:
     Dispatcher* dispatcher_;
     std::mt19937_64 rng_;
     EegModel model_;
-    std::set<int> oneShots_;
 
     // world
     bool bluetoothOn_ = true;
@@ -193,6 +192,8 @@ private:
     bool stateMeansPrimed_ = false;
     double contactValue_[2] = {0.95, 0.94};
     int eventsSent_ = 0;
+
+    Scope scope_{sched_};   // every reply, stream and link timer
 };
 
 }   // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/scope.h"
 
 #include "platform/platform.h"
+#include "platform/transition.h"
 
 namespace plat {
 

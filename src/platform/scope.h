@@ -18,13 +18,16 @@
 // before or after a scope: once they are gone it has nothing left to end and
 // starts nothing. A callback may destroy its own scope's owner.
 #include "platform/scheduler.h"
-#include "platform/transition.h"
 
 #include <functional>
 
 namespace plat {
 
+class DisplayObject;
 class Platform;
+class Transitions;
+struct TransitionHandle;
+struct TransitionParams;
 
 class Scope {
 public:
@@ -52,7 +55,7 @@ public:
     int addEnterFrame(std::function<void(const FrameEvent&)> fn);
     void removeEnterFrame(int id);     // only this scope's listeners
 
-    // --- transitions (as Transitions::to / from / cancel) ---
+    // --- transitions (as Transitions::to / from / cancel; platform/transition.h) ---
     TransitionHandle to(DisplayObject* obj, TransitionParams params);
     TransitionHandle from(DisplayObject* obj, TransitionParams params);
     bool cancel(TransitionHandle h);   // calls onCancel, as Transitions::cancel

@@ -123,7 +123,7 @@ struct Transitions::Tween {
 };
 
 Transitions::Transitions(Scheduler& scheduler, Dispatcher& dispatcher) : scheduler_(scheduler), dispatcher_(dispatcher) {
-    frameListener_ = scheduler_.addEnterFrame([this](const FrameEvent& e) { onFrame(e.time); });
+    own_.addEnterFrame([this](const FrameEvent& e) { onFrame(e.time); });
 }
 
 Transitions::~Transitions() {
@@ -134,10 +134,8 @@ Transitions::~Transitions() {
         scope->tweens_ = 0;
     }
     scopes_.clear();
-    scheduler_.removeEnterFrame(frameListener_);
+    own_.cancelAll();
     auto tweens = std::move(tweens_);
-    for (auto& [id, t] : tweens)
-        if (t->timer) scheduler_.cancel(t->timer);
 }
 
 std::unique_ptr<Transitions::Tween> Transitions::take(int id) {
@@ -145,7 +143,7 @@ std::unique_ptr<Transitions::Tween> Transitions::take(int id) {
     if (it == tweens_.end()) return nullptr;
     std::unique_ptr<Tween> t = std::move(it->second);
     tweens_.erase(it);
-    if (t->timer) scheduler_.cancel(t->timer);
+    own_.cancel(t->timer);
     t->timer = {};
     if (t->owner) --t->owner->tweens_;
     return t;
@@ -166,7 +164,7 @@ void Transitions::dropOwned(Scope* scope) {
     std::vector<std::unique_ptr<Tween>> gone;
     for (auto it = tweens_.begin(); it != tweens_.end();) {
         if (it->second->owner == scope) {
-            if (it->second->timer) scheduler_.cancel(it->second->timer);
+            own_.cancel(it->second->timer);
             gone.push_back(std::move(it->second));
             it = tweens_.erase(it);
         } else {
@@ -222,7 +220,7 @@ TransitionHandle Transitions::start(DisplayObject* obj, TransitionParams params,
     const int id = t->id;
     const int delay = std::max(0, t->params.delay);
     tweens_.emplace(id, std::move(t));
-    if (delay > 0) tweens_[id]->timer = scheduler_.performWithDelay(delay, [this, id] { begin(id); });
+    if (delay > 0) tweens_[id]->timer = own_.performWithDelay(delay, [this, id] { begin(id); });
     else begin(id);
     return TransitionHandle{id};
 }
@@ -243,7 +241,7 @@ void Transitions::begin(int id) {
         if (t.params.delta) t.targets[p] = s + v;
     }
     t.params.delta = false;
-    t.timer = scheduler_.performWithDelay(std::max(0, t.params.time), [this, id] { finish(id); });
+    t.timer = own_.performWithDelay(std::max(0, t.params.time), [this, id] { finish(id); });
     call(t.params.onStart, t.obj, "transition");
 }
 
@@ -320,7 +318,7 @@ bool Transitions::pause(TransitionHandle h) {
     Tween& t = *it->second;
     t.paused = true;
     t.pausedAt = scheduler_.getTimer();
-    if (t.timer) scheduler_.pause(t.timer);
+    own_.pause(t.timer);
     return true;
 }
 
@@ -330,7 +328,7 @@ bool Transitions::resume(TransitionHandle h) {
     Tween& t = *it->second;
     t.paused = false;
     if (t.running) t.startMs += scheduler_.getTimer() - t.pausedAt;
-    if (t.timer) scheduler_.resume(t.timer);
+    own_.resume(t.timer);
     return true;
 }
 

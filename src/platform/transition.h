@@ -7,6 +7,7 @@
 // transitions silently.
 #include "platform/display.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QPointer>
 #include <QString>
@@ -126,7 +127,7 @@ private:
     std::map<int, std::unique_ptr<Tween>> tweens_;
     std::unordered_set<Scope*> scopes_;
     int nextId_ = 1;
-    int frameListener_ = 0;
+    Scope own_{scheduler_};   // the frame listener and every transition's timers
 };
 
 } // namespace plat

@@ -1,4 +1,5 @@
 #include "platform/scope.h"
+#include "platform/transition.h"
 #include "display_fixture.h"
 
 #include <gtest/gtest.h>
