@@ -85,6 +85,11 @@ DisplayObject::~DisplayObject() {
     delete item_;
 }
 
+Scope& DisplayObject::timers() {
+    if (!timers_) timers_ = std::make_unique<Scope>(display_.scheduler());
+    return *timers_;
+}
+
 void DisplayObject::setX(double v) { setPos(v, y_); }
 void DisplayObject::setY(double v) { setPos(x_, v); }
 void DisplayObject::setPos(double x, double y) {

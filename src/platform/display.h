@@ -118,6 +118,9 @@ public:
     void toBack();
     void removeSelf();
     bool isRemoved() const { return removed_; }
+    // The object's own timers and frame listeners (a blink, a pulse): they
+    // end when the object is deleted. Made at first use.
+    Scope& timers();
 
     // Content-space bounds (after every transform up the tree).
     QRectF contentBounds() const;
@@ -169,6 +172,7 @@ protected:
     std::vector<std::pair<int, TouchListener>> touch_;
     std::vector<std::pair<int, TapListener>> tap_;
     int nextListenerId_ = 1;
+    std::unique_ptr<Scope> timers_;
 
     friend class Group;
     friend class Display;
