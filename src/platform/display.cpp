@@ -1035,6 +1035,8 @@ void Display::scheduleDelete(DisplayObject* obj) {
 }
 
 void Display::flushDeletes() {
+    scope_.cancel(flushTimer_);   // nothing left for it to do
+    flushTimer_ = {};
     while (!pendingDelete_.empty()) {
         auto batch = std::move(pendingDelete_);
         pendingDelete_.clear();

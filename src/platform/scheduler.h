@@ -69,6 +69,7 @@ public:
     // --- frames (30 per second) ---
     int addEnterFrame(std::function<void(const FrameEvent&)> fn);
     void removeEnterFrame(int id);
+    int frameListenerCount() const { return static_cast<int>(frameListeners_.size()); }
 
     // --- driving time ---
     // Runs everything due up to the clock's present (the app's Qt timer calls this).
