@@ -6,6 +6,9 @@
 // advanceBy() moves a FakeClock forward and runs every timer and frame that
 // falls due on the way, in time order. At equal times frame events run
 // before timers, and timers run in the order they were made.
+//
+// Modules do not schedule here directly: they go through an owner scope
+// (platform/scope.h), so that what they start ends with them.
 #include "platform/clock.h"
 #include "platform/dispatch.h"
 
