@@ -179,7 +179,7 @@ utils::CloudContext App::cloudContext() {
         if (onClose) o.onComplete = [onClose = std::move(onClose)](const tavrik::ButtonRelease&) { onClose(); };
         toolkit_->showAlert(o);
     };
-    return utils::CloudContext{*dropboxapi_, p.storage(), p.scheduler(), state_, strings_.get(), nullptr,
+    return utils::CloudContext{*dropboxapi_, p.storage(), p.scheduler(), scope_, state_, strings_.get(), nullptr,
                                globals_.isSimulator, std::move(ui)};
 }
 

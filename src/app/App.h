@@ -172,4 +172,5 @@ private:
     std::vector<QJsonObject> errorRecords_;
     bool started_ = false;
     bool exitRequested_ = false;
+    plat::Scope scope_{*platform_};   // the app's own delayed calls (the cloud operations')
 };

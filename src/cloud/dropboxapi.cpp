@@ -56,10 +56,8 @@ dropboxapi::dropboxapi(plat::Http& http, plat::Scheduler& scheduler, plat::Dispa
       token_(config_.fileStoreToken()) {}
 
 dropboxapi::~dropboxapi() {
-    for (auto& [op, p] : pending_) {
+    for (auto& [op, p] : pending_)
         if (p.httpId) http_.cancel(p.httpId);
-        if (p.timer) scheduler_.cancel(p.timer);
-    }
 }
 
 QString dropboxapi::urlencode(const QString& text) {
@@ -183,7 +181,7 @@ bool dropboxapi::refuseWithoutToken(const Call& call, Callback& callback) {
     p.name = call.name;
     p.callback = std::move(callback);
     // Call back later, as a sent request would.
-    p.timer = scheduler_.performWithDelay(0, [this, op, ev] {
+    p.timer = scope_.later([this, op, ev] {
         auto it = pending_.find(op);
         if (it == pending_.end()) return;
         it->second.timer = {};
@@ -245,7 +243,7 @@ void dropboxapi::send(const Call& call, const QString& url, Callback callback, p
     // complete before any reply can look for it.
     p.httpId = http_.request(url, QStringLiteral("POST"), [this, op](const plat::HttpEvent& ev) { onReply(op, ev); },
                              std::move(options));
-    if (timeOut) p.timer = scheduler_.performWithDelay(kDownloadTimeoutMs, [this, op] { onTimeout(op); });
+    if (timeOut) p.timer = scope_.performWithDelay(kDownloadTimeoutMs, [this, op] { onTimeout(op); });
 }
 
 void dropboxapi::onReply(int op, const plat::HttpEvent& ev) {
@@ -253,7 +251,7 @@ void dropboxapi::onReply(int op, const plat::HttpEvent& ev) {
     if (it == pending_.end()) return;
     Pending& p = it->second;
     p.httpId = 0;
-    if (p.timer) scheduler_.cancel(p.timer);
+    scope_.cancel(p.timer);
     p.timer = {};
     FileStoreEvent out;
     out.status = ev.status;

@@ -29,6 +29,7 @@
 #include "platform/dispatch.h"
 #include "platform/http.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 #include "platform/storage.h"
 
 #include <QJsonObject>
@@ -130,6 +131,7 @@ private:
     QString token_;
     std::map<int, Pending> pending_;
     int nextOp_ = 1;
+    plat::Scope scope_{scheduler_};   // the refusals' replies and the download time-outs
 };
 
 } // namespace cloud

@@ -56,7 +56,7 @@ void ActivityIndicator::start(const ActivityIndicatorOptions& o) {
     wheel_->id = QStringLiteral("activitySpinner");
     wheel_->setPos(cx, cy);
     QPointer<plat::Image> wheel = wheel_;
-    spin_ = scheduler_.performWithDelay(
+    scope_.performWithDelay(
         50,
         [this, wheel] {
             if (!wheel || wheel->isRemoved()) return stop();
@@ -77,7 +77,7 @@ void ActivityIndicator::start(const ActivityIndicatorOptions& o) {
         count_->id = QStringLiteral("activityCount");
         count_->setFillColor(1, 1, 1);
         if (o.withTimer) {
-            countdown_ = scheduler_.performWithDelay(
+            scope_.performWithDelay(
                 1000,
                 [this] {
                     if (!isUp()) return stop();
@@ -102,14 +102,11 @@ void ActivityIndicator::start(const ActivityIndicatorOptions& o) {
     message_->setFillColor(1, 1, 1);
     message_->setVisible(!o.message.isEmpty());
 
-    if (o.timeOut > 0) timeout_ = scheduler_.performWithDelay(o.timeOut, [this] { stop(); });
+    if (o.timeOut > 0) scope_.performWithDelay(o.timeOut, [this] { stop(); });
 }
 
 void ActivityIndicator::stop() {
-    for (plat::TimerHandle* t : {&countdown_, &timeout_, &spin_}) {
-        if (*t) scheduler_.cancel(*t);
-        *t = {};
-    }
+    scope_.cancelAll();
     if (group_ && !group_->isRemoved()) group_->removeSelf();
     group_ = nullptr;
     count_ = nullptr;

@@ -3,9 +3,11 @@
 // message, an optional number that can count down by itself, and optionally
 // the launch screen behind it. At most one is up; it is a display group put
 // on top of whatever is on screen when it starts (what is made later lies
-// above it). Its timers run on the scheduler and end with it.
+// above it). Its timers run in its scope: they end with the overlay and
+// with the module.
 #include "platform/display.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QPointer>
 #include <QString>
@@ -62,6 +64,6 @@ private:
     QPointer<plat::Text> count_;
     QPointer<plat::Text> message_;
     QPointer<plat::Image> wheel_;
-    plat::TimerHandle countdown_, timeout_, spin_;
     int number_ = 0;
+    plat::Scope scope_{scheduler_};   // the wheel, the countdown and the time-out of the overlay up
 };

@@ -118,11 +118,6 @@ AudioLib::AudioLib(plat::Audio& audio, plat::Scheduler& scheduler, AppState& app
     (void)audiolib::frequenciesByNoteNumber();   // build the tables now, not on the first event
 }
 
-AudioLib::~AudioLib() {
-    if (fadeOutTimer_) scheduler_.cancel(fadeOutTimer_);
-    if (noteStopTimer_) scheduler_.cancel(noteStopTimer_);
-}
-
 bool AudioLib::setting(const char* key) const { return settings_.getBool(QString::fromLatin1(key)); }
 
 bool AudioLib::isGoNoGoMuted() const {
@@ -165,8 +160,8 @@ void AudioLib::playNoteByName(const QString& name, int durationMs) {
     const int ch = audio_.play(toneSound_);
     if (ch == 0) return;
     audio_.setPitch(ch, static_cast<float>(it->frequency / 440.0));
-    if (noteStopTimer_) scheduler_.cancel(noteStopTimer_);
-    noteStopTimer_ = scheduler_.performWithDelay(std::max(0, durationMs), [this] {
+    scope_.cancel(noteStopTimer_);
+    noteStopTimer_ = scope_.performWithDelay(std::max(0, durationMs), [this] {
         noteStopTimer_ = {};
         audio_.stop(0);
     });
@@ -215,8 +210,7 @@ void AudioLib::toggleFlowAudio(bool on, int fadeMs) {
     isFlowAudioFadingOut_ = true;
     const int t = std::max(0, fadeMs);
     audio_.fadeOut({kRewardChannel, t});
-    fadeOutTimer_ = scheduler_.performWithDelay(t, [this] {
-        fadeOutTimer_ = {};
+    scope_.performWithDelay(t, [this] {
         isFlowAudioPlaying_ = false;
         isFlowAudioFadingOut_ = false;
     });

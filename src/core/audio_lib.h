@@ -14,6 +14,7 @@
 // loop, 5 cue tone; the session stop stops 1, 3 and 4.
 #include "platform/audio.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QHash>
 #include <QString>
@@ -97,7 +98,6 @@ public:
     // folder) and starts with the reward loop idle.
     AudioLib(plat::Audio& audio, plat::Scheduler& scheduler, AppState& app, SettingsData& settings,
              Sources sources = {});
-    ~AudioLib();
     AudioLib(const AudioLib&) = delete;
     AudioLib& operator=(const AudioLib&) = delete;
 
@@ -171,7 +171,7 @@ private:
     bool isFlowAudioPlaying_ = false;
     bool isFlowAudioFadingOut_ = false;
     qint64 rewardFadeInEndsAt_ = -1;
-    plat::TimerHandle fadeOutTimer_;
     plat::TimerHandle noteStopTimer_;
     int lastShortChannel_ = 0;
+    plat::Scope scope_{scheduler_};   // the note stop and the end of a fade-out
 };

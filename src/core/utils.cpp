@@ -9,11 +9,11 @@
 #include "platform/display.h"
 #include "platform/http.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 #include "platform/storage.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -262,7 +262,7 @@ const char* const kRawDataFile = "OrvellRawData.csv";
 bool succeeded(const cloud::FileStoreEvent& ev) { return !ev.isError && ev.status == 200; }
 
 // Calls `fn` on the next turn of the scheduler, as a reply would come.
-void later(const CloudContext& ctx, std::function<void()> fn) { ctx.scheduler.performWithDelay(0, std::move(fn)); }
+void later(const CloudContext& ctx, std::function<void()> fn) { ctx.timers.later(std::move(fn)); }
 
 void reportFailure(const CloudContext& ctx, const cloud::FileStoreEvent& ev, const QString& function,
                    const QString& groupName = QString()) {
@@ -582,7 +582,7 @@ void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, con
     const QString cloudFolder = QLatin1Char('/') + safePathName(folder) + QLatin1Char('/');
 
     // After ten seconds no success alert is offered any more.
-    ctx.scheduler.performWithDelay(kUploadAlertWindowMs, [b] {
+    ctx.timers.performWithDelay(kUploadAlertWindowMs, [b] {
         hideBusy(b->ctx);
         b->showAlert = false;
     });
@@ -607,7 +607,7 @@ void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, con
                                 QStringLiteral(".csv");
         // A failed rename is not fatal: the upload then fails and says so.
         ctx.storage.rename(QString::fromLatin1(kRawDataFile), stamped);
-        ctx.scheduler.performWithDelay(kRawUploadDelayMs, [b, stamped, cloudFolder] {
+        ctx.timers.performWithDelay(kRawUploadDelayMs, [b, stamped, cloudFolder] {
             b->ctx.fileStore.upload(stamped, plat::Folder::Documents, cloudFolder + stamped,
                                     [b](const cloud::FileStoreEvent& ev) { onBatchUpload(b, ev); });
         });
@@ -717,7 +717,7 @@ const QString kOpacity = QStringLiteral("opacity");
 
 void cancelTimer(plat::DisplayObject* obj, const QString& key) {
     if (!obj->props.contains(key)) return;
-    obj->display().scheduler().cancel(plat::TimerHandle{obj->props.value(key).toInt()});
+    obj->timers().cancel(plat::TimerHandle{obj->props.value(key).toInt()});
     obj->props.remove(key);
 }
 
@@ -735,15 +735,11 @@ void startBlink(plat::DisplayObject* obj, int periodMs, double dimAlpha) {
     cancelTimer(obj, kTrans);
     if (!obj->props.contains(kInitAlpha)) obj->props.insert(kInitAlpha, obj->alpha());
     if (!obj->props.contains(kDimAlpha)) obj->props.insert(kDimAlpha, dimAlpha);
-    plat::Scheduler& scheduler = obj->display().scheduler();
-    const QPointer<plat::DisplayObject> target(obj);
-    const plat::TimerHandle timer = scheduler.performWithDelay(
+    // The object's own timer: it ends when the object is deleted.
+    const plat::TimerHandle timer = obj->timers().performWithDelay(
         periodMs > 0 ? periodMs : 300,
-        [target, &scheduler](const plat::TimerEvent& ev) {
-            if (!target || target->isRemoved()) {
-                scheduler.cancel(ev.source);
-                return;
-            }
+        [target = obj] {
+            if (target->isRemoved()) return;
             const double dim = target->props.value(kDimAlpha).toDouble();
             const double init = target->props.value(kInitAlpha).toDouble();
             target->setAlpha(target->alpha() <= dim ? init : dim);
@@ -765,15 +761,10 @@ void startColorBlink(plat::DisplayObject* obj, int periodMs, const QString& colo
     cancelTimer(obj, kColorTrans);
     if (!obj->props.contains(kDefaultColor)) obj->props.insert(kDefaultColor, QStringLiteral("FFFFFF"));
     if (!obj->props.contains(kMyColor)) obj->props.insert(kMyColor, colorA);
-    plat::Scheduler& scheduler = obj->display().scheduler();
-    const QPointer<plat::DisplayObject> target(obj);
-    const plat::TimerHandle timer = scheduler.performWithDelay(
+    const plat::TimerHandle timer = obj->timers().performWithDelay(
         periodMs > 0 ? periodMs : 500,
-        [target, &scheduler, colorA, colorB](const plat::TimerEvent& ev) {
-            if (!target || target->isRemoved()) {
-                scheduler.cancel(ev.source);
-                return;
-            }
+        [target = obj, colorA, colorB] {
+            if (target->isRemoved()) return;
             const QString next = target->props.value(kMyColor).toString() == colorA ? colorB : colorA;
             target->props.insert(kMyColor, next);
             fillWith(target, next);
@@ -839,7 +830,7 @@ void uploadOne(const std::shared_ptr<LogRun>& run, const QString& name) {
     if (ctx.uploadUrl.isEmpty()) {
         qWarning() << "utils: no log-upload host is set; the log stays on the device";
         run->result.failed = name;
-        ctx.scheduler.performWithDelay(0, [run] { finishRun(run); });
+        ctx.timers.later([run] { finishRun(run); });
         return;
     }
     QString url = ctx.uploadUrl;
@@ -876,7 +867,7 @@ void uploadNext(const std::shared_ptr<LogRun>& run) {
         return;
     }
     // Always later, as a reply would come.
-    run->ctx.scheduler.performWithDelay(0, [run] { finishRun(run); });
+    run->ctx.timers.later([run] { finishRun(run); });
 }
 
 } // namespace

@@ -21,6 +21,7 @@ class Device;
 class DisplayObject;
 class Http;
 class Scheduler;
+class Scope;
 class Storage;
 enum class Folder;
 } // namespace plat
@@ -171,7 +172,7 @@ void print_r(const QJsonValue& table);
 // result is always a colour. The toolkit's hsl is this ramp.
 std::array<double, 3> hsl(double value);
 
-// --- blinking (the timers live on the object, in its props) ---
+// --- blinking (the timers are the object's own, their handles in its props) ---
 
 // Makes the object's opacity alternate every period between the opacity it
 // had at the first call ("initAlpha") and the dimmed opacity ("dimAlpha"),
@@ -192,11 +193,13 @@ void stopColorBlink(plat::DisplayObject* obj);
 
 // --- log uploads ---
 
-// What uploadFile needs of the app; the referenced objects must outlive the uploads.
+// What uploadFile needs of the app; the referenced objects must outlive the
+// uploads, or the scope of their owner end them.
 struct LogUploadContext {
     plat::Http& http;
     plat::Storage& storage;
     plat::Scheduler& scheduler;
+    plat::Scope& timers;    // the caller's scope: the run's delayed calls end with it
     AppState& state;        // myDeviceName and settingsData (the key uploadFileList)
     QString uploadUrl;      // the log-upload host ("https://host"); nothing is sent while it is empty
 };
@@ -254,11 +257,13 @@ struct CloudUiHooks {
 };
 
 // What the cloud operations need of the app. Copied into every request, so
-// the referenced objects (owned by the app context) must outlive them.
+// the referenced objects (owned by the app context) must outlive them; the
+// operations' own delayed calls run in the owner's scope and end with it.
 struct CloudContext {
     cloud::dropboxapi& fileStore;
     plat::Storage& storage;
     plat::Scheduler& scheduler;
+    plat::Scope& timers;
     AppState& state;                     // isLogin, settingsData, adminUserLevel, currentDate, versionNo,
                                          // deviceInfo, defaultAdminUsers, setPlayButtonVisible
     const AppStrings* strings = nullptr; // for the success alert's title; keys shown as written without it

@@ -22,9 +22,7 @@ double volts(const QString& text) {
 BatteryInfo::BatteryInfo(plat::Scheduler& scheduler, const AppStrings& strings, const ShowAlert& showAlert)
     : scheduler_(scheduler), strings_(strings), showAlert_(showAlert) {}
 
-BatteryInfo::~BatteryInfo() { stopTimer(); }
-
-bool BatteryInfo::timerRunning() const { return chargingTimer_ && scheduler_.isActive(chargingTimer_); }
+bool BatteryInfo::timerRunning() const { return scope_.isActive(chargingTimer_); }
 
 QString BatteryInfo::chargingGuide(double p) {
     const QString head = QStringLiteral("Charging Guide\n");
@@ -101,7 +99,7 @@ void BatteryInfo::open(const BatteryReport& report) {
     if (!chargingDevicePopup_) return;
     setBatteryLine(QStringLiteral("Battery : ") + num(p) + QStringLiteral("% , ") + voltage_ + QStringLiteral("v"));
     chargingTime_ = 0;
-    if (p < 100) chargingTimer_ = scheduler_.performWithDelay(1000, [this] { tick(); }, 0);
+    if (p < 100) chargingTimer_ = scope_.performWithDelay(1000, [this] { tick(); }, 0);
 }
 
 void BatteryInfo::tick() {
@@ -142,7 +140,7 @@ void BatteryInfo::setBatteryLine(const QString& text) {
 }
 
 void BatteryInfo::stopTimer() {
-    if (chargingTimer_) scheduler_.cancel(chargingTimer_);
+    scope_.cancel(chargingTimer_);
     chargingTimer_ = {};
 }
 

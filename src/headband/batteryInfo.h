@@ -5,6 +5,7 @@
 // counts the charge up by the guide's rates. A report below 4.5 V or "Ok"
 // closes it.
 #include "headband/orvell_lib.h"
+#include "platform/scope.h"
 
 #include <QString>
 #include <memory>
@@ -29,7 +30,6 @@ public:
     static constexpr int kSecondsPerStage = 4500;   // 80 to 90 %, and 90 to 100 %
 
     BatteryInfo(plat::Scheduler& scheduler, const AppStrings& strings, const ShowAlert& showAlert);
-    ~BatteryInfo();
     BatteryInfo(const BatteryInfo&) = delete;
     BatteryInfo& operator=(const BatteryInfo&) = delete;
 
@@ -73,6 +73,7 @@ private:
     QString batteryPercentageTxt_;
     plat::TimerHandle chargingTimer_;
     int chargingTime_ = 0;
+    plat::Scope scope_{scheduler_};   // the charging count-up
 };
 
 } // namespace headband

@@ -142,8 +142,6 @@ Orvell::Orvell(OrvellLink link, AppState& appState, SettingsData& settings, cons
 Orvell::~Orvell() {
     // The plugin outlives this object: no event may reach it afterwards.
     if (listenerRegistered_) link_.plugin.setListener({});
-    for (const plat::TimerHandle& h : feedTimers_) link_.scheduler.cancel(h);
-    cancelPowerDown();
 }
 
 // --- the link ---
@@ -401,7 +399,7 @@ void Orvell::onSensorOff(const QString& data) {
     }
 
     if (!powerDownPending()) {
-        switchOffTimerID_ = link_.scheduler.performWithDelay(kPowerDownMs, [this] {
+        switchOffTimerID_ = scope_.performWithDelay(kPowerDownMs, [this] {
             // The handle stays set after firing: no new power-down until contact returns or the link drops.
             link_.plugin.orvPowerDown();
         });
@@ -664,7 +662,7 @@ void Orvell::getBFV() { link_.plugin.orvGetBFV(); }
 bool Orvell::powerDownPending() const { return static_cast<bool>(switchOffTimerID_); }
 
 void Orvell::cancelPowerDown() {
-    if (switchOffTimerID_) link_.scheduler.cancel(switchOffTimerID_);
+    scope_.cancel(switchOffTimerID_);
     switchOffTimerID_ = {};
 }
 
@@ -695,8 +693,8 @@ bool Orvell::onPage(const char* code) const { return app_.curScreen == QLatin1St
 // --- the desktop simulator's feed ---
 
 void Orvell::startSimulatorFeed() {
-    if (!feedTimers_.empty()) return;
-    plat::Scheduler& s = link_.scheduler;
+    if (feedStarted_) return;
+    feedStarted_ = true;
     auto send = [this](int code, QString data) { orvellListener({code, std::move(data)}); };
     auto randomList = [this](int n, int lo, int hi) {
         std::uniform_int_distribution<int> d(lo, hi);
@@ -704,10 +702,8 @@ void Orvell::startSimulatorFeed() {
         for (int i = 0; i < n; ++i) parts << QString::number(d(feedRandom_));
         return parts.join(u',');
     };
-    auto later = [&](int ms, std::function<void()> fn) { feedTimers_.push_back(s.performWithDelay(ms, std::move(fn))); };
-    auto every = [&](int ms, std::function<void()> fn) {
-        feedTimers_.push_back(s.performWithDelay(ms, std::move(fn), 0));
-    };
+    auto later = [this](int ms, std::function<void()> fn) { scope_.performWithDelay(ms, std::move(fn)); };
+    auto every = [this](int ms, std::function<void()> fn) { scope_.performWithDelay(ms, std::move(fn), 0); };
 
     isContactGood = true;
     send(C::BLUETOOTHUPDATE, QStringLiteral("1"));

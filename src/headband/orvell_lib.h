@@ -15,6 +15,7 @@
 #include "headband/orvell_stats.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -260,8 +261,10 @@ private:
     std::map<int, qint64> receivedEvents_;   // per event code, for the state dump
 
     // the desktop simulator's feed
-    std::vector<plat::TimerHandle> feedTimers_;
+    bool feedStarted_ = false;
     std::mt19937 feedRandom_{20240};
+
+    plat::Scope scope_{link_.scheduler};   // the power-down and the simulator's feed
 };
 
 } // namespace headband

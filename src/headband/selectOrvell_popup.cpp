@@ -84,23 +84,22 @@ QString SelectOrvellPopup::labelFor(const QJsonObject& names, const QString& ser
 
 // --------------------------------------------------------------- scene
 
-PairingScene::PairingScene(SelectOrvellPopup& module) : module_(&module) { module.scenes_.push_back(this); }
+PairingScene::PairingScene(SelectOrvellPopup& module) : module_(&module), scope_(module.deps_.scheduler) {
+    module.scenes_.push_back(this);
+}
 
 PairingScene::~PairingScene() { detach(); }
 
 void PairingScene::detach() {
     if (!module_) return;
-    for (const auto& t : timers_) module_->deps_.scheduler.cancel(t);
-    timers_.clear();
+    scope_.cancelAll();
     if (!hidden_) finishHide();
     std::erase(module_->scenes_, this);
     module_ = nullptr;
 }
 
 plat::TimerHandle PairingScene::later(int ms, std::function<void()> fn) {
-    const auto h = module_->deps_.scheduler.performWithDelay(ms, std::move(fn));
-    timers_.push_back(h);
-    return h;
+    return scope_.performWithDelay(ms, std::move(fn));
 }
 
 plat::Text* PairingScene::text(plat::Group* parent, const QString& key, double x, double y, double size,

@@ -20,6 +20,7 @@
 #include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -166,7 +167,7 @@ private:
     bool editPressed_ = false;
     bool closing_ = false;          // a close has been asked for: further choices are ignored
     bool hidden_ = false;
-    std::vector<plat::TimerHandle> timers_;
+    plat::Scope scope_;   // the delayed closes; they end with the scene or when it forgets the module
 };
 
 } // namespace headband

@@ -25,13 +25,10 @@ Audio::Audio(Scheduler& scheduler, Dispatcher& dispatcher, bool enableOutput)
     : scheduler_(scheduler), dispatcher_(dispatcher), startMs_(scheduler.getTimer()) {
     if (enableOutput) output_ = AudioOutput::open(kAudioSampleRate, &lastError_);
     block_.resize(static_cast<size_t>(kChunkFrames) * 2);
-    tick_ = scheduler_.performWithDelay(kTickMs, [this] { onTick(); }, 0);
+    tick_ = scope_.performWithDelay(kTickMs, [this] { onTick(); }, 0);
 }
 
-Audio::~Audio() {
-    scheduler_.cancel(tick_);
-    if (endTimer_) scheduler_.cancel(endTimer_);
-}
+Audio::~Audio() = default;
 
 bool Audio::outputOpen() const { return output_ != nullptr; }
 
@@ -282,17 +279,17 @@ void Audio::deliver(std::vector<Mixer::Ended>& ended) {
 void Audio::rescheduleEnd() {
     const qint64 frames = mixer_.framesToNextEnd();
     if (frames < 0) {
-        if (endTimer_) scheduler_.cancel(endTimer_);
+        scope_.cancel(endTimer_);
         endTimer_ = {};
         endTimerAt_ = -1;
         return;
     }
     const qint64 at = startMs_ + framesToMsCeil(rendered_ + frames);
-    if (endTimer_ && endTimerAt_ == at && scheduler_.isActive(endTimer_)) return;
-    if (endTimer_) scheduler_.cancel(endTimer_);
+    if (endTimer_ && endTimerAt_ == at && scope_.isActive(endTimer_)) return;
+    scope_.cancel(endTimer_);
     endTimerAt_ = at;
     const qint64 delay = std::max<qint64>(1, at - scheduler_.getTimer());
-    endTimer_ = scheduler_.performWithDelay(static_cast<int>(std::min<qint64>(delay, 1 << 30)), [this] {
+    endTimer_ = scope_.performWithDelay(static_cast<int>(std::min<qint64>(delay, 1 << 30)), [this] {
         endTimer_ = {};
         endTimerAt_ = -1;
         sync();

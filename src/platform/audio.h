@@ -11,6 +11,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/dispatch.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QString>
 
@@ -144,6 +145,7 @@ private:
     std::deque<float> capture_;
     size_t captureLimit_ = 0;   // floats
     bool syncing_ = false;
+    Scope scope_{scheduler_};   // the mixing tick and the next sound's end
 };
 
 } // namespace plat

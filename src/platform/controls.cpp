@@ -23,7 +23,7 @@ constexpr double kDragSlop = 10.0;   // content units before a press turns into 
 // ---------------------------------------------------------------- Control
 
 Control::Control(Display& display, Group* parent, const QString& id)
-    : display_(display), group_(display.newGroup(parent)) {
+    : display_(display), group_(display.newGroup(parent)), scope_(display.scheduler()) {
     group_->id = id;
     setParent(group_);
 }
@@ -474,19 +474,15 @@ Spinner::Spinner(Display& d, Group* parent, SpinnerOptions o) : Control(d, paren
     }
 }
 
-Spinner::~Spinner() {
-    if (frameListener_) display_.scheduler().removeEnterFrame(frameListener_);
-}
-
 void Spinner::start() {
     if (frameListener_) return;
     lastStep_ = display_.scheduler().getTimer();
-    frameListener_ = display_.scheduler().addEnterFrame([this](const FrameEvent& e) { onFrame(e.time); });
+    frameListener_ = scope_.addEnterFrame([this](const FrameEvent& e) { onFrame(e.time); });
 }
 
 void Spinner::stop() {
     if (!frameListener_) return;
-    display_.scheduler().removeEnterFrame(frameListener_);
+    scope_.removeEnterFrame(frameListener_);
     frameListener_ = 0;
 }
 

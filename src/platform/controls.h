@@ -7,8 +7,10 @@
 // A control is a small object that lives as a Qt child of its display group:
 // the group is what goes into the tree (place it, hide it, removeSelf() it)
 // and the control goes with it. Control::of(group) finds the control again.
-// Every listener call goes through the display's Dispatcher.
+// Every listener call goes through the display's Dispatcher; a control's
+// timers and frame listeners run in its scope and end with it.
 #include "platform/display.h"
+#include "platform/scope.h"
 
 #include <QColor>
 #include <QObject>
@@ -41,6 +43,7 @@ protected:
 
     Display& display_;
     Group* group_;
+    Scope scope_;               // the control's timers and frame listeners
 };
 
 // ---------------------------------------------------------------- Button
@@ -294,7 +297,6 @@ class Spinner : public Control {
     Q_OBJECT
 public:
     static Spinner* create(Display& display, Group* parent, SpinnerOptions options);
-    ~Spinner() override;
 
     void start();
     void stop();

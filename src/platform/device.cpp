@@ -198,7 +198,7 @@ void Device::windowStateChanged(bool minimised) {
 }
 
 void Device::later(std::function<void()> fn) {
-    scheduler_.performWithDelay(0, [this, fn = std::move(fn)] { dispatcher_.run("device", fn); });
+    scope_.later([this, fn = std::move(fn)] { dispatcher_.run("device", fn); });
 }
 
 bool Device::openUrl(const QUrl& url) {

@@ -11,6 +11,7 @@
 // permission) arrive on the scheduler, never inside the call.
 #include "platform/dispatch.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QObject>
 #include <QString>
@@ -181,6 +182,7 @@ private:
     PermissionAnswer permissionAnswer_;
     QStringList permissionRequests_;
     std::unique_ptr<WindowWatcher> watcher_;
+    Scope scope_{scheduler_};   // the calls handed on later
 };
 
 } // namespace plat

@@ -86,6 +86,11 @@ DisplayObject::~DisplayObject() {
     delete item_;
 }
 
+Scope& DisplayObject::timers() {
+    if (!timers_) timers_ = std::make_unique<Scope>(display_.scheduler());
+    return *timers_;
+}
+
 void DisplayObject::setX(double v) { setPos(v, y_); }
 void DisplayObject::setY(double v) { setPos(x_, v); }
 void DisplayObject::setPos(double x, double y) {
@@ -891,7 +896,7 @@ Display::Display(Scheduler& scheduler, Dispatcher& dispatcher, double contentWid
     stage_->id = QStringLiteral("stage");
     scene_->addItem(stageItem);
     resourceDir_ = QStringLiteral(SOLVANE_RESOURCE_DIR);
-    frameListener_ = scheduler_.addEnterFrame([this](const FrameEvent& e) {
+    scope_.addEnterFrame([this](const FrameEvent& e) {
         beginCallback();
         std::erase_if(sprites_, [](const QPointer<Sprite>& s) { return s.isNull(); });
         const auto sprites = sprites_;
@@ -902,8 +907,6 @@ Display::Display(Scheduler& scheduler, Dispatcher& dispatcher, double contentWid
 }
 
 Display::~Display() {
-    scheduler_.removeEnterFrame(frameListener_);
-    if (flushTimer_) scheduler_.cancel(flushTimer_);
     flushDeletes();
     delete stage_;
     stage_ = nullptr;
@@ -1100,7 +1103,7 @@ WidgetHost* Display::newWidget(Group* parent, QWidget* widget, double x, double 
 void Display::scheduleDelete(DisplayObject* obj) {
     pendingDelete_.emplace_back(obj);
     if (callbackDepth_ == 0 && !flushTimer_) {
-        flushTimer_ = scheduler_.performWithDelay(0, [this] {
+        flushTimer_ = scope_.later([this] {
             flushTimer_ = {};
             flushDeletes();
         });
@@ -1108,6 +1111,8 @@ void Display::scheduleDelete(DisplayObject* obj) {
 }
 
 void Display::flushDeletes() {
+    scope_.cancel(flushTimer_);   // nothing left for it to do
+    flushTimer_ = {};
     while (!pendingDelete_.empty()) {
         auto batch = std::move(pendingDelete_);
         pendingDelete_.clear();

@@ -14,6 +14,7 @@
 
 #include "platform/image_tools.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QBrush>
 #include <QColor>
@@ -122,6 +123,9 @@ public:
     void toBack();
     void removeSelf();
     bool isRemoved() const { return removed_; }
+    // The object's own timers and frame listeners (a blink, a pulse): they
+    // end when the object is deleted. Made at first use.
+    Scope& timers();
 
     // Content-space bounds (after every transform up the tree).
     QRectF contentBounds() const;
@@ -173,6 +177,7 @@ protected:
     std::vector<std::pair<int, TouchListener>> touch_;
     std::vector<std::pair<int, TapListener>> tap_;
     int nextListenerId_ = 1;
+    std::unique_ptr<Scope> timers_;
 
     friend class Group;
     friend class Display;
@@ -600,7 +605,7 @@ private:
     std::unique_ptr<TouchState> touchState_;
     std::vector<QPointer<DisplayObject>> pendingDelete_;
     std::vector<QPointer<Sprite>> sprites_;
-    int frameListener_ = 0;
+    Scope scope_{scheduler_};   // the sprites' frames and the deferred deletes
     friend class Sprite;
 };
 

@@ -42,23 +42,12 @@ OrvBluetoothSim::OrvBluetoothSim(Scheduler& scheduler, Dispatcher* dispatcher, q
     : sched_(scheduler), dispatcher_(dispatcher), storage_(storage), rng_(seed ^ 0x9e3779b97f4a7c15ULL),
       model_(seed) {}
 
-OrvBluetoothSim::~OrvBluetoothSim() {
-    flushRawData();
-    for (int id : oneShots_) sched_.cancel(TimerHandle{id});
-    for (TimerHandle* h : {&connectTimer_, &sampleTimer_, &contactTimer_, &houseTimer_}) cancelTimer(*h);
-}
+OrvBluetoothSim::~OrvBluetoothSim() { flushRawData(); }
 
 // --- delivery ---
 
 TimerHandle OrvBluetoothSim::later(int delayMs, std::function<void()> fn) {
-    auto id = std::make_shared<int>(0);
-    const TimerHandle h = sched_.performWithDelay(delayMs, [this, id, fn = std::move(fn)] {
-        oneShots_.erase(*id);
-        fn();
-    });
-    *id = h.id;
-    oneShots_.insert(h.id);
-    return h;
+    return scope_.performWithDelay(delayMs, std::move(fn));
 }
 
 void OrvBluetoothSim::linkLater(int delayMs, std::function<void()> fn) {
@@ -80,14 +69,11 @@ void OrvBluetoothSim::deliver(const OrvellEvent& e) {
 }
 
 TimerHandle OrvBluetoothSim::every(int periodMs, std::function<void()> fn) {
-    return sched_.performWithDelay(periodMs, std::move(fn), 0);
+    return scope_.performWithDelay(periodMs, std::move(fn), 0);
 }
 
 void OrvBluetoothSim::cancelTimer(TimerHandle& h) {
-    if (h) {
-        sched_.cancel(h);
-        oneShots_.erase(h.id);
-    }
+    scope_.cancel(h);
     h = {};
 }
 

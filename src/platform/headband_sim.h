@@ -20,13 +20,13 @@
 #include "platform/eeg_model.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QJsonObject>
 #include <QStringList>
 #include <deque>
 #include <memory>
 #include <random>
-#include <set>
 
 namespace plat {
 
@@ -172,7 +172,6 @@ private:
     Storage* storage_;
     std::mt19937_64 rng_;
     EegModel model_;
-    std::set<int> oneShots_;
 
     // world
     bool bluetoothOn_ = true;
@@ -224,6 +223,8 @@ private:
     int rawPendingLines_ = 0;
     qint64 rawLines_ = 0;
     bool rawWriteFailed_ = false;   // said once per recording session
+
+    Scope scope_{sched_};   // every reply, stream and link timer
 };
 
 }   // namespace plat

@@ -73,7 +73,6 @@ Http::Http(Scheduler& scheduler, Dispatcher& dispatcher)
 
 Http::~Http() {
     for (auto& [id, p] : pending_) {
-        if (p->timer) scheduler_.cancel(p->timer);
         if (p->reply) {
             QObject::disconnect(p->reply, nullptr, p->guard, nullptr);
             p->reply->abort();
@@ -97,7 +96,7 @@ int Http::request(const QString& url, const QString& method, Listener listener, 
 
     if (options.timeoutSeconds > 0) {
         const int ms = int(std::lround(options.timeoutSeconds * 1000.0));
-        p.timer = scheduler_.performWithDelay(ms, [this, id] { onTimeout(id); });
+        p.timer = scope_.performWithDelay(ms, [this, id] { onTimeout(id); });
     }
     start(p, url, method, options);
     if (isPending(id) && p.progress)
@@ -289,7 +288,7 @@ std::unique_ptr<Http::Pending> Http::take(int id) {
     if (it == pending_.end()) return nullptr;
     std::unique_ptr<Pending> p = std::move(it->second);
     pending_.erase(it);
-    if (p->timer) scheduler_.cancel(p->timer);
+    scope_.cancel(p->timer);
     p->timer = {};
     if (p->reply) {
         QObject::disconnect(p->reply, nullptr, p->guard, nullptr);

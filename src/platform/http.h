@@ -20,6 +20,7 @@
 // target as it was.
 #include "platform/dispatch.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QByteArray>
 #include <QList>
@@ -124,6 +125,7 @@ private:
     QObject root_;   // parent of the per-request guards
     std::map<int, std::unique_ptr<Pending>> pending_;
     int nextId_ = 1;
+    Scope scope_{scheduler_};   // the requests' time-outs
 };
 
 } // namespace plat

@@ -161,13 +161,12 @@ int NativeAlerts::requestPermission(Device& device, const QString& permission, c
                                                                       : QStringLiteral("\u201C%1\u201D").arg(QCoreApplication::applicationName());
     const QString title = QStringLiteral("%1 Would Like to Access %2").arg(app, permission);
     Device* dev = &device;
-    Scheduler* sched = &display_.scheduler();
     return showNativeAlert(title, message, {QStringLiteral("Don't Allow"), QStringLiteral("Allow")},
-                           [dev, sched, permission, done = std::move(done)](const NativeAlertEvent& e) {
+                           [this, dev, permission, done = std::move(done)](const NativeAlertEvent& e) {
                                if (e.index == 2) {
                                    dev->requestPermission(permission, done);
                                } else {
-                                   sched->performWithDelay(0, [done] {
+                                   scope_.later([done] {
                                        if (done) done(false);
                                    });
                                }

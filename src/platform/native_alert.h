@@ -5,6 +5,7 @@
 // captures and scripts tap its buttons by their text. The permission
 // request popup is such an alert in front of Device::requestPermission.
 #include "platform/display.h"
+#include "platform/scope.h"
 
 #include <QObject>
 #include <QPointer>
@@ -61,6 +62,7 @@ private:
     QPointer<Group> layer_;
     std::map<int, Open> alerts_;
     int nextHandle_ = 1;
+    Scope scope_{display_.scheduler()};   // answers handed on later
 };
 
 } // namespace plat

@@ -17,6 +17,7 @@
 #include "platform/reachability.h"
 #include "platform/scenes.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 #include "platform/secrets.h"
 #include "platform/storage.h"
 #include "platform/transition.h"

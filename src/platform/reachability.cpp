@@ -9,7 +9,6 @@ Reachability::Reachability(Scheduler& scheduler, Dispatcher& dispatcher, Http& h
     : scheduler_(scheduler), dispatcher_(dispatcher), http_(http) {}
 
 Reachability::~Reachability() {
-    stop();
     if (probeId_) http_.cancel(probeId_);
 }
 
@@ -34,12 +33,12 @@ void Reachability::setProbeTimeoutMs(int ms) { timeoutMs_ = std::max(ms, 1); }
 
 void Reachability::start() {
     if (timer_) return;
-    timer_ = scheduler_.performWithDelay(intervalMs_, [this] { probeNow(); }, 0);
+    timer_ = scope_.performWithDelay(intervalMs_, [this] { probeNow(); }, 0);
     probeNow();
 }
 
 void Reachability::stop() {
-    if (timer_) scheduler_.cancel(timer_);
+    scope_.cancel(timer_);
     timer_ = {};
 }
 

@@ -14,6 +14,7 @@
 #include "platform/dispatch.h"
 #include "platform/http.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QDateTime>
 #include <QString>
@@ -73,6 +74,7 @@ private:
     QDateTime lastChecked_;
     std::map<int, Listener> listeners_;
     int nextListenerId_ = 1;
+    Scope scope_{scheduler_};   // the probe timer
 };
 
 } // namespace plat

@@ -61,7 +61,8 @@ struct SceneManager::Change {
     std::vector<TransitionHandle> tweens;
 };
 
-SceneManager::SceneManager(Display& display, Transitions& transitions) : display_(display), transitions_(transitions) {
+SceneManager::SceneManager(Display& display, Transitions& transitions)
+    : display_(display), scope_(display.scheduler(), transitions) {
     sceneLayer_ = display_.newGroup();
     sceneLayer_->id = QStringLiteral("sceneLayer");
     topLayer_ = display_.newGroup();
@@ -79,11 +80,7 @@ SceneManager::SceneManager(Display& display, Transitions& transitions) : display
     blocker_->setVisible(false);
 }
 
-SceneManager::~SceneManager() {
-    for (TimerHandle h : deferred_) display_.scheduler().cancel(h);
-    if (change_)
-        for (TransitionHandle t : change_->tweens) transitions_.cancel(t);
-}
+SceneManager::~SceneManager() = default;
 
 void SceneManager::registerScene(const QString& name, Factory factory) { factories_[name] = std::move(factory); }
 
@@ -106,11 +103,7 @@ void SceneManager::phase(const char* where, const std::function<void()>& fn) {
     --phaseDepth_;
 }
 
-void SceneManager::defer(std::function<void()> fn) {
-    Scheduler& s = display_.scheduler();
-    std::erase_if(deferred_, [&](TimerHandle h) { return !s.isActive(h); });
-    deferred_.push_back(s.performWithDelay(0, std::move(fn)));
-}
+void SceneManager::defer(std::function<void()> fn) { scope_.later(std::move(fn)); }
 
 Scene* SceneManager::load(const QString& name) {
     if (Scene* s = getScene(name)) return s;
@@ -280,21 +273,21 @@ void SceneManager::startEffect(Change& c) {
             const int half = std::max(1, time / 2);
             if (ov) {
                 c.pending = 1;
-                c.tweens.push_back(transitions_.to(ov, away(half, spec->oldAlpha, spec->oldX, spec->oldY,
+                c.tweens.push_back(scope_.to(ov, away(half, spec->oldAlpha, spec->oldX, spec->oldY,
                                                             [this, serial, nv, half, home, done](DisplayObject*) {
                                                                 if (!change_ || change_->serial != serial) return;
-                                                                change_->tweens.push_back(transitions_.to(nv, home(half, done)));
+                                                                change_->tweens.push_back(scope_.to(nv, home(half, done)));
                                                             })));
             } else {
                 c.pending = 1;
-                c.tweens.push_back(transitions_.to(nv, home(half, done)));
+                c.tweens.push_back(scope_.to(nv, home(half, done)));
             }
         } else {
             c.pending = 1;
-            c.tweens.push_back(transitions_.to(nv, home(time, done)));
+            c.tweens.push_back(scope_.to(nv, home(time, done)));
             if (ov && spec->moveOld) {
                 c.pending = 2;
-                c.tweens.push_back(transitions_.to(ov, away(time, spec->oldAlpha, spec->oldX, spec->oldY, done)));
+                c.tweens.push_back(scope_.to(ov, away(time, spec->oldAlpha, spec->oldX, spec->oldY, done)));
             }
         }
         break;
@@ -304,13 +297,13 @@ void SceneManager::startEffect(Change& c) {
         v->setAlpha(spec->newAlpha);
         v->setPos(spec->newX * w, spec->newY * h);
         c.pending = 1;
-        c.tweens.push_back(transitions_.to(v, home(time, done)));
+        c.tweens.push_back(scope_.to(v, home(time, done)));
         break;
     }
     case Change::HideOverlay: {
         Group* v = getScene(c.from)->view();
         c.pending = 1;
-        c.tweens.push_back(transitions_.to(v, away(time, spec->newAlpha, spec->newX, spec->newY, done)));
+        c.tweens.push_back(scope_.to(v, away(time, spec->newAlpha, spec->newX, spec->newY, done)));
         break;
     }
     }
@@ -325,7 +318,7 @@ void SceneManager::stepDone(int serial) {
 void SceneManager::finishChange() {
     if (!change_) return;
     std::unique_ptr<Change> c = std::move(change_);
-    for (TransitionHandle t : c->tweens) transitions_.cancel(t);
+    for (TransitionHandle t : c->tweens) scope_.cancel(t);
     if (blocker_) blocker_->setVisible(false);
     switch (c->kind) {
     case Change::Goto: completeScene(*c); break;

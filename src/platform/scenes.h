@@ -12,6 +12,7 @@
 // Every phase runs through the Dispatcher. A scene change asked for while a
 // phase of another change runs is carried out right after that change.
 #include "platform/display.h"
+#include "platform/scope.h"
 #include "platform/transition.h"
 
 #include <QPointer>
@@ -112,7 +113,6 @@ private:
     void raiseTopLayer();
 
     Display& display_;
-    Transitions& transitions_;
     Group* sceneLayer_ = nullptr;
     Group* topLayer_ = nullptr;
     QPointer<Rect> blocker_;          // swallows touches while an effect runs
@@ -124,7 +124,7 @@ private:
     std::unique_ptr<Change> change_;
     int phaseDepth_ = 0;
     int changeSerial_ = 0;
-    std::vector<TimerHandle> deferred_;
+    Scope scope_;   // the deferred changes and the effects' transitions
 };
 
 } // namespace plat

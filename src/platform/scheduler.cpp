@@ -1,5 +1,7 @@
 #include "platform/scheduler.h"
 
+#include "platform/scope.h"
+
 #include <QLocale>
 #include <QTimeZone>
 #include <limits>
@@ -16,6 +18,7 @@ struct Scheduler::Timer {
     qint64 seq = 0;          // creation order, breaks ties at equal due times
     bool paused = false;
     std::function<void(const TimerEvent&)> fn;
+    Scope* owner = nullptr;
 };
 
 namespace {
@@ -31,7 +34,17 @@ Scheduler::Scheduler(Clock& clock, Dispatcher* dispatcher)
     while (frameTime(nextFrame_) <= lastRun_) ++nextFrame_;
 }
 
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler() {
+    // Scopes that outlive the scheduler have nothing left to cancel. Tell
+    // them first: a callback's captures may end a scope as they go.
+    for (Scope* scope : scopes_) {
+        scope->scheduler_ = nullptr;
+        scope->timers_ = scope->frames_ = 0;
+    }
+    scopes_.clear();
+    auto timers = std::move(timers_);
+    auto frames = std::move(frameListeners_);
+}
 
 qint64 Scheduler::getTimer() const { return running_ ? lastRun_ : std::max(lastRun_, clock_.monotonicMs()); }
 
@@ -83,6 +96,10 @@ QString Scheduler::formatDate(const QDateTime& t, const QString& format) {
 }
 
 TimerHandle Scheduler::performWithDelay(int delayMs, std::function<void(const TimerEvent&)> fn, int iterations) {
+    return addTimer(delayMs, std::move(fn), iterations, nullptr);
+}
+
+TimerHandle Scheduler::addTimer(int delayMs, std::function<void(const TimerEvent&)> fn, int iterations, Scope* owner) {
     auto t = std::make_unique<Timer>();
     t->id = nextTimerId_++;
     t->interval = std::max(0, delayMs);
@@ -90,6 +107,8 @@ TimerHandle Scheduler::performWithDelay(int delayMs, std::function<void(const Ti
     t->iterations = iterations;
     t->seq = ++seq_;
     t->fn = std::move(fn);
+    t->owner = owner;
+    if (owner) ++owner->timers_;
     const int id = t->id;
     timers_.emplace(id, std::move(t));
     return TimerHandle{id};
@@ -105,7 +124,22 @@ Scheduler::Timer* Scheduler::find(int id) const {
     return it == timers_.end() ? nullptr : it->second.get();
 }
 
-bool Scheduler::cancel(TimerHandle h) { return timers_.erase(h.id) > 0; }
+std::unique_ptr<Scheduler::Timer> Scheduler::take(int id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return nullptr;
+    std::unique_ptr<Timer> t = std::move(it->second);
+    timers_.erase(it);
+    if (t->owner) --t->owner->timers_;
+    return t;
+}
+
+// The callback goes after the books are straight: its captures may end a scope.
+bool Scheduler::cancel(TimerHandle h) { return take(h.id) != nullptr; }
+
+Scope* Scheduler::ownerOf(TimerHandle h) const {
+    const Timer* t = find(h.id);
+    return t ? t->owner : nullptr;
+}
 
 bool Scheduler::pause(TimerHandle h) {
     Timer* t = find(h.id);
@@ -128,13 +162,60 @@ bool Scheduler::isActive(TimerHandle h) const { return find(h.id) != nullptr; }
 
 int Scheduler::activeTimerCount() const { return static_cast<int>(timers_.size()); }
 
-int Scheduler::addEnterFrame(std::function<void(const FrameEvent&)> fn) {
+int Scheduler::addEnterFrame(std::function<void(const FrameEvent&)> fn) { return addFrame(std::move(fn), nullptr); }
+
+int Scheduler::addFrame(std::function<void(const FrameEvent&)> fn, Scope* owner) {
     const int id = nextFrameListenerId_++;
-    frameListeners_.emplace(id, std::move(fn));
+    frameListeners_.emplace(id, FrameListener{std::move(fn), owner});
+    if (owner) ++owner->frames_;
     return id;
 }
 
-void Scheduler::removeEnterFrame(int id) { frameListeners_.erase(id); }
+void Scheduler::removeEnterFrame(int id) {
+    auto it = frameListeners_.find(id);
+    if (it == frameListeners_.end()) return;
+    FrameListener gone = std::move(it->second);
+    frameListeners_.erase(it);
+    if (gone.owner) --gone.owner->frames_;
+}
+
+Scope* Scheduler::frameOwnerOf(int id) const {
+    auto it = frameListeners_.find(id);
+    return it == frameListeners_.end() ? nullptr : it->second.owner;
+}
+
+void Scheduler::detach(Scope* scope) {
+    dropOwned(scope);
+    scopes_.erase(scope);
+}
+
+void Scheduler::dropOwned(Scope* scope) {
+    std::vector<std::unique_ptr<Timer>> timers;
+    std::vector<FrameListener> frames;
+    if (scope->timers_ > 0) {
+        for (auto it = timers_.begin(); it != timers_.end();) {
+            if (it->second->owner == scope) {
+                timers.push_back(std::move(it->second));
+                it = timers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        scope->timers_ = 0;
+    }
+    if (scope->frames_ > 0) {
+        for (auto it = frameListeners_.begin(); it != frameListeners_.end();) {
+            if (it->second.owner == scope) {
+                frames.push_back(std::move(it->second));
+                it = frameListeners_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        scope->frames_ = 0;
+    }
+    // The callbacks (and whatever they hold) go here, with the books straight.
+}
 
 qint64 Scheduler::nextFrameTime() const { return frameTime(nextFrame_); }
 
@@ -180,11 +261,11 @@ void Scheduler::runUntil(qint64 limit) {
             // Listeners may add or remove listeners: walk a snapshot of ids.
             std::vector<int> ids;
             ids.reserve(frameListeners_.size());
-            for (const auto& [id, fn] : frameListeners_) ids.push_back(id);
+            for (const auto& [id, l] : frameListeners_) ids.push_back(id);
             for (int id : ids) {
                 auto it = frameListeners_.find(id);
                 if (it == frameListeners_.end()) continue;
-                auto fn = it->second;   // the listener may remove itself
+                auto fn = it->second.fn;   // the listener may remove itself
                 if (dispatcher_) dispatcher_->run("enterFrame", [&] { fn(ev); });
                 else fn(ev);
             }
@@ -194,10 +275,14 @@ void Scheduler::runUntil(qint64 limit) {
         const int id = next->id;
         const TimerEvent ev{TimerHandle{id}, ++next->count};
         const bool last = next->iterations > 0 && next->count >= next->iterations;
-        auto fn = next->fn;
+        // The callback may cancel its own timer or end its owner: run a copy
+        // (a one-shot's own, as nothing else needs it).
+        std::function<void(const TimerEvent&)> fn;
         if (last) {
-            timers_.erase(id);
+            std::unique_ptr<Timer> done = take(id);
+            fn = std::move(done->fn);
         } else {
+            fn = next->fn;
             next->due += std::max(1, next->interval);
             next->seq = ++seq_;
         }

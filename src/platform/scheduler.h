@@ -6,6 +6,9 @@
 // advanceBy() moves a FakeClock forward and runs every timer and frame that
 // falls due on the way, in time order. At equal times frame events run
 // before timers, and timers run in the order they were made.
+//
+// Modules do not schedule here directly: they go through an owner scope
+// (platform/scope.h), so that what they start ends with them.
 #include "platform/clock.h"
 #include "platform/dispatch.h"
 
@@ -14,9 +17,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace plat {
+
+class Scope;
 
 struct TimerHandle {
     int id = 0;
@@ -66,6 +72,7 @@ public:
     // --- frames (30 per second) ---
     int addEnterFrame(std::function<void(const FrameEvent&)> fn);
     void removeEnterFrame(int id);
+    int frameListenerCount() const { return static_cast<int>(frameListeners_.size()); }
 
     // --- driving time ---
     // Runs everything due up to the clock's present (the app's Qt timer calls this).
@@ -81,15 +88,32 @@ public:
 
 private:
     struct Timer;
+    struct FrameListener {
+        std::function<void(const FrameEvent&)> fn;
+        Scope* owner = nullptr;
+    };
     void runUntil(qint64 limit);
     qint64 nextFrameTime() const;
     Timer* find(int id) const;
+    std::unique_ptr<Timer> take(int id);
+
+    // Owned timers and frame listeners (platform/scope.h): they carry their
+    // scope, which counts them, and go all at once when it does.
+    friend class Scope;
+    TimerHandle addTimer(int delayMs, std::function<void(const TimerEvent&)> fn, int iterations, Scope* owner);
+    int addFrame(std::function<void(const FrameEvent&)> fn, Scope* owner);
+    Scope* ownerOf(TimerHandle h) const;
+    Scope* frameOwnerOf(int id) const;
+    void attach(Scope* scope) { scopes_.insert(scope); }
+    void detach(Scope* scope);
+    void dropOwned(Scope* scope);
 
     Clock& clock_;
     FakeClock* fake_ = nullptr;
     Dispatcher* dispatcher_ = nullptr;
     std::map<int, std::unique_ptr<Timer>> timers_;
-    std::map<int, std::function<void(const FrameEvent&)>> frameListeners_;
+    std::map<int, FrameListener> frameListeners_;
+    std::unordered_set<Scope*> scopes_;
     int nextTimerId_ = 1;
     int nextFrameListenerId_ = 1;
     qint64 nextFrame_ = 1;      // index of the next frame event

@@ -34,7 +34,7 @@ void TcpSocket::connect(const QString& host, quint16 port, int timeoutMs, Connec
     attempt_ = attempt;
     done_ = std::move(done);
     if (timeoutMs > 0)
-        timer_ = scheduler_.performWithDelay(timeoutMs, [this, attempt] {
+        timer_ = scope_.performWithDelay(timeoutMs, [this, attempt] {
             timer_ = {};
             if (attempt_ == attempt) decide(ConnectResult::Timeout, false);
         });
@@ -115,7 +115,7 @@ void TcpSocket::checkConnect() {
 void TcpSocket::decide(ConnectResult r, bool later) {
     if (!attempt_ || decided_) return;
     decided_ = true;
-    if (timer_) scheduler_.cancel(timer_);
+    scope_.cancel(timer_);
     timer_ = {};
     if (r != ConnectResult::Connected) dropPending();
     const int attempt = attempt_;
@@ -153,7 +153,7 @@ void TcpSocket::close() {
     attempt_ = 0;
     decided_ = false;
     done_ = nullptr;
-    if (timer_) scheduler_.cancel(timer_);
+    scope_.cancel(timer_);
     timer_ = {};
     dropPending();
     if (socket_) {

@@ -15,6 +15,7 @@
 // QTcpSocket.
 #include "platform/dispatch.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,7 @@ private:
     int nextAttempt_ = 1;
     ConnectCallback done_;
     QObject ctx_;            // context of queued results; they die with this object
+    Scope scope_{scheduler_};   // the time-out
 };
 
 } // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/transition.h"
 
+#include "platform/scope.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -117,16 +119,60 @@ struct Transitions::Tween {
     qint64 startMs = 0;          // when it began running (moved on by pauses)
     qint64 pausedAt = 0;
     TimerHandle timer;           // the delay, then the end
+    Scope* owner = nullptr;
 };
 
 Transitions::Transitions(Scheduler& scheduler, Dispatcher& dispatcher) : scheduler_(scheduler), dispatcher_(dispatcher) {
-    frameListener_ = scheduler_.addEnterFrame([this](const FrameEvent& e) { onFrame(e.time); });
+    own_.addEnterFrame([this](const FrameEvent& e) { onFrame(e.time); });
 }
 
 Transitions::~Transitions() {
-    scheduler_.removeEnterFrame(frameListener_);
-    for (auto& [id, t] : tweens_)
-        if (t->timer) scheduler_.cancel(t->timer);
+    // Scopes that outlive the transitions have none left to cancel. Tell
+    // them first: a callback's captures may end a scope as they go.
+    for (Scope* scope : scopes_) {
+        scope->transitions_ = nullptr;
+        scope->tweens_ = 0;
+    }
+    scopes_.clear();
+    own_.cancelAll();
+    auto tweens = std::move(tweens_);
+}
+
+std::unique_ptr<Transitions::Tween> Transitions::take(int id) {
+    auto it = tweens_.find(id);
+    if (it == tweens_.end()) return nullptr;
+    std::unique_ptr<Tween> t = std::move(it->second);
+    tweens_.erase(it);
+    own_.cancel(t->timer);
+    t->timer = {};
+    if (t->owner) --t->owner->tweens_;
+    return t;
+}
+
+Scope* Transitions::ownerOf(TransitionHandle h) const {
+    auto it = tweens_.find(h.id);
+    return it == tweens_.end() ? nullptr : it->second->owner;
+}
+
+void Transitions::detach(Scope* scope) {
+    dropOwned(scope);
+    scopes_.erase(scope);
+}
+
+void Transitions::dropOwned(Scope* scope) {
+    if (scope->tweens_ <= 0) return;
+    std::vector<std::unique_ptr<Tween>> gone;
+    for (auto it = tweens_.begin(); it != tweens_.end();) {
+        if (it->second->owner == scope) {
+            own_.cancel(it->second->timer);
+            gone.push_back(std::move(it->second));
+            it = tweens_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    scope->tweens_ = 0;
+    // The callbacks (and whatever they hold) go here, with the books straight.
 }
 
 bool Transitions::alive(const Tween& t) const { return t.obj && !t.obj->isRemoved(); }
@@ -137,13 +183,19 @@ void Transitions::call(const std::function<void(DisplayObject*)>& fn, DisplayObj
     dispatcher_.run(where, [&] { f(obj); });
 }
 
-TransitionHandle Transitions::to(DisplayObject* obj, TransitionParams params) {
-    if (!obj) return {};
-    auto targets = params.props;
-    return start(obj, std::move(params), std::move(targets));
-}
+TransitionHandle Transitions::to(DisplayObject* obj, TransitionParams params) { return to(obj, std::move(params), nullptr); }
 
 TransitionHandle Transitions::from(DisplayObject* obj, TransitionParams params) {
+    return from(obj, std::move(params), nullptr);
+}
+
+TransitionHandle Transitions::to(DisplayObject* obj, TransitionParams params, Scope* owner) {
+    if (!obj) return {};
+    auto targets = params.props;
+    return start(obj, std::move(params), std::move(targets), owner);
+}
+
+TransitionHandle Transitions::from(DisplayObject* obj, TransitionParams params, Scope* owner) {
     if (!obj) return {};
     std::map<Prop, double> targets;
     for (const auto& [p, v] : params.props) {
@@ -152,20 +204,23 @@ TransitionHandle Transitions::from(DisplayObject* obj, TransitionParams params) 
         obj->setProp(p, params.delta ? now + v : v);
     }
     params.delta = false;
-    return start(obj, std::move(params), std::move(targets));
+    return start(obj, std::move(params), std::move(targets), owner);
 }
 
-TransitionHandle Transitions::start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets) {
+TransitionHandle Transitions::start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets,
+                                    Scope* owner) {
     auto t = std::make_unique<Tween>();
     t->id = nextId_++;
     t->obj = obj;
+    t->owner = owner;
+    if (owner) ++owner->tweens_;
     t->params = std::move(params);
     t->targets = std::move(targets);
     if (!t->params.easing) t->params.easing = easing::linear;
     const int id = t->id;
     const int delay = std::max(0, t->params.delay);
     tweens_.emplace(id, std::move(t));
-    if (delay > 0) tweens_[id]->timer = scheduler_.performWithDelay(delay, [this, id] { begin(id); });
+    if (delay > 0) tweens_[id]->timer = own_.performWithDelay(delay, [this, id] { begin(id); });
     else begin(id);
     return TransitionHandle{id};
 }
@@ -175,7 +230,7 @@ void Transitions::begin(int id) {
     if (it == tweens_.end()) return;
     Tween& t = *it->second;
     if (!alive(t)) {
-        tweens_.erase(it);
+        take(id);
         return;
     }
     t.running = true;
@@ -186,7 +241,7 @@ void Transitions::begin(int id) {
         if (t.params.delta) t.targets[p] = s + v;
     }
     t.params.delta = false;
-    t.timer = scheduler_.performWithDelay(std::max(0, t.params.time), [this, id] { finish(id); });
+    t.timer = own_.performWithDelay(std::max(0, t.params.time), [this, id] { finish(id); });
     call(t.params.onStart, t.obj, "transition");
 }
 
@@ -207,8 +262,7 @@ void Transitions::onFrame(qint64 now) {
         if (it == tweens_.end()) continue;
         Tween& t = *it->second;
         if (!alive(t)) {
-            if (t.timer) scheduler_.cancel(t.timer);
-            tweens_.erase(it);
+            take(id);
             continue;
         }
         if (!t.running || t.paused) continue;
@@ -219,21 +273,15 @@ void Transitions::onFrame(qint64 now) {
 }
 
 void Transitions::finish(int id) {
-    auto it = tweens_.find(id);
-    if (it == tweens_.end()) return;
-    std::unique_ptr<Tween> t = std::move(it->second);
-    tweens_.erase(it);
-    if (!alive(*t)) return;
+    std::unique_ptr<Tween> t = take(id);
+    if (!t || !alive(*t)) return;
     for (const auto& [p, target] : t->targets) t->obj->setProp(p, target);
     call(t->params.onComplete, t->obj, "transition");
 }
 
 bool Transitions::cancel(TransitionHandle h) {
-    auto it = tweens_.find(h.id);
-    if (it == tweens_.end()) return false;
-    std::unique_ptr<Tween> t = std::move(it->second);
-    tweens_.erase(it);
-    if (t->timer) scheduler_.cancel(t->timer);
+    std::unique_ptr<Tween> t = take(h.id);
+    if (!t) return false;
     if (alive(*t)) call(t->params.onCancel, t->obj, "transition");
     return true;
 }
@@ -270,7 +318,7 @@ bool Transitions::pause(TransitionHandle h) {
     Tween& t = *it->second;
     t.paused = true;
     t.pausedAt = scheduler_.getTimer();
-    if (t.timer) scheduler_.pause(t.timer);
+    own_.pause(t.timer);
     return true;
 }
 
@@ -280,7 +328,7 @@ bool Transitions::resume(TransitionHandle h) {
     Tween& t = *it->second;
     t.paused = false;
     if (t.running) t.startMs += scheduler_.getTimer() - t.pausedAt;
-    if (t.timer) scheduler_.resume(t.timer);
+    own_.resume(t.timer);
     return true;
 }
 

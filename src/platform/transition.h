@@ -7,14 +7,18 @@
 // transitions silently.
 #include "platform/display.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace plat {
+
+class Scope;
 
 // Easing curves: progress 0..1 in, eased progress out (0 at 0, 1 at 1).
 namespace easing {
@@ -98,7 +102,9 @@ public:
 
 private:
     struct Tween;
-    TransitionHandle start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets);
+    TransitionHandle start(DisplayObject* obj, TransitionParams params, std::map<Prop, double> targets,
+                           Scope* owner);
+    std::unique_ptr<Tween> take(int id);
     void begin(int id);
     void finish(int id);
     void onFrame(qint64 now);
@@ -106,11 +112,22 @@ private:
     bool alive(const Tween& t) const;
     void call(const std::function<void(DisplayObject*)>& fn, DisplayObject* obj, const char* where);
 
+    // Owned transitions (platform/scope.h) carry their scope, which counts
+    // them; they end silently, all at once, when it does.
+    friend class Scope;
+    TransitionHandle to(DisplayObject* obj, TransitionParams params, Scope* owner);
+    TransitionHandle from(DisplayObject* obj, TransitionParams params, Scope* owner);
+    Scope* ownerOf(TransitionHandle h) const;
+    void attach(Scope* scope) { scopes_.insert(scope); }
+    void detach(Scope* scope);
+    void dropOwned(Scope* scope);
+
     Scheduler& scheduler_;
     Dispatcher& dispatcher_;
     std::map<int, std::unique_ptr<Tween>> tweens_;
+    std::unordered_set<Scope*> scopes_;
     int nextId_ = 1;
-    int frameListener_ = 0;
+    Scope own_{scheduler_};   // the frame listener and every transition's timers
 };
 
 } // namespace plat

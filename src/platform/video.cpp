@@ -153,9 +153,8 @@ void VideoPlayer::showCannotPlay() {
 
 void VideoPlayer::later(VideoEvent e) {
     if (!opts_.listener) return;
-    QPointer<VideoPlayer> self(this);
-    display_.scheduler().performWithDelay(0, [self, e] {
-        if (self && self->alive() && self->opts_.listener) self->call("video", [&] { self->opts_.listener(e); });
+    scope_.later([this, e] {
+        if (alive() && opts_.listener) call("video", [&] { opts_.listener(e); });
     });
 }
 

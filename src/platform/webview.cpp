@@ -27,9 +27,8 @@ WebView::WebView(Display& d, Device* device, Group* parent, WebViewOptions o)
 
 void WebView::later(WebViewEvent e) {
     if (!opts_.listener) return;
-    QPointer<WebView> self(this);
-    display_.scheduler().performWithDelay(0, [self, e] {
-        if (self && self->alive() && self->opts_.listener) self->call("web view", [&] { self->opts_.listener(e); });
+    scope_.later([this, e] {
+        if (alive() && opts_.listener) call("web view", [&] { opts_.listener(e); });
     });
 }
 

@@ -34,10 +34,6 @@ ScrollView::ScrollView(Display& d, Group* parent, ScrollViewOptions o) : Control
     group_->addTouchListener([this](TouchEvent& e) { return onTouch(e); });
 }
 
-ScrollView::~ScrollView() {
-    if (frameListener_) display_.scheduler().removeEnterFrame(frameListener_);
-}
-
 double ScrollView::contentExtentX() const {
     if (opts_.scrollWidth > 0) return opts_.scrollWidth;
     double right = 0;
@@ -166,11 +162,11 @@ void ScrollView::startMomentum() {
     hitX_ = hitY_ = false;
     lastFrame_ = display_.scheduler().getTimer();
     if (!frameListener_)
-        frameListener_ = display_.scheduler().addEnterFrame([this](const FrameEvent& f) { onFrame(f.time); });
+        frameListener_ = scope_.addEnterFrame([this](const FrameEvent& f) { onFrame(f.time); });
 }
 
 void ScrollView::stopMomentum() {
-    if (frameListener_) display_.scheduler().removeEnterFrame(frameListener_);
+    scope_.removeEnterFrame(frameListener_);
     frameListener_ = 0;
     vx_ = vy_ = 0;
     animating_ = false;
@@ -237,7 +233,7 @@ void ScrollView::scrollToPosition(double x, double y, int ms, std::function<void
     animTo_ = QPointF(tx, ty);
     animDone_ = std::move(onComplete);
     lastFrame_ = animStart_;
-    frameListener_ = display_.scheduler().addEnterFrame([this](const FrameEvent& f) { onFrame(f.time); });
+    frameListener_ = scope_.addEnterFrame([this](const FrameEvent& f) { onFrame(f.time); });
 }
 
 void ScrollView::scrollTo(const QString& edge, int ms, std::function<void()> onComplete) {
@@ -273,10 +269,6 @@ TableView* TableView::create(Display& display, Group* parent, TableViewOptions o
 
 TableView::TableView(Display& d, Group* parent, TableViewOptions o)
     : ScrollView(d, parent, scrollOptionsOf(o)), topts_(std::move(o)) {}
-
-TableView::~TableView() {
-    if (pressTimer_) display_.scheduler().cancel(pressTimer_);
-}
 
 double TableView::contentExtentY() const { return rows_.empty() ? 0 : rows_.back().y + rows_.back().h; }
 
@@ -382,7 +374,7 @@ void TableView::rowEvent(const QString& phase, int index) {
 }
 
 void TableView::cancelPress() {
-    if (pressTimer_) display_.scheduler().cancel(pressTimer_);
+    scope_.cancel(pressTimer_);
     pressTimer_ = {};
     if (pressShown_) highlight(pressed_, false);
     pressShown_ = false;
@@ -394,7 +386,7 @@ void TableView::touchBegan(const TouchEvent& e, bool wasMoving) {
     if (wasMoving) return;   // the touch only stopped the list
     pressed_ = rowAt(e.x, e.y);
     if (!pressed_) return;
-    pressTimer_ = display_.scheduler().performWithDelay(kPressDelayMs, [this] {
+    pressTimer_ = scope_.performWithDelay(kPressDelayMs, [this] {
         pressTimer_ = {};
         if (!pressed_ || !alive()) return;
         pressShown_ = true;
@@ -413,7 +405,7 @@ void TableView::scrollStarted() {
 void TableView::touchMovedWithoutScroll(const TouchEvent& e) {
     // A sideways finger is a swipe in the making, not a press.
     if (!pressShown_ && pressTimer_ && std::abs(e.x - e.xStart) >= kScrollSlop) {
-        display_.scheduler().cancel(pressTimer_);
+        scope_.cancel(pressTimer_);
         pressTimer_ = {};
     }
 }

@@ -38,7 +38,6 @@ class ScrollView : public Control {
     Q_OBJECT
 public:
     static ScrollView* create(Display& display, Group* parent, ScrollViewOptions options);
-    ~ScrollView() override;
 
     // Objects go here, in coordinates from the view's top left.
     Group* content() const { return content_; }
@@ -152,7 +151,6 @@ class TableView : public ScrollView {
     Q_OBJECT
 public:
     static TableView* create(Display& display, Group* parent, TableViewOptions options);
-    ~TableView() override;
 
     void insertRow(RowOptions row = {});
     // Removes rows by 1-based index; later rows move up.

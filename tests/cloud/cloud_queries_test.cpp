@@ -5,6 +5,7 @@
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
 #include "core/utils.h"
+#include "platform/scope.h"
 #include "platform/secrets.h"
 
 #include <QJsonArray>
@@ -28,7 +29,7 @@ protected:
     }
 
     utils::CloudContext ctx() {
-        utils::CloudContext c{*api, storage, scheduler, state, &strings, &trace};
+        utils::CloudContext c{*api, storage, scheduler, timers, state, &strings, &trace};
         c.ui.showBusy = [this] { ++busyShown; };
         c.ui.hideBusy = [this] { ++busyHidden; };
         c.ui.showAlert = [this](const utils::CloudAlert& a, std::function<void()> onClose) {
@@ -58,6 +59,7 @@ protected:
     std::vector<utils::CloudAlert> alerts;
     std::function<void()> closeAlert;
     std::vector<bool> playButtonCalls;
+    plat::Scope timers{scheduler};
 };
 
 void addRootFolders(FileStorePeer& peer) {

@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/display.h"
 #include "platform/http.h"
+#include "platform/scope.h"
 #include "platform/scheduler.h"
 #include "platform/secrets.h"
 #include "platform/storage.h"
@@ -208,7 +209,7 @@ protected:
         std::lock_guard lock(mutex);
         replies = std::move(r);
     }
-    utils::LogUploadContext ctx(const QString& url) { return {*http, storage, sched, state, url}; }
+    utils::LogUploadContext ctx(const QString& url) { return {*http, storage, sched, timers, state, url}; }
     // Runs an upload to its end (virtual time in steps of `stepMs`).
     utils::LogUploadResult run(const std::optional<QString>& name, const QString& url, qint64 stepMs = 1) {
         std::optional<utils::LogUploadResult> result;
@@ -246,6 +247,7 @@ protected:
     plat::Dispatcher dispatcher;
     plat::Scheduler sched{clock, &dispatcher};
     std::unique_ptr<plat::Http> http = std::make_unique<plat::Http>(sched, dispatcher);
+    plat::Scope timers{sched};
     plat::Storage storage{plat::StorageFolders{dir.filePath("docs"), dir.filePath("tmp"), dir.filePath("caches"),
                                                dir.filePath("res")}};
     plat::FileSecretStore secrets{QDir(dir.path()).filePath("secrets/secrets.json")};
@@ -356,7 +358,8 @@ TEST(UtilsFunctionTrace, KeepsTheTenNewestInAppStateAlsoThroughTheCloudContext) 
     plat::Storage storage{plat::StorageFolders{dir.filePath("docs"), dir.filePath("tmp"), dir.filePath("caches"),
                                                dir.filePath("res")}};
     cloud::dropboxapi api(http, sched, dispatcher, storage, cloud::ServiceConfig{});
-    const utils::CloudContext ctx{api, storage, sched, state};
+    plat::Scope timers(sched);
+    const utils::CloudContext ctx{api, storage, sched, timers, state};
     utils::updateFunctionTrace(ctx, QStringLiteral("utils:downloadAdminUsers"));
     EXPECT_EQ(state.functionTrace.first().toString(), "1105::utils:downloadAdminUsers");
     EXPECT_EQ(state.functionTrace.size(), 10);

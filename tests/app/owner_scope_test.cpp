@@ -1,0 +1,207 @@
+// Modules destroyed with timers, frame listeners and delayed calls pending:
+// everything they started goes with them at once, and nothing of theirs runs
+// when the clock moves on (under the sanitizers a callback that did would
+// read freed memory).
+#include "cloud/dropboxapi.h"
+#include "core/AppState.h"
+#include "core/activityIndicator.h"
+#include "core/appStrings_lib.h"
+#include "core/audio_lib.h"
+#include "core/settingsData.h"
+#include "core/utils.h"
+#include "headband/orvell_lib.h"
+#include "headband/selectOrvell_popup.h"
+#include "platform/controls.h"
+#include "platform/headband_sim.h"
+#include "platform/platform.h"
+#include "platform/scope.h"
+#include "platform/widget_scroll.h"
+#include "support/platform_options.h"
+#include "support/recording_plugin.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+namespace C = plat::OrvellCode;
+
+struct OwnerScopeTest : ::testing::Test {
+    QTemporaryDir tmp;
+    plat::Platform platform{offscreenPlatform(tmp)};
+    plat::Scheduler& sched = platform.scheduler();
+    AppState state;
+    SettingsData settings{platform.storage(), platform.secrets()};
+    AppStrings strings{QString()};
+    RecordingPlugin plugin;
+    QStringList ran;   // what the modules' callbacks did
+
+    void SetUp() override { state.settingsData = &settings; }
+
+    // One module: start() makes it and sets its timed work going; the
+    // returned function destroys it; untouched() says that nothing its work
+    // would have done has happened. platformWork: timers of the platform's
+    // own that the case leaves running (a sound still playing to its end).
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>(OwnerScopeTest&)> start;
+        std::function<void(OwnerScopeTest&)> untouched;
+        int platformWork = 0;
+    };
+};
+
+const OwnerScopeTest::Case kCases[] = {
+    {"busy overlay",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto busy = std::make_shared<ActivityIndicator>(t.platform);
+         busy->start({.showCount = true, .startCount = 5, .withTimer = true, .timeOut = 3000});
+         return [busy, &t]() mutable {
+             busy.reset();
+             t.platform.display().flushDeletes();   // its group, removed as it went
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.display().findById("activityIndicator"), nullptr); }},
+
+    {"pairing overlay closing",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         headband::PairingDeps deps{t.platform.display(), t.sched,   t.platform.scenes(), t.platform.storage(),
+                                    t.plugin,             t.state,   t.strings,           {}, {}, {}, &t.platform.keyboard()};
+         auto popup = std::make_shared<headband::SelectOrvellPopup>(deps);
+         popup->show();
+         EXPECT_TRUE(popup->isOpen());
+         // The close button: the overlay hides 100 ms after the touch.
+         plat::DisplayObject* close = t.platform.display().findById("pairClose_btn");
+         EXPECT_NE(close, nullptr);
+         if (close) {
+             const QPointF c = close->contentBounds().center();
+             t.platform.display().touchBegan(c.x(), c.y());
+             t.platform.display().touchEnded(c.x(), c.y());
+         }
+         return [popup]() mutable { popup.reset(); };
+     },
+     [](OwnerScopeTest& t) {
+         // The delayed close never ran: the overlay was not hidden by it.
+         EXPECT_EQ(t.platform.scenes().getSceneName("overlay"), headband::SelectOrvellPopup::kName);
+     }},
+
+    {"feedback sounds",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         // A note's stop, due in 500 ms, stops every channel: a loop elsewhere shows whether it ran.
+         plat::Audio& audio = t.platform.audio();
+         const int loop = audio.play(audio.loadSound(AudioLib::kCueToneFile), {.channel = 6, .loops = -1});
+         EXPECT_EQ(loop, 6);
+         auto lib = std::make_shared<AudioLib>(audio, t.sched, t.state, t.settings);
+         lib->playNoteByName("A4", 500);
+         return [lib]() mutable { lib.reset(); };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.platform.audio().isChannelActive(6));
+         t.platform.audio().stop(6);
+     },
+     1},   // the mixer's end of the note
+
+    {"headband object awaiting the power-down",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto orv = std::make_shared<headband::Orvell>(headband::OrvellLink{t.sched, t.plugin}, t.state, t.settings,
+                                                       t.strings);
+         orv->initOrvell(0);
+         t.plugin.send(C::BLUETOOTHUPDATE, "1");
+         t.plugin.send(C::LOADEDPROFILE, "EEG");
+         t.plugin.send(C::ORVELLCONNECT, "1");
+         t.plugin.send(C::SENSOROFF, "1,1");
+         t.plugin.send(C::BATTERYLEVEL, "0,3.90,76");
+         t.plugin.send(C::SENSOROFF, "0,0");   // contact lost: the headband goes off in 180 s
+         return [orv]() mutable { orv.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.plugin.count("orvPowerDown"), 0); }},
+
+    {"controls",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         plat::Display& d = t.platform.display();
+         plat::Group* holder = d.newGroup();
+         // A spinning wheel (a frame listener) and a table row held down ("press" after 110 ms).
+         plat::Spinner::create(d, holder, {.x = 40, .y = 40})->start();
+         plat::TableViewOptions o{.top = 100, .height = 200};
+         o.onRowTouch = [&t](plat::RowTouchEvent& e) { t.ran << "row " + e.phase; };
+         plat::TableView* table = plat::TableView::create(d, holder, o);
+         table->insertRow();
+         table->insertRow();
+         d.touchBegan(160, 120);
+         return [holder, &d] {
+             holder->removeSelf();
+             d.flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_FALSE(t.ran.contains("row press")) << t.ran.join(", ").toStdString(); }},
+
+    {"simulated headband connecting",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto sim = std::make_shared<plat::OrvBluetoothSim>(t.sched, &t.platform.dispatcher());
+         sim->init([&t](const plat::OrvellEvent& e) { t.ran << QString("event %1").arg(e.index); });
+         sim->orvGetPermission();
+         sim->orvOpen(0);
+         sim->orvConnect();
+         return [sim]() mutable { sim.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+
+    {"file-store client refusing without a token",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::dropboxapi>(t.platform.http(), t.sched, t.platform.dispatcher(),
+                                                        t.platform.storage(), cloud::ServiceConfig{});
+         api->get_metadata("/x", [&t](const cloud::FileStoreEvent&) { t.ran << "reply"; });
+         return [api]() mutable { api.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
+
+    {"cloud upload in its owner's scope",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::dropboxapi>(t.platform.http(), t.sched, t.platform.dispatcher(),
+                                                        t.platform.storage(), cloud::ServiceConfig{});
+         auto scope = std::make_shared<plat::Scope>(t.sched);
+         utils::CloudContext ctx{*api, t.platform.storage(), t.sched, *scope, t.state};
+         ctx.ui.hideBusy = [&t] { t.ran << "hideBusy"; };
+         // Nothing to upload: the result comes on the next turn, the alert window closes after 10 s.
+         utils::uploadCsvFileToDropBox(ctx, "none.csv", "user", true,
+                                       [&t](const utils::CsvUploadResult&) { t.ran << "done"; });
+         return [api, scope]() mutable {
+             scope.reset();
+             api.reset();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+
+    {"blinking object",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         plat::Rect* r = t.platform.display().newRect(nullptr, 10, 10, 10, 10);
+         utils::startBlink(r, 100, 0.2);
+         return [r, &t] {
+             r->removeSelf();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest&) {}},
+};
+
+TEST_F(OwnerScopeTest, ADestroyedModuleLeavesNoTimerFrameOrDelayedCallBehind) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ran.clear();
+        const int timers = sched.activeTimerCount();
+        const int frames = sched.frameListenerCount();
+        const std::function<void()> destroy = c.start(*this);
+        // The module has work under way...
+        EXPECT_GT(sched.activeTimerCount() + sched.frameListenerCount(), timers + frames);
+        destroy();
+        // ...and it went with the module, at once.
+        EXPECT_EQ(sched.activeTimerCount(), timers + c.platformWork);
+        EXPECT_EQ(sched.frameListenerCount(), frames);
+        sched.advanceBy(200 * 1000);   // past the longest of them, the headband's 180 s power-down
+        c.untouched(*this);
+    }
+}
+
+} // namespace
