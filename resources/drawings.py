@@ -30,6 +30,7 @@ S_YELLOW = '#FFD45C'
 S_GREEN = '#4FDC8A'
 S_GREY = '#9A98B0'
 S_BLUE = '#5CB4FF'
+BUBBLE = '#3B2173'
 
 
 def write(name, cw, ch, scale, body, defs=''):
@@ -143,11 +144,12 @@ def popup_icons():
     tip = 202.8
     body_d = (f'M14,16 L{tip - 14},16 L{tip},1 L{tip + 8},16 L246,16 Q258,16 258,28 L258,116 '
               f'Q258,128 246,128 L14,128 Q2,128 2,116 L2,28 Q2,16 14,16 Z')
-    b = [stroke_path(body_d, PURPLE, 2, fill='#F6F1FF')]
+    # Dark inside: the tooltip's texts and check box are white.
+    b = [stroke_path(body_d, PURPLE_LIGHT, 2, fill=BUBBLE)]
     write('images/popup_icons/tooltip-bubble.png', 260, 130, 2, '\n'.join(b))
     body_d = ('M14,2 L246,2 Q258,2 258,14 L258,100 Q258,112 246,112 L142,112 L130,128 L118,112 '
               'L14,112 Q2,112 2,100 L2,14 Q2,2 14,2 Z')
-    b = [stroke_path(body_d, PURPLE, 2, fill='#F6F1FF')]
+    b = [stroke_path(body_d, PURPLE_LIGHT, 2, fill=BUBBLE)]
     write('images/popup_icons/tooltip-bubble-v.png', 260, 130, 2, '\n'.join(b))
     # Close button: a soft disc with a cross.
     b = [circle(20, 20, 18, fill=WHITE, op=0.16), circle(20, 20, 18, stroke=WHITE, w=1.6, op=0.7),

@@ -80,6 +80,7 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
     audioLib_.reset();
+    protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
     busy_.reset();
@@ -109,6 +110,8 @@ tavrik::ToolkitConfig App::toolkitConfig() const {
 void App::applyDisplayGlobals() {
     if (toolkit_) toolkit_->setConfig(toolkitConfig());
     if (busy_) busy_->setAppBuild(globals_.appBuild);
+    if (protocolPopup_) protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
+                                                   .bottomBarHeight = globals_.bottomBarHeight});
 }
 
 void App::loadModules() {
@@ -141,6 +144,19 @@ void App::loadModules() {
     orvell_->hooks().hidePairingOverlay = [this] { pairing_->hide(); };
     // The pattern list: the stored one, or the factory presets on a first start.
     patterns_->init();
+    protocolPopup_ = std::make_unique<training::SelectTrainingProtocolPopup>(training::SelectTrainingProtocolPopup::Deps{
+        .display = p.display(),
+        .scheduler = p.scheduler(),
+        .scenes = p.scenes(),
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .patterns = *patterns_,
+        .toolkit = *toolkit_,
+        .isSampling = [this] { return orvell_->isSampling; },
+    });
+    protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
+                               .bottomBarHeight = globals_.bottomBarHeight});
 }
 
 void App::exitApp() {

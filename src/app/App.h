@@ -16,6 +16,7 @@
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
 #include "training/patterns.h"
+#include "training/selectTrainingProtocol_popup.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -105,6 +106,9 @@ public:
     AudioLib& audioLib() { return *audioLib_; }
     // The training-protocol store; its list loads with the modules.
     training::Patterns& patterns() { return *patterns_; }
+    // The protocol choice overlay the main screen's start/stop button opens
+    // (null before the start-up loads the modules).
+    training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -163,6 +167,7 @@ private:
     std::unique_ptr<headband::SelectOrvellPopup> pairing_;
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
+    std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

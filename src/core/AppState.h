@@ -149,6 +149,10 @@ struct AppState {
     plat::Hook<void(double level)> setSkillLevelSlider;
     plat::Hook<void(const QString& pageCode)> changeScreen;
 
+    // --- display objects of the main screen that the protocol choice overlay lifts above itself ---
+    QPointer<plat::Group> baselineGrp;             // the baseline slider group; shown only for a manual choice
+    QPointer<plat::Group> bottomBarGrp;            // the bottom bar with the start/stop button
+
     // --- callbacks of the pairing overlay ---
     // Its refresh while it exists.
     plat::Hook<void(const QString& deviceListCsv)> updateDeviceList;

@@ -70,6 +70,23 @@ std::shared_ptr<ToolTip> TavrikLib::finishToolTip(std::shared_ptr<ToolTip> t, co
     };
     t->button = makeButton(t->group, QStringLiteral("toolTipButton"), o.buttonLabel, cx, buttonBottom - 15, buttonW,
                            30, paletteColour("purpleDark"), onRelease, 1);
+    // A tap on the text beside the check box ticks it as a tap on the box does.
+    if (t->checkText && t->checkBox) {
+        QPointer<CheckBox> box = t->checkBox;
+        const CheckBoxCallback onCheck = o.onCheck;
+        t->checkText->addTapListener([this, box, onCheck](plat::TapEvent&) {
+            if (!box) return true;
+            box->setState(!box->isOn);
+            CheckBoxEvent ev;
+            ev.phase = QStringLiteral("tap");
+            ev.target = box;
+            ev.isOn = box->isOn;
+            call("checkbox", [&] {
+                if (onCheck) onCheck(ev);
+            });
+            return true;
+        });
+    }
     // The tooltip keeps itself alive until its button is released or its group goes.
     auto keep = std::make_shared<std::shared_ptr<ToolTip>>(t);
     QObject::connect(t->group.data(), &QObject::destroyed, [keep] { keep->reset(); });

@@ -374,6 +374,23 @@ TEST_F(ToolTipTest, TheCheckboxCallsBackAtOnceAndOnlyTheButtonCloses) {
     EXPECT_TRUE(tk->isChartPageActive());
 }
 
+TEST_F(ToolTipTest, TappingTheTextBesideTheCheckboxTicksItLikeTheBox) {
+    for (bool bottom : {false, true}) {
+        SCOPED_TRACE(bottom);
+        ticks.clear();
+        auto t = bottom ? tk->showToolTipAlert2(tip(5, 5)) : tk->showToolTipAlert(tip(200, 100));
+        ASSERT_TRUE(t->checkText && t->checkBox);
+        tap(t->checkText);
+        EXPECT_TRUE(t->checkBox->isOn);
+        tap(t->checkText);
+        EXPECT_FALSE(t->checkBox->isOn);
+        tap(t->checkBox->object());
+        EXPECT_EQ(ticks, (std::vector<bool>{true, false, true}));
+        t->group->removeSelf();
+        advance(100);
+    }
+}
+
 TEST_F(ToolTipTest, TheBubbleMovesRightOnlyWhenItsCentreWouldBeLeftOfFive) {
     struct Case { double x; double cx; };
     const Case cases[] = {{200, 200 - 72.8}, {78, 5.2}, {77.7, 135}, {10, 135}};
