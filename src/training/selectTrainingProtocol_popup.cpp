@@ -433,7 +433,10 @@ void ProtocolScene::onCloseReleased() {
     a.button1 = QStringLiteral("Ok");
     a.largeText = true;
     a.warning = true;
-    a.onComplete = [this](const tavrik::ButtonRelease&) {
+    // The alert lives in the top layer and may outlive this scene: the
+    // module, which outlives its scenes, tells whether this one is still there.
+    a.onComplete = [this, mod = module_](const tavrik::ButtonRelease&) {
+        if (std::find(mod->scenes_.begin(), mod->scenes_.end(), this) == mod->scenes_.end()) return;
         if (!module_ || hidden_) return;
         closing_ = true;
         scope_.performWithDelay(SelectTrainingProtocolPopup::kCloseDelayMs, [this] { cancelAndClose(); });
@@ -490,10 +493,9 @@ void ProtocolScene::configureStartStopHelp() {
         o.title = QStringLiteral("Start Session Now");
         o.checkText = QStringLiteral("Don't show again");
         o.buttonLabel = QStringLiteral("Ok");
-        o.onCheck = [this](const tavrik::CheckBoxEvent& e) {
-            if (!module_) return;
-            if (!module_->deps_.settings.set(kHelpKey, !e.isOn))
-                qCWarning(lcProtocol) << "could not save the settings record";
+        // The bubble lives in the bottom bar: its box reaches only the settings record.
+        o.onCheck = [&settings = mod.deps_.settings](const tavrik::CheckBoxEvent& e) {
+            if (!settings.set(kHelpKey, !e.isOn)) qCWarning(lcProtocol) << "could not save the settings record";
         };
         help_ = mod.deps_.toolkit.showToolTipAlert(o);
         if (help_ && help_->group) {

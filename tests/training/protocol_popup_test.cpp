@@ -417,6 +417,18 @@ TEST_F(ProtocolPopupTest, ClosingFromElsewhereKeepsTheChoicesAndTheLabelWhileASe
     popup->hide();
     advance(50);
     EXPECT_EQ(startBtn->label, "Stop");
+    // Closed from elsewhere while the close alert is up: its "Ok" then does nothing.
+    open();
+    tap("protocolClose_btn");
+    ASSERT_EQ(textOf("alertMessage1"), "CANCELLING CUSTOMIZE SESSION");
+    startBtn->setLabel("Preset Session");
+    popup->hide();
+    advance(50);
+    tap("alertButton1");
+    advance(300);
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(startBtn->label, "Preset Session");
+    EXPECT_FALSE(storedSettings().value("isPresetSession").toBool(true));
     // While a session runs, the close leaves the label alone.
     open();
     startBtn->setLabel("Stop");
