@@ -531,6 +531,7 @@ void ProtocolScene::finishHide() {
     if (plat::Group* g = m.deps_.state.baselineGrp.data()) g->setVisible(false);
     if (m.open_ != this) return;   // a newer build owns the shared fields
     m.open_ = nullptr;
+    m.params_ = {};   // the next opening brings its own
     // The bubble points at the start of a session; it goes with the choice.
     if (help_ && help_->group && m.deps_.state.configureHelpPopup == help_->group) removeHelp();
 }

@@ -22,8 +22,11 @@
 //     which puts the label back to "Default" while no session runs.
 //   - AppState::baselineGrp and AppState::bottomBarGrp are the main screen's
 //     groups; the overlay moves both into the scene layer above itself (they
-//     stay there after it closes) and hides the baseline group whenever it
-//     hides. Either may be absent.
+//     stay there after it closes, out of the main screen's view, so the main
+//     screen removes them itself when it goes) and hides the baseline group
+//     whenever it hides. Either may be absent.
+//   - The app owns the module (App::protocolPopup()); hand the main screen a
+//     reference to it.
 //
 // The close button asks first ("CANCELLING CUSTOMIZE SESSION" / "Your
 // Changes Wont Be Saved") and, after "Ok", keeps its word: the kind, the
@@ -34,7 +37,6 @@
 //
 // Tapping the text beside a radio switch or a check box acts like tapping
 // the switch or the box.
-#include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
@@ -117,7 +119,9 @@ public:
     // The minutes of a slider position 0..100: ceil(max(v, 1) / 5), 1..20.
     static int minutesFor(int sliderValue);
 
-    // Shows the overlay modally with a fade (a fresh build each time).
+    // Shows the overlay modally with a fade (a fresh build each time). The
+    // params hold until it hides; opened by name through the scene manager
+    // it works without them (no label is written).
     void show(Params params);
     // Closes it when it is the overlay showing; the label is left as it is.
     void hide();
