@@ -489,3 +489,29 @@ TEST_F(ProtocolPopupTest, OnATabletThreeAndAHalfRowsShowAndFewerPatternsMakeASho
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProtocolPopupTest, OpeningChecksTheHeadbandAgainAndWarnsOverTheOverlay) {
+    struct Case {
+        bool paused;
+        double battery;
+        const char* message;   // empty: no alert
+    } cases[] = {{false, 100, ""}, {true, 100, "ORVELL FITTING"}, {false, 5, "ORVELL BATTERY LOW"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        tk->setHeadbandState([&c] { return c.paused; }, [&c] { return c.battery; });
+        popup->show(SelectTrainingProtocolPopup::Params::forButton(*startBtn));
+        advance(250);
+        EXPECT_TRUE(popup->isOpen());
+        EXPECT_EQ(textOf("alertMessage1"), *c.message ? QString(c.message) : QString("<none>"));
+        if (*c.message) {
+            tap("alertButton1");
+            advance(300);
+        }
+        popup->hide();
+        advance(50);
+    }
+}
+
+} // namespace
