@@ -235,9 +235,9 @@ SettingsData::StartResult SettingsData::loadAtStart(const QString& versionText) 
     result.existed = stored.has_value();
     if (!stored && store_.exists(QString::fromLatin1(kFileName))) {
         // Present but not a JSON object: keep it aside rather than overwrite it unseen.
-        store_.copyFile(QString::fromLatin1(kFileName), plat::Folder::Documents,
-                        QStringLiteral("settingsData_unreadable.json"), plat::Folder::Documents);
-        qWarning("settings: settingsData.json is unreadable; a fresh record replaces it");
+        const std::optional<QString> aside = store_.keepAside(QString::fromLatin1(kFileName));
+        qWarning().noquote() << "settings: settingsData.json is unreadable; a fresh record replaces it, kept as"
+                             << aside.value_or(QStringLiteral("(no copy could be made)"));
     }
     if (stored) {
         loadFrom(*stored);

@@ -473,6 +473,14 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(settings.size(), 55);
     EXPECT_EQ(storage.readBytes("settingsData_unreadable.json").value_or(QByteArray()), QByteArray("{ not json"));
     EXPECT_EQ(onDisk().value("toneFreq"), QJsonValue(3));
+
+    // Damaged again later: the new copy goes beside the first, which stays.
+    ASSERT_TRUE(storage.writeBytes("settingsData.json", "[\"a list\"]"));
+    SettingsData again(storage, secrets);
+    EXPECT_FALSE(again.loadAtStart(kVersion).existed);
+    EXPECT_EQ(storage.readBytes("settingsData_unreadable.json").value_or(QByteArray()), QByteArray("{ not json"));
+    EXPECT_EQ(storage.readBytes("settingsData_unreadable_2.json").value_or(QByteArray()), QByteArray("[\"a list\"]"));
+    EXPECT_EQ(onDisk().value("toneFreq"), QJsonValue(3));
 }
 
 } // namespace
