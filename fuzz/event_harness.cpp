@@ -150,6 +150,7 @@ void EventHarness::installChartStandIns() {
     st.currentPatternTone = [] { return AppState::PatternTone{true, 3}; };
     st.bandEnabled = [](int) { return true; };
     st.stopSession = [&orv](bool) { orv.isSampling = false; };
+    st.stopAssessment = [&orv] { orv.isSampling = false; };
     st.setStartButton = [] {};
     st.breathPauseSession = [] {};
     st.breathResumeSession = [] {};
@@ -192,6 +193,16 @@ void EventHarness::drive(Choices& c) {
             orv.startSession();
             orv.isSampling = true;
             ++figures_.sessions;
+        }
+    }
+    if (c.oneIn(200)) {
+        // The user answers an alert that is up, the headband's or the system's.
+        static const std::array<const char*, 2> answers{"Ok", "Cancel"};
+        plat::Display& d = app_->platform().display();
+        if (plat::DisplayObject* button = d.findByText(QString::fromLatin1(answers[c.below(2)]))) {
+            const QPointF at = button->contentBounds().center();
+            d.touchBegan(at.x(), at.y());
+            d.touchEnded(at.x(), at.y());
         }
     }
     if (c.oneIn(3000)) {

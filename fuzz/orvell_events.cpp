@@ -27,8 +27,6 @@ const T& pick(Choices& c, const std::array<T, N>& from) {
     return from[c.below(uint32_t(N))];
 }
 
-uint32_t any32(Choices& c) { return (c.below(65536) << 16) | c.below(65536); }
-
 // --- fields -----------------------------------------------------------------
 
 // A whole number or a two-decimal number from lo to hi.
@@ -153,8 +151,10 @@ int pickCode(Choices& c) {
     if (r < 75) return pick(c, kStreams);
     if (r < 90) return pick(c, kKnown);
     if (r < 96) return pick(c, kUnused);
+    // A hundred codes spread over the whole range: the headband object counts
+    // records per code, so an endless variety would only measure that count.
     static const std::array<int, 6> odd{0, -1, INT_MIN, INT_MAX, 1001, 7401};
-    return c.oneIn(2) ? pick(c, odd) : int(any32(c));
+    return c.oneIn(2) ? pick(c, odd) : int(uint32_t(c.below(100)) * 42949673u);
 }
 
 // The field of a record where a number is read, for the bad-field shape.

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,10 +44,11 @@ int main(int argc, char** argv) {
     fuzz::EventHarness harness;
     fuzz::SeededChoices choices(seed);
     harness.replayRegressions();
+    const long long progressEvery = std::max(10000LL, events / 10);
     for (long long i = 0; i < events; ++i) {
         harness.step(choices);
-        if ((i + 1) % 1000000 == 0)
-            std::fprintf(stderr, "%lld events, %.0f s\n", i + 1, double(clock.elapsed()) / 1000);
+        if ((i + 1) % progressEvery == 0)
+            std::fprintf(stderr, "%lld events, %.1f s\n", i + 1, double(clock.elapsed()) / 1000);
     }
     const QStringList final = harness.finalFaults();
     const double seconds = double(clock.elapsed()) / 1000;
