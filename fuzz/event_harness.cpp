@@ -5,6 +5,8 @@
 #include "core/main.h"
 #include "headband/orvell_lib.h"
 #include "platform/display.h"
+#include "support/platform_options.h"
+#include "support/status_sprite.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -16,59 +18,14 @@ namespace fuzz {
 namespace C = plat::OrvellCode;
 
 // A plugin that does nothing but hand events to the link's listener.
-class FeedPlugin final : public plat::OrvBluetooth {
+class FeedPlugin final : public plat::OrvBluetoothInert {
 public:
     void send(const plat::OrvellEvent& e) {
         if (listener()) listener()(e);
     }
-    void init(Listener l) override { setListener(std::move(l)); }
-    void registerCallback(Listener) override {}
-    void orvGetPermission() override {}
-    void orvOpen(int) override {}
-    void orvClose() override {}
-    void orvLoadProfile(const QString&) override {}
-    void orvConnect() override {}
-    void orvDisconnect() override {}
-    void orvStartSampling(int) override {}
-    void orvStopSampling() override {}
-    void orvbtnStartLoginput() override {}
-    void orvConfig(const QVariantMap&) override {}
-    void orvSetMasterGain(int) override {}
-    void orvGetMasterGain() override {}
-    void orvSetSignalGain(int) override {}
-    void orvGetSignalGain() override {}
-    void orvSetInternalBoost(bool) override {}
-    void orvResetPair() override {}
-    void orvPairWith(const QString&) override {}
-    void orvStopDiscovery() override {}
-    void orvFindOrvell() override {}
-    void orvaddWayPoint(const QString&) override {}
-    void orvPowerDown() override {}
-    void orvGetLibraryVersion() override {}
-    void orvGetFirmwareVersion() override {}
-    void orvOpenWiFiSettings() override {}
-    void orvGetLogin() override {}
-    void orvSetLogin(const plat::OrvLogin&) override {}
-    void orvStartSession() override {}
-    void orvStopSession() override {}
-    void orvSetSaveRawDataFile(bool) override {}
-    void orvGetBFV() override {}
 };
 
 namespace {
-
-// A status sprite with every look the headband link gives the icons.
-plat::Sprite* statusSprite(plat::Display& d) {
-    const QStringList looks{"red", "grey", "green", "paused", "blue", "unknown", "pairing", "charging",
-                            "25",  "50",   "75",    "95",     "100"};
-    QImage sheet(4 * int(looks.size()), 4, QImage::Format_ARGB32);
-    sheet.fill(Qt::gray);
-    std::vector<plat::SpriteSequence> seqs;
-    for (int i = 0; i < looks.size(); ++i) seqs.push_back({looks[i], {i + 1, i + 1}, 200, 0});
-    plat::Sprite* s = d.newSprite(nullptr, std::make_shared<plat::ImageSheet>(sheet, 4, 4, int(looks.size())), seqs);
-    s->setSequence(QStringLiteral("unknown"));
-    return s;
-}
 
 // Records that once found a fault.
 struct Regression {
@@ -104,12 +61,8 @@ QString describe(const plat::OrvellEvent& event) {
 
 EventHarness::EventHarness() {
     AppOptions o;
-    o.platform.documentsDir = folder_.filePath(QStringLiteral("Documents"));
-    o.platform.temporaryDir = folder_.filePath(QStringLiteral("tmp"));
-    o.platform.cachesDir = folder_.filePath(QStringLiteral("caches"));
+    o.platform = offscreenPlatform(folder_);
     o.platform.secretsFile = folder_.filePath(QStringLiteral("private/secrets.json"));
-    o.platform.virtualTime = true;
-    o.platform.offscreen = true;
     o.platform.audioOutput = false;
     o.platform.headbandPlugin = [this] {
         auto p = std::make_unique<FeedPlugin>();

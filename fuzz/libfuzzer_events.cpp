@@ -3,9 +3,9 @@
 // field kinds and session steps. A disagreement with the event table
 // aborts, so libFuzzer keeps the input that shows it.
 #include "fuzz/event_harness.h"
+#include "support/headless.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,8 +41,7 @@ void finish() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    prepareHeadlessProcess();
     new QApplication(*argc, *argv);
     QApplication::setApplicationName(QStringLiteral("Solvane"));
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");

@@ -4,13 +4,13 @@
 //
 //   fuzz_orvell_events [--events N] [--seed S]
 #include "fuzz/event_harness.h"
+#include "support/headless.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,14 +24,7 @@ long long argument(int argc, char** argv, const char* name, long long fallback) 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString dir = QDir::tempPath() + QStringLiteral("/solvane-test-xdg");
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.toUtf8());
-    }
-    QStandardPaths::setTestModeEnabled(true);
+    prepareHeadlessProcess();
     const long long events = argument(argc, argv, "--events", 100000);
     const auto seed = static_cast<unsigned long long>(argument(argc, argv, "--seed", 1));
     QApplication qapp(argc, argv);

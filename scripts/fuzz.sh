@@ -54,7 +54,7 @@ if [ "$seconds" -gt 0 ]; then
     for i in $(seq 1 16); do head -c 8192 /dev/urandom >"$build/fuzz-corpus/seed-$i"; done
   fi
   echo "fuzz: libFuzzer for $seconds s (corpus $build/fuzz-corpus)"
-  "$build/fuzz/fuzz_orvell_libfuzzer" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+  "$build/fuzz/fuzz_orvell_libfuzzer" -max_total_time="$seconds" -max_len=8192 -len_control=0 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/" "$build/fuzz-corpus" >"$logs/libfuzzer.txt" 2>&1 || {
     echo "fuzz: libFuzzer found a fault (input kept in $build/fuzz-artifacts):"
     tail -n 60 "$logs/libfuzzer.txt"
