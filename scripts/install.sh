@@ -16,6 +16,7 @@ APT_PACKAGES=(
   librsvg2-bin sox libsox-fmt-mp3 lame python3
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

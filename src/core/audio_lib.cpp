@@ -68,7 +68,8 @@ int bfvKey(double bfv) {
 }
 
 int bandLevelKey(double level) {
-    const double l = std::min(level, 259.0);
+    // Held where every key is found: a cast from beyond the whole-number range is undefined.
+    const double l = std::clamp(level, -100.0, 259.0);
     int key;
     if (l < 50)
         key = 32 + static_cast<int>(std::ceil((l - 4) / 3));

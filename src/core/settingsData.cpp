@@ -86,6 +86,34 @@ const std::vector<KeyRule>& keyRules() {
     return rules;
 }
 
+// The keys other modules add to the record: their types, no defaults.
+const std::vector<std::pair<const char*, QJsonValue::Type>>& addedKeyTypes() {
+    static const std::vector<std::pair<const char*, QJsonValue::Type>> types = {
+        {"idToken", QJsonValue::String},   {"refreshToken", QJsonValue::String}, {"email", QJsonValue::String},
+        {"firstName", QJsonValue::String}, {"lastName", QJsonValue::String},     {"isAdminUser", QJsonValue::Bool},
+        {"lastMode", QJsonValue::String},  {"DotsBars", QJsonValue::Bool},       {"settingEnabled", QJsonValue::Bool},
+    };
+    return types;
+}
+
+// A stored value of a type other than its key's: a text where a number
+// belongs, a number where a switch does. user_id holds a number or a text.
+bool isWrongType(const QString& key, const QJsonValue& v) {
+    if (v.isUndefined() || key == QLatin1String("user_id")) return false;
+    for (const KeyRule& rule : keyRules())
+        if (key == QLatin1String(rule.key)) return v.type() != rule.fresh.type();
+    for (const auto& [name, type] : addedKeyTypes())
+        if (key == QLatin1String(name)) return v.type() != type;
+    return false;
+}
+
+// The key's fresh default; undefined for keys without one.
+QJsonValue defaultOf(const QString& key) {
+    for (const KeyRule& rule : keyRules())
+        if (key == QLatin1String(rule.key)) return rule.fresh;
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 } // namespace
 
 SettingsData::SettingsData(plat::Storage& storage, plat::SecretStore& secrets)
@@ -207,9 +235,9 @@ SettingsData::StartResult SettingsData::loadAtStart(const QString& versionText) 
     result.existed = stored.has_value();
     if (!stored && store_.exists(QString::fromLatin1(kFileName))) {
         // Present but not a JSON object: keep it aside rather than overwrite it unseen.
-        store_.copyFile(QString::fromLatin1(kFileName), plat::Folder::Documents,
-                        QStringLiteral("settingsData_unreadable.json"), plat::Folder::Documents);
-        qWarning("settings: settingsData.json is unreadable; a fresh record replaces it");
+        const std::optional<QString> aside = store_.keepAside(QString::fromLatin1(kFileName));
+        qWarning().noquote() << "settings: settingsData.json is unreadable; a fresh record replaces it, kept as"
+                             << aside.value_or(QStringLiteral("(no copy could be made)"));
     }
     if (stored) {
         loadFrom(*stored);
@@ -231,20 +259,25 @@ QJsonValue SettingsData::value(const QString& key) const {
     return e ? e->second : QJsonValue(QJsonValue::Undefined);
 }
 
-bool SettingsData::getBool(const QString& key, bool fallback) const {
+QJsonValue SettingsData::typedValue(const QString& key) const {
     const QJsonValue v = value(key);
+    return isWrongType(key, v) ? defaultOf(key) : v;
+}
+
+bool SettingsData::getBool(const QString& key, bool fallback) const {
+    const QJsonValue v = typedValue(key);
     return v.isBool() ? v.toBool() : fallback;
 }
 
 QString SettingsData::getString(const QString& key, const QString& fallback) const {
-    const QJsonValue v = value(key);
+    const QJsonValue v = typedValue(key);
     if (v.isString()) return v.toString();
     if (v.isDouble()) return utils::numberToText(v.toDouble());
     return fallback;
 }
 
 double SettingsData::getNumber(const QString& key, double fallback) const {
-    const QJsonValue v = value(key);
+    const QJsonValue v = typedValue(key);
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) {
         bool ok = false;

@@ -39,15 +39,20 @@ public:
 
     // --- reading ---
     bool has(const QString& key) const;
-    // The value, or an undefined value when the key is missing.
+    // The value as stored, or an undefined value when the key is missing.
     QJsonValue value(const QString& key) const;
+    // The typed reads. A stored value of another type than its key's (a text
+    // where a number belongs) reads as the key's fresh default, or as
+    // `fallback` for a key without one; it stays stored as it is until a
+    // writer changes the key.
     // A missing or non-boolean key reads as `fallback` (off). Note that a
     // missing endSessionReportsAnimShow means "play the tour": ask
     // endSessionReportsTourPending() for it.
     bool getBool(const QString& key, bool fallback = false) const;
     // Texts as stored, numbers in the app's number form; otherwise `fallback`.
     QString getString(const QString& key, const QString& fallback = {}) const;
-    // Numbers, and texts that hold a whole number form; otherwise `fallback`.
+    // Numbers, and texts that hold a whole number form where the key takes
+    // a text; otherwise `fallback`.
     double getNumber(const QString& key, double fallback = 0) const;
     // Keys in creation order (the record's own keys first, in table order,
     // then the others in the order they came).
@@ -99,6 +104,8 @@ private:
     void repair();
     bool oneTimeLogOut();
     void loadFrom(const QJsonObject& stored);
+    // The value, or the key's default in place of one of the wrong type.
+    QJsonValue typedValue(const QString& key) const;
     static QString secretText(const QJsonValue& v);
 
     plat::Storage& store_;

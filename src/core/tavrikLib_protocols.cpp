@@ -13,13 +13,17 @@ QJsonArray migrateLegacyProtocols(QJsonArray table) {
     static const std::pair<const char*, const char*> renames[] = {
         {"Warm Up/Evaluate", "Stabilize"}, {"Evaluate", "Easy"}, {"Train 2", "Medium"},
         {"Advanced", "Hard"},              {"Warm Up", "Stabilize"}};
+    // Only named records are renamed; any other entry is saved back as it is.
     for (int i = 0; i < table.size(); ++i) {
         QJsonObject rec = table.at(i).toObject();
-        QString name = rec.value(QStringLiteral("name")).toString();
-        for (const auto& [from, to] : renames)
-            if (name == QLatin1String(from)) name = QString::fromLatin1(to);
-        rec.insert(QStringLiteral("name"), name);
-        table.replace(i, rec);
+        const QJsonValue name = rec.value(QStringLiteral("name"));
+        for (const auto& [from, to] : renames) {
+            if (name.isString() && name.toString() == QLatin1String(from)) {
+                rec.insert(QStringLiteral("name"), QString::fromLatin1(to));
+                table.replace(i, rec);
+                break;
+            }
+        }
     }
     for (int i = table.size() - 1; i >= 0; --i) {
         if (table.at(i).toObject().value(QStringLiteral("name")).toString() == QLatin1String("Train 1")) {

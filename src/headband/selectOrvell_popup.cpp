@@ -431,7 +431,11 @@ void PairingScene::confirmName() {
     if (!editor_ || !module_) return;
     const QString name = nameField() ? nameField()->text() : QString();
     names_.insert(editorSerial_, name);   // an empty name too: the row shows the serial again
-    if (!module_->deps_.storage.saveTable(names_, QString::fromLatin1(SelectOrvellPopup::kNamesFile)))
+    plat::Storage& storage = module_->deps_.storage;
+    const QString file = QString::fromLatin1(SelectOrvellPopup::kNamesFile);
+    // A file that could not be read is kept beside the new one, never written over unseen.
+    if (storage.exists(file) && !storage.loadTable(file)) storage.keepAside(file);
+    if (!storage.saveTable(names_, file))
         qCWarning(lcPairing) << "could not save" << SelectOrvellPopup::kNamesFile;
     removeEditor();
     if (list_) {

@@ -252,7 +252,7 @@ bool DisplayObject::dispatchTouch(TouchEvent& e) {
     for (const auto& [id, fn] : listeners) {
         bool handled = false;
         e.target = this;
-        display_.dispatcher().run("touch", [&] { handled = fn(e); });
+        display_.dispatcher().run("touch", [&, &listener = fn] { handled = listener(e); });
         if (handled) return true;
         if (removed_) break;
     }
@@ -264,7 +264,7 @@ bool DisplayObject::dispatchTap(TapEvent& e) {
     for (const auto& [id, fn] : listeners) {
         bool handled = false;
         e.target = this;
-        display_.dispatcher().run("tap", [&] { handled = fn(e); });
+        display_.dispatcher().run("tap", [&, &listener = fn] { handled = listener(e); });
         if (handled) return true;
         if (removed_) break;
     }

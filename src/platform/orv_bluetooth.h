@@ -105,7 +105,7 @@ private:
 
 // Stands in for the plugin in the desktop simulator, where the app makes its
 // own synthetic feed: every operation does nothing and no event ever comes.
-class OrvBluetoothInert final : public OrvBluetooth {
+class OrvBluetoothInert : public OrvBluetooth {
 public:
     void init(Listener) override {}
     void registerCallback(Listener) override {}

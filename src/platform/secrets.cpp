@@ -65,7 +65,12 @@ bool FileSecretStore::set(const QString& key, const QString& value) {
     return save(l.all);
 }
 
-bool FileSecretStore::readable(const QString&) { return load().ok; }
+bool FileSecretStore::readable(const QString& key) {
+    // An entry that is no text reads as nothing, yet it is there: not to be written over unseen.
+    const Loaded l = load();
+    const auto it = l.all.constFind(key);
+    return l.ok && (it == l.all.constEnd() || it->isString());
+}
 
 std::optional<QString> FileSecretStore::get(const QString& key) {
     const Loaded l = load();

@@ -165,6 +165,20 @@ bool Storage::copyFile(const QString& from, Folder fromFolder, const QString& to
     return atomicWrite(path(to, toFolder), *bytes);
 }
 
+std::optional<QString> Storage::keepAside(const QString& name, Folder f) {
+    const QFileInfo info(name);
+    const QString dir = info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/');
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = dir + info.completeBaseName() + QStringLiteral("_unreadable");
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = stem + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + suffix;
+        if (exists(aside, f)) continue;
+        if (!copyFile(name, f, aside, f)) return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
+}
+
 std::optional<QJsonDocument> Storage::loadJson(const QString& name, Folder f) const {
     const auto bytes = readBytes(name, f);
     if (!bytes) return std::nullopt;

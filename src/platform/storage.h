@@ -57,6 +57,11 @@ public:
     bool makeFolder(const QString& name, Folder f = Folder::Documents);
     // Copies a file (atomically replacing the target).
     bool copyFile(const QString& from, Folder fromFolder, const QString& to, Folder toFolder = Folder::Documents);
+    // Copies a file the app cannot read beside it before the app writes its
+    // own in its place: "name_unreadable.ext", or "name_unreadable_2.ext"
+    // and so on when that is taken, so that no earlier copy is replaced.
+    // The copy's name; nothing when it could not be made.
+    std::optional<QString> keepAside(const QString& name, Folder f = Folder::Documents);
 
     // --- the table store ---
     // A JSON object; nothing when the file is missing, unreadable, not JSON or not an object.

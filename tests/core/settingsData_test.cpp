@@ -383,6 +383,67 @@ TEST_F(SettingsTest, TypedReadsAndMissingSwitchesReadOff) {
     EXPECT_FALSE(settings.endSessionReportsTourPending());
 }
 
+// A value of the wrong type reads as its key's fresh default (or the
+// caller's fallback for a key without one) and stays stored until a writer
+// changes the key.
+TEST_F(SettingsTest, AValueOfTheWrongTypeReadsAsTheDefaultAndStaysStored) {
+    enum Read { Number, Text, Switch };
+    struct Case {
+        const char* key;
+        QJsonValue stored;
+        Read read;
+        QJsonValue expected;    // what the typed read gives
+        QJsonValue fallback;    // the caller's fallback
+        QJsonValue changed;     // a value of the right type a writer sets
+        QJsonValue reread;      // and its typed read
+    };
+    const Case cases[] = {
+        {"toneFreq", "loud", Number, 3, -1, 4, 4},
+        {"toneFreq", "5", Number, 3, -1, 4, 4},                       // a text, though it holds a number
+        {"toneFreq", true, Text, "3", "x", 4, "4"},
+        {"drovanaLevelTime", QJsonArray{2}, Number, 1, -1, 2, 2},
+        {"brastelStudyMidiVolumeMin", "low", Number, 25, -1, 30, 30},  // the fresh default, not the repair's 20
+        {"orvellEnabled", "yes", Switch, true, false, false, false},
+        {"saveRawData", 1, Switch, false, true, true, true},
+        {"drawFPS", "on", Switch, true, false, false, false},             // a missing one would be repaired to false
+        {"pheno", 0, Switch, true, false, false, false},                  // no repair; a missing one reads off
+        {"rewardsFeedback", 5, Text, "Music", "x", "Off", "Off"},
+        {"drovanaRunBy", QJsonArray{"Zazovo"}, Text, "Zazovo", "x", "Beta/Theta", "Beta/Theta"},
+        {"userName", 42, Text, "", "x", "ann", "ann"},
+        {"user_id", "abc", Text, "abc", "x", 7, "7"},                   // a number or a text: both are its type
+        {"isAdminUser", "yes", Switch, true, true, false, false},         // no default: the caller's fallback
+        {"lastMode", 3, Text, "user", "user", "guided", "guided"},
+    };
+    auto read = [](const SettingsData& s, const Case& c) -> QJsonValue {
+        switch (c.read) {
+        case Number: return s.getNumber(c.key, c.fallback.toDouble());
+        case Text: return s.getString(c.key, c.fallback.toString());
+        case Switch: return s.getBool(c.key, c.fallback.toBool());
+        }
+        return {};
+    };
+    auto show = [](const QJsonValue& v) { return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).toStdString(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " stored as " + show(c.stored));
+        store(storedRecord({}, {{c.key, c.stored}}));
+        {
+            SettingsData settings(storage, secrets);
+            settings.loadAtStart(kVersion);
+            EXPECT_EQ(read(settings, c), c.expected) << show(read(settings, c));
+            EXPECT_EQ(settings.value(c.key), c.stored);
+            EXPECT_EQ(onDisk().value(c.key), c.stored) << "the start's save keeps it";
+            settings.set("cohoFeedback", false);   // another writer's whole save
+            EXPECT_EQ(onDisk().value(c.key), c.stored);
+        }
+        SettingsData next(storage, secrets);
+        next.loadAtStart(kVersion);
+        EXPECT_EQ(read(next, c), c.expected) << "the next start reads it the same: " << show(read(next, c));
+        next.set(c.key, c.changed);
+        EXPECT_EQ(onDisk().value(c.key), c.changed);
+        EXPECT_EQ(read(next, c), c.reread) << show(read(next, c));
+    }
+}
+
 TEST_F(SettingsTest, InMemoryChangesWaitForTheNextWholeSave) {
     SettingsData settings(storage, secrets);
     settings.loadAtStart(kVersion);
@@ -411,6 +472,14 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideAndReplaced) {
     EXPECT_FALSE(start.existed);
     EXPECT_EQ(settings.size(), 55);
     EXPECT_EQ(storage.readBytes("settingsData_unreadable.json").value_or(QByteArray()), QByteArray("{ not json"));
+    EXPECT_EQ(onDisk().value("toneFreq"), QJsonValue(3));
+
+    // Damaged again later: the new copy goes beside the first, which stays.
+    ASSERT_TRUE(storage.writeBytes("settingsData.json", "[\"a list\"]"));
+    SettingsData again(storage, secrets);
+    EXPECT_FALSE(again.loadAtStart(kVersion).existed);
+    EXPECT_EQ(storage.readBytes("settingsData_unreadable.json").value_or(QByteArray()), QByteArray("{ not json"));
+    EXPECT_EQ(storage.readBytes("settingsData_unreadable_2.json").value_or(QByteArray()), QByteArray("[\"a list\"]"));
     EXPECT_EQ(onDisk().value("toneFreq"), QJsonValue(3));
 }
 

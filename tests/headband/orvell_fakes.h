@@ -9,11 +9,11 @@
 #include "platform/display.h"
 #include "platform/orv_bluetooth.h"
 #include "support/recording_plugin.h"
+#include "support/status_sprite.h"
 #include "platform/scheduler.h"
 #include "platform/secrets.h"
 #include "platform/storage.h"
 
-#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -76,18 +76,5 @@ struct FakeAlerts {
     }
     std::shared_ptr<FakeAlert> last() const { return shown.empty() ? nullptr : shown.back(); }
 };
-
-// Status sprites with every look the headband link gives them.
-inline plat::Sprite* statusSprite(plat::Display& d) {
-    const QStringList looks{"red", "grey", "green", "paused", "blue", "unknown", "pairing", "charging",
-                            "25",  "50",   "75",    "95",     "100"};
-    QImage sheet(10 * int(looks.size()), 10, QImage::Format_ARGB32);
-    sheet.fill(Qt::gray);
-    std::vector<plat::SpriteSequence> seqs;
-    for (int i = 0; i < looks.size(); ++i) seqs.push_back({looks[i], {i + 1, i + 1}, 200, 0});
-    auto s = d.newSprite(nullptr, std::make_shared<plat::ImageSheet>(sheet, 10, 10, int(looks.size())), seqs);
-    s->setSequence("unknown");
-    return s;
-}
 
 } // namespace orvtest

@@ -310,6 +310,29 @@ TEST_F(PairingTest, ABrokenOrStrangeNamesFileCountsAsNoNames) {
     }
 }
 
+TEST_F(PairingTest, ANameSavedOverAnUnreadableNamesFileKeepsThatFileAside) {
+    const QByteArray broken("{\"ORV1\": \"Kitchen band\", \"ORV2\": \"De");
+    QFile f(docs.filePath(SelectOrvellPopup::kNamesFile));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(broken);
+    f.close();
+    for (const char* name : {"Blue one", "Desk"}) {
+        SCOPED_TRACE(name);
+        open();
+        deviceList("ORV3");
+        ASSERT_TRUE(tap("pairEdit_ORV3"));
+        field()->setText(name);
+        ASSERT_TRUE(tap("pairOk_btn"));
+        popup->hide();
+        EXPECT_EQ(namesFile(), (QJsonObject{{"ORV3", name}}));
+    }
+    QFile aside(docs.filePath("orvDevicesName_unreadable.json"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), broken);
+    // Once the file reads again, later saves make no more copies.
+    EXPECT_FALSE(QFile::exists(docs.filePath("orvDevicesName_unreadable_2.json")));
+}
+
 TEST_F(PairingTest, TripleTapSwitchesToTheSimulatedHeadbandAndStudyPageKeepsTheBottomBarHidden) {
     app.curScreen = "BS";
     open();

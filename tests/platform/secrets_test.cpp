@@ -119,6 +119,24 @@ TEST_F(FileSecretsTest, AnUnreadableFileIsNeitherTrustedNorOverwritten) {
     EXPECT_EQ(f.readAll(), QByteArray("{ not json"));
 }
 
+TEST_F(FileSecretsTest, AnEntryThatIsNoTextReadsAsUnreadable) {
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("private"))));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"idToken": 5, "refreshToken": ["r"], "user_token": "T"})");
+    }
+    FileSecretStore store(file);
+    for (const char* key : {"idToken", "refreshToken"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store.get(QString::fromLatin1(key)));
+        EXPECT_FALSE(store.readable(QString::fromLatin1(key)));
+    }
+    EXPECT_TRUE(store.readable(QStringLiteral("user_token")));
+    EXPECT_TRUE(store.readable(QStringLiteral("missing")));
+    EXPECT_EQ(store.get(QStringLiteral("user_token")), QStringLiteral("T"));
+}
+
 TEST_F(FileSecretsTest, ValuesNeverReachTheLog) {
     LogCapture log;
     qInfo() << "capture works";

@@ -216,6 +216,25 @@ TEST_F(StorageTest, ListRenameRemoveAndMakeFolder) {
     EXPECT_TRUE(QFileInfo(storage.folder(Folder::Documents)).isDir());
 }
 
+TEST_F(StorageTest, AFileKeptAsideNeverReplacesAnEarlierCopy) {
+    ASSERT_TRUE(storage.writeBytes("names.json", "first"));
+    EXPECT_EQ(storage.keepAside("names.json"), QString("names_unreadable.json"));
+    ASSERT_TRUE(storage.writeBytes("names.json", "second"));
+    EXPECT_EQ(storage.keepAside("names.json"), QString("names_unreadable_2.json"));
+    ASSERT_TRUE(storage.writeBytes("names.json", "third"));
+    EXPECT_EQ(storage.keepAside("names.json"), QString("names_unreadable_3.json"));
+    EXPECT_EQ(storage.readBytes("names_unreadable.json"), QByteArray("first"));
+    EXPECT_EQ(storage.readBytes("names_unreadable_2.json"), QByteArray("second"));
+    EXPECT_EQ(storage.readBytes("names.json"), QByteArray("third"));   // the file itself stays
+
+    ASSERT_TRUE(storage.writeBytes("logs/day.log.json", "x", Folder::Temporary));
+    EXPECT_EQ(storage.keepAside("logs/day.log.json", Folder::Temporary), QString("logs/day.log_unreadable.json"));
+    ASSERT_TRUE(storage.writeBytes("plain", "p"));
+    EXPECT_EQ(storage.keepAside("plain"), QString("plain_unreadable"));
+    EXPECT_EQ(storage.keepAside("missing.json"), std::nullopt);
+    EXPECT_FALSE(storage.exists("missing_unreadable.json"));
+}
+
 TEST_F(StorageTest, ResourceFolderIsReadOnly) {
     put(storage.path("helpText/a.txt", Folder::Resource), "help");
     EXPECT_EQ(storage.readText("helpText/a.txt", Folder::Resource), QString("help"));

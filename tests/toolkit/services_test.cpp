@@ -306,6 +306,12 @@ TEST(LegacyProtocols, RenamesAndRemovesOnlyTheLastTrainOne) {
     QStringList names;
     for (const auto& v : tavrik::migrateLegacyProtocols(t)) names << v.toObject().value("name").toString();
     EXPECT_EQ(names, (QStringList{"Train 1", "Stabilize", "Medium", "Mine"}));
+    // Entries that are no named record stay as they are.
+    const QJsonArray odd{5, "Warm Up", QJsonObject{{"name", 7}}, QJsonObject{{"time", 5}}, QJsonArray{"Advanced"},
+                         QJsonObject{{"name", "Advanced"}, {"time", 5}}};
+    QJsonArray expected = odd;
+    expected.replace(5, QJsonObject{{"name", "Hard"}, {"time", 5}});
+    EXPECT_EQ(tavrik::migrateLegacyProtocols(odd), expected);
     const QJsonArray f = tavrik::legacyFactoryProtocols();
     ASSERT_EQ(f.size(), 4);
     EXPECT_EQ(f.at(2).toObject().value("baseline").toInt(), 20);
