@@ -28,7 +28,6 @@ TavrikLib::TavrikLib(Deps deps)
       app_(deps.appState),
       settings_(deps.settings),
       strings_(deps.strings),
-      transitions_(deps.platform.transitions()),
       reachability_(deps.reachability),
       cfg_(std::move(deps.config)) {
     pieMask_ = display_.newMask(QString::fromLatin1(PieMaskFile));

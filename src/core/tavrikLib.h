@@ -22,9 +22,11 @@
 #include "platform/image_tools.h"
 #include "platform/native_text.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -497,7 +499,6 @@ private:
     AppState& app_;
     SettingsData& settings_;
     const AppStrings& strings_;
-    plat::Transitions& transitions_;
     plat::Reachability* reachability_;
     ToolkitConfig cfg_;
     std::shared_ptr<const plat::Mask> pieMask_;
@@ -512,8 +513,11 @@ private:
     QStringList factoryPresetTbl_;
     int reachabilityListener_ = 0;
     std::vector<std::unique_ptr<plat::TcpSocket>> tcpTests_;
-    // Held by hooks that may outlive the toolkit (a menu group's end).
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The receiver of the toolkit's connections to display objects that may
+    // outlive it (a menu group's end): they go with the toolkit.
+    QObject receiver_;
+    // Every timer, delayed call and transition the toolkit starts: they end with it.
+    plat::Scope scope_{platform_};
 };
 
 } // namespace tavrik

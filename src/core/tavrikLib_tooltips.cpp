@@ -34,7 +34,7 @@ plat::Group* TavrikLib::toast(const QString& text) {
     in.time = 1000;
     in.props = {{plat::Prop::Alpha, 0.0}, {plat::Prop::Y, 50.0}};
     in.easing = plat::easing::inOutElastic;
-    transitions_.from(g, in);
+    scope_.from(g, in);
 
     plat::TransitionParams out;
     out.time = 200;
@@ -43,7 +43,7 @@ plat::Group* TavrikLib::toast(const QString& text) {
     out.onComplete = [](plat::DisplayObject* o) {
         if (o) o->removeSelf();
     };
-    transitions_.to(g, out);
+    scope_.to(g, out);
     return g;
 }
 
@@ -58,9 +58,9 @@ std::shared_ptr<ToolTip> TavrikLib::finishToolTip(std::shared_ptr<ToolTip> t, co
         auto tip = weak.lock();
         if (!tip || tip->closing) return;
         tip->closing = true;
-        if (tip->timer) scheduler_.cancel(tip->timer);
+        if (tip->timer) scheduler_.cancel(tip->timer);   // the caller's own
         tip->timer = {};
-        scheduler_.performWithDelay(100, [this, tip, cb, r, modal] {
+        scope_.performWithDelay(100, [this, tip, cb, r, modal] {
             if (tip->group && !tip->group->isRemoved()) tip->group->removeSelf();
             modal->closed = true;
             call("tooltip callback", [&] {

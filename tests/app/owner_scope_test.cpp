@@ -8,6 +8,7 @@
 #include "core/appStrings_lib.h"
 #include "core/audio_lib.h"
 #include "core/settingsData.h"
+#include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
@@ -173,6 +174,62 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+
+    {"toolkit with an alert closing by itself, a toast, a tooltip closing and a button held",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         plat::Display& d = t.platform.display();
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .appState = t.state, .settings = t.settings, .strings = t.strings});
+         auto tapAt = [&d](const plat::DisplayObject* o) {
+             const QPointF c = o->contentBounds().center();
+             d.touchBegan(c.x(), c.y());
+             d.touchEnded(c.x(), c.y());
+         };
+         // A tooltip whose button was released: it closes and calls back 100 ms later.
+         plat::Group* holder = d.newGroup();
+         holder->id = "toolkitHolder";
+         tavrik::ToolTipOptions tip;
+         tip.parent = holder;
+         tip.x = 200;
+         tip.y = 100;
+         tip.buttonLabel = "Ok";
+         tip.onButton = [&t](const tavrik::ButtonRelease&) { t.ran << "tooltip closed"; };
+         tk->showToolTipAlert(tip);
+         plat::DisplayObject* tipButton = d.findById("toolTipButton");
+         EXPECT_NE(tipButton, nullptr);
+         if (tipButton) tapAt(tipButton);
+         // A button held down: it counts the seconds held and reports two.
+         plat::Group* top = d.newGroup(holder);
+         plat::Rect* held = d.newRect(top, 100, 400, 80, 40);
+         tk->widgetTouchListener(held, [&t](plat::DisplayObject&) { t.ran << "pressed"; }, false, 2,
+                                 [&t] { t.ran << "held"; });
+         d.touchBegan(100, 400);
+         // An alert closing by itself after 5 s and a toast fading out after 3 s.
+         tavrik::AlertOptions alert;
+         alert.button1 = "Ok";
+         alert.autoCloseSeconds = 5;
+         alert.onComplete = [&t](const tavrik::ButtonRelease&) { t.ran << "alert closed"; };
+         tk->showAlert(alert);
+         tk->toast("Saved");
+         return [tk, &d]() mutable {
+             tk.reset();
+             d.flushDeletes();   // the toolkit's measuring texts
+         };
+     },
+     [](OwnerScopeTest& t) {
+         plat::Display& d = t.platform.display();
+         EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString();
+         // What the toolkit's timers and transitions would have removed is still there.
+         for (const char* id : {"toolTip", "alert", "toast"}) {
+             plat::DisplayObject* o = d.stage().findById(id);   // the toast is still faded out
+             EXPECT_TRUE(o && !o->isRemoved()) << id;
+         }
+         // The screen is cleared for the next case: the touch listeners were the toolkit's.
+         d.setFocus(nullptr, 0);
+         for (const char* id : {"toolkitHolder", "alert", "toast"})
+             if (plat::DisplayObject* o = d.stage().findById(id)) o->removeSelf();
+         d.flushDeletes();
+     }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {
