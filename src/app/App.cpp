@@ -136,7 +136,7 @@ void App::loadModules() {
     pairingDeps.setVisibleGlobalGrp = bottomBar;
     pairing_ = std::make_unique<headband::SelectOrvellPopup>(pairingDeps);
     shakeToPair_ = std::make_unique<headband::ShakeToPairPopup>(
-        headband::ShakeToPairPopup::Deps{p.display(), p.scenes(), bottomBar});
+        headband::ShakeToPairPopup::Deps{.display = p.display(), .scenes = p.scenes(), .state = state_, .setVisibleGlobalGrp = bottomBar});
     orvell_->hooks().showPairingOverlay = [this] { pairing_->show(); };
     orvell_->hooks().hidePairingOverlay = [this] { pairing_->hide(); };
     // The pattern list: the stored one, or the factory presets on a first start.

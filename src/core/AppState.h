@@ -77,6 +77,25 @@ struct AppState {
     // with timeStamp); kept in memory only (utils::updateFunctionTrace).
     QJsonArray functionTrace;
 
+    // --- the toolkit (tavrikLib) ---
+    // False while a toolkit alert, edit-box alert or tooltip is open, true
+    // again once the last of them has closed; the chart page's bar and
+    // marker touches act only while it is true.
+    bool isChartPageActive = true;
+    // The legacy protocol table ("allProtocolsNew.json"), migrated when the toolkit loads.
+    QJsonArray allProtocolsTbl;
+
+    // --- shake-to-pair hint (headband/shakeToPair_popup.h) ---
+    bool shakeToPairPopup = false;                 // true while the hint overlay exists
+
+    // --- display objects of the main screen; it fills them, each may be absent ---
+    QPointer<plat::Group> bottomBarGrp;            // the bottom bar (the toolkit's setVisibleGlobalGrp)
+    QPointer<plat::Text> titleTxt;                 // the top bar's title
+    QPointer<plat::Group> baselineGrp;             // the chart page's baseline slider group
+    QPointer<plat::Group> trendBarGroup;           // the trend strip
+    QPointer<plat::DisplayObject> statusDot;       // the chart view's live-session dot
+    QPointer<plat::Text> sessionCountTxt;          // the chart view's sessions-today counter
+
     // --- feedback sounds (read by audio_lib) ---
     QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"
     bool isRewardConditionMet = false;             // the chart page: all nine bands meet the pattern (an episode runs)

@@ -336,8 +336,7 @@ public:
     // The box-only frame (no text, no buttons).
     void showNativeAlert(const std::optional<QString>& title = {}, const QString& message = {},
                          const QStringList& buttons = {});
-    // False while a toolkit alert, edit-box alert or tooltip is open.
-    bool isChartPageActive() const;
+    // AppState::isChartPageActive is false while one of them, or a tooltip, is open.
     // Native text fields the toolkit's dialogs show now.
     std::vector<QPointer<plat::WidgetHost>> onScreenNativeObjects() const;
     int openAlertCount() const;
@@ -387,8 +386,8 @@ public:
     // The camera button's touch handler.
     bool saveImageToPhotoGallary(plat::DisplayObject& button, const plat::TouchEvent& e);
 
-    // --- the main screen's bottom bar ---
-    void setBottomBarGroup(plat::DisplayObject* bar) { bottomBarGrp_ = bar; }
+    // --- the main screen's bottom bar (AppState::bottomBarGrp) ---
+    // Shows or hides it; nothing while it is absent or an assessment mode is in force.
     void setVisibleGlobalGrp(bool visible);
 
     // --- utilities ---
@@ -418,13 +417,13 @@ public:
     // socket is writable; calls back true when it was before the budget ran out.
     void manual_connection_test(std::function<void(bool)> done, int budgetMs = 1000);
 
-    // --- legacy protocol table ---
+    // --- legacy protocol table (AppState::allProtocolsTbl) ---
     static constexpr const char* AllPatternFileName = "allProtocolsNew.json";
-    const QJsonArray& allProtocolsTbl() const { return allProtocolsTbl_; }
-    void setAllProtocolsTbl(QJsonArray t) { allProtocolsTbl_ = std::move(t); }
     const QStringList& factoryPresetTbl() const { return factoryPresetTbl_; }
+    // Migrates the stored table into AppState::allProtocolsTbl and saves it back.
     void checkNewPatternNames();
-    void SetUpAllProtocolTable() { allProtocolsTbl_ = legacyFactoryProtocols(); }
+    // AppState::allProtocolsTbl becomes the built-in records.
+    void SetUpAllProtocolTable();
 
     // --- overlays no screen opens yet ---
     // A full-screen overlay showing the free-training page under a strip
@@ -462,8 +461,12 @@ private:
         QPointer<plat::DisplayObject> group;
         bool closed = false;
         bool followGroup = true;   // open while the group is in the tree
+        bool isOpen() const { return !closed && (!followGroup || (group && !group->isRemoved())); }
     };
+    // A dialog opens: AppState::isChartPageActive becomes false until every open one has closed.
     std::shared_ptr<Modal> openModal(plat::DisplayObject* group);
+    void closeModal(const std::shared_ptr<Modal>& modal);
+    void updateChartPageActive();
     // The note box of the edit-box and presets dialogs: a native multi-line
     // field over a plain text that stands in for it in screenshots.
     struct NoteBox {
@@ -508,8 +511,6 @@ private:
     std::function<bool()> headsetPaused_;
     std::function<double()> batteryPercentage_;
     PhotoSaver photoSaver_;
-    QPointer<plat::DisplayObject> bottomBarGrp_;
-    QJsonArray allProtocolsTbl_;
     QStringList factoryPresetTbl_;
     int reachabilityListener_ = 0;
     std::vector<std::unique_ptr<plat::TcpSocket>> tcpTests_;

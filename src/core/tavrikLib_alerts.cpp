@@ -140,7 +140,7 @@ void TavrikLib::closeAlert(const std::shared_ptr<Alert>& a, const ButtonRelease&
     a->autoClose = {};
     auto finish = [this, a, r, cb, modal] {
         if (a->group && !a->group->isRemoved()) a->group->removeSelf();
-        modal->closed = true;
+        closeModal(modal);
         alerts_.erase(std::remove(alerts_.begin(), alerts_.end(), a), alerts_.end());
         call("alert callback", [&] {
             if (cb) cb(r);
@@ -190,7 +190,7 @@ QString TavrikLib::closeNoteBox(const NoteBox& box, bool screenshot, const QPoin
     if (screenshot) takeScreenshot();
     modal->followGroup = false;
     if (dialog) dialog->removeSelf();
-    scope_.performWithDelay(100, [modal] { modal->closed = true; });
+    scope_.performWithDelay(100, [this, modal] { closeModal(modal); });
     return typed;
 }
 

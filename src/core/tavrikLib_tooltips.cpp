@@ -62,7 +62,7 @@ std::shared_ptr<ToolTip> TavrikLib::finishToolTip(std::shared_ptr<ToolTip> t, co
         tip->timer = {};
         scope_.performWithDelay(100, [this, tip, cb, r, modal] {
             if (tip->group && !tip->group->isRemoved()) tip->group->removeSelf();
-            modal->closed = true;
+            closeModal(modal);
             call("tooltip callback", [&] {
                 if (cb) cb(r);
             });

@@ -180,7 +180,7 @@ TEST_F(AppWiringTest, TheOverlaysHideTheBottomBarThroughTheToolkit) {
     App& a = startApp();
     plat::Display& d = a.platform().display();
     auto* bar = d.newGroup(nullptr);
-    a.toolkit()->setBottomBarGroup(bar);
+    a.state().bottomBarGrp = bar;
     a.state().isAssessment = false;
 
     a.pairing()->show();

@@ -385,8 +385,11 @@ struct ShakeTest : PairingTest {
     std::unique_ptr<ShakeToPairPopup> shake;
     void SetUp() override {
         PairingTest::SetUp();
-        shake = std::make_unique<ShakeToPairPopup>(ShakeToPairPopup::Deps{
-            display, platform.scenes(), [this](bool v) { bottomBar.push_back(v); }});
+        shake = std::make_unique<ShakeToPairPopup>(
+            ShakeToPairPopup::Deps{.display = display,
+                                   .scenes = platform.scenes(),
+                                   .state = app,
+                                   .setVisibleGlobalGrp = [this](bool v) { bottomBar.push_back(v); }});
     }
     void TearDown() override {
         shake.reset();
@@ -401,7 +404,7 @@ TEST_F(ShakeTest, OnlyATouchBeginningAndEndingOnTheSpotClosesItAndHidingShowsThe
     app.curScreen = "BS";
     shake->show();
     ASSERT_TRUE(shakeOpen());
-    EXPECT_TRUE(shake->shakeToPairPopup());
+    EXPECT_TRUE(app.shakeToPairPopup);
     EXPECT_EQ(bottomBar, std::vector<bool>{false});
     const double w = display.contentWidth(), h = display.contentHeight();
     const QRectF pic = byId("shakeImage")->contentBounds();
@@ -428,7 +431,7 @@ TEST_F(ShakeTest, OnlyATouchBeginningAndEndingOnTheSpotClosesItAndHidingShowsThe
 
     touchAt(spot.center());
     EXPECT_FALSE(shakeOpen());
-    EXPECT_FALSE(shake->shakeToPairPopup());
+    EXPECT_FALSE(app.shakeToPairPopup);
     EXPECT_EQ(bottomBar, (std::vector<bool>{false, true}));
 }
 

@@ -27,20 +27,20 @@ struct AlertTest : ToolkitFixture {
 
 TEST_F(AlertTest, AReleaseClosesTheAlertAHundredMillisecondsLaterWithItsButton) {
     auto a = tk->showAlert(opts(QStringLiteral("Cancel")));
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     ASSERT_TRUE(button(2));
     tap(button(2));
     tap(button(2));   // a double tap: the second release is ignored
     advance(99);
     EXPECT_TRUE(releases.empty());
     EXPECT_TRUE(a->group && !a->group->isRemoved());
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     advance(1);
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].id, 2);
     EXPECT_EQ(releases[0].phase, "ended");
     EXPECT_TRUE(!a->group || a->group->isRemoved());
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
     advance(1000);
     EXPECT_EQ(releases.size(), 1u);
 }
@@ -66,7 +66,7 @@ TEST_F(AlertTest, AutoCloseActsAsButtonOneAtOnceUnlessAButtonCameFirst) {
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].id, 1);
     EXPECT_TRUE(!left->group || left->group->isRemoved());
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
 
     releases.clear();
     auto pressed = tk->showAlert(o);
@@ -187,14 +187,14 @@ TEST_F(AlertTest, TheChartPageStaysInactiveUntilTheLastOpenAlertCloses) {
     tap(button(1));   // the top-most alert's first button
     advance(100);
     EXPECT_EQ(releases.size(), 1u);
-    EXPECT_FALSE(tk->isChartPageActive()) << "the first alert is still open";
+    EXPECT_FALSE(app.isChartPageActive) << "the first alert is still open";
     tap(button(1));
     advance(100);
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
     // An alert its caller removed no longer holds the chart page.
     auto gone = tk->showAlert(opts());
     gone->group->removeSelf();
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
 }
 
 TEST_F(AlertTest, AnExceptionInTheCallbackIsLoggedAndTheAppGoesOn) {
@@ -207,7 +207,7 @@ TEST_F(AlertTest, AnExceptionInTheCallbackIsLoggedAndTheAppGoesOn) {
     advance(100);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("boom"));
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
     EXPECT_EQ(tk->openAlertCount(), 0);
 }
 
@@ -259,9 +259,9 @@ TEST_F(EditBoxTest, CancelInTheMailDialogStillStoresTheTypedText) {
     EXPECT_EQ(platform.keyboard().focused(), nullptr) << "the keyboard is dismissed";
     EXPECT_TRUE(tk->onScreenNativeObjects().empty());
     EXPECT_FALSE(byId("editBoxInput"));
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     advance(100);
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
 }
 
 TEST_F(EditBoxTest, TheNoteDialogUsesTheSessionNoteAndOneWideButton) {
@@ -355,7 +355,7 @@ struct ToolTipTest : AlertTest {
 
 TEST_F(ToolTipTest, TheCheckboxCallsBackAtOnceAndOnlyTheButtonCloses) {
     auto t = tk->showToolTipAlert(tip(200, 100));
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     ASSERT_TRUE(t->checkBox);
     EXPECT_FALSE(t->checkBox->isOn);
     tap(t->checkBox->object());
@@ -371,7 +371,21 @@ TEST_F(ToolTipTest, TheCheckboxCallsBackAtOnceAndOnlyTheButtonCloses) {
     EXPECT_EQ(releases.size(), 1u);
     EXPECT_EQ(own, 0);
     EXPECT_TRUE(!t->group || t->group->isRemoved());
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
+}
+
+TEST_F(ToolTipTest, ATooltipThatGoesWithItsPageNoLongerHoldsTheChartPage) {
+    plat::Group* page = d.newGroup();
+    auto o = tip(200, 100);
+    o.parent = page;
+    auto t = tk->showToolTipAlert(o);
+    EXPECT_FALSE(app.isChartPageActive);
+    page->removeSelf();   // the tooltip is not removed itself: it is deleted with the page
+    EXPECT_FALSE(app.isChartPageActive);
+    advance(0);
+    EXPECT_FALSE(t->group);
+    EXPECT_TRUE(app.isChartPageActive);
+    EXPECT_TRUE(releases.empty());
 }
 
 TEST_F(ToolTipTest, TheBubbleMovesRightOnlyWhenItsCentreWouldBeLeftOfFive) {
