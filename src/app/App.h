@@ -124,9 +124,9 @@ public:
     // closes, a script stops as at `quit`); empty: only recorded.
     void setExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
     // What the cloud-folder queries and the error log need of the app; its
-    // UI hooks show the busy overlay and the toolkit's alert once the
-    // modules are loaded (empty before).
-    utils::CloudContext cloudContext();
+    // UI entries show the busy overlay and the toolkit's alert once the
+    // modules are loaded (nothing before).
+    utils::CloudDeps cloudDeps();
 
     // --- the error log of escaping exceptions ---
     // Every exception that escapes a callback is caught by the dispatcher and

@@ -125,6 +125,8 @@ struct AppState {
     // flag and a completion callback.
     plat::Hook<void(const QString& startTime, int seconds, bool noteRequired, std::function<void()> done)>
         sendSolvaneComplete;
+    // Its live session has started (the headband object's coherence gate); empty: not started.
+    plat::Hook<bool()> sessionHasStarted;
 
     // --- callbacks of the interventions media page ---
     // Its load-time work (the catalogue).
@@ -143,6 +145,14 @@ struct AppState {
     // The pattern in use: the main screen sets it; the headband link's tone
     // reads its playTone and feedbackFrequency (1..9 a band, 10 the BFV).
     Pattern currentPattern;
+
+    // --- callbacks of the headband object (headband/orvell_lib.h) ---
+    // Its signal quality, 0..100; the tone's auto-gain volume follows it.
+    plat::Hook<double()> sigQual;
+    // Its battery charge in percent and whether it is connected with an
+    // electrode out of contact (the toolkit's readiness check).
+    plat::Hook<double()> batteryPercentage;
+    plat::Hook<bool()> isContactLost;
 
     // --- display objects the headband link updates; each may be absent ---
     QPointer<plat::Sprite> headsetIcon;            // top-bar status sprites (main screen)
@@ -172,6 +182,14 @@ struct AppState {
     // Its refresh while it exists.
     plat::Hook<void(const QString& deviceListCsv)> updateDeviceList;
 
+    // --- callbacks of the aquarium game (page "DT"), which the headband object calls ---
+    // The fields of a headband states record.
+    plat::Hook<void(const QStringList& states)> orvellStatesCallback;
+    plat::Hook<void()> startGameTimer;
+    // Its pause and resume on lost and regained contact.
+    plat::Hook<void()> pauseGame;
+    plat::Hook<void()> resumeGame;
+
     // --- callbacks of the breathing page ---
     // Its pause and resume on lost and regained contact.
     plat::Hook<void()> breathPauseSession;
@@ -181,6 +199,8 @@ struct AppState {
     // The assessment start button follows the contact.
     plat::Hook<void()> setStartButton;
     plat::Hook<void()> stopAssessment;
+    // The assessment page sequencer: cancels the pending page timers of the run in progress.
+    plat::Hook<void()> terminateAssessment;
 };
 
 // Pure rules for the start-up's first values.

@@ -88,8 +88,7 @@ const std::vector<KeyRule>& keyRules() {
 
 } // namespace
 
-SettingsData::SettingsData(plat::Storage& storage, plat::SecretStore& secrets)
-    : store_(storage), secrets_(secrets) {
+SettingsData::SettingsData(Deps deps) : store_(deps.storage), secrets_(deps.secrets) {
     for (const QString& key : secretKeys()) persistedSecrets_.push_back({key, false, std::nullopt, std::nullopt, false});
 }
 

@@ -25,7 +25,7 @@ TavrikLib::TavrikLib(Deps deps)
     : platform_(deps.platform),
       display_(deps.platform.display()),
       scheduler_(deps.platform.scheduler()),
-      app_(deps.appState),
+      app_(deps.state),
       settings_(deps.settings),
       strings_(deps.strings),
       reachability_(deps.reachability),

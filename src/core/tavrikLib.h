@@ -316,7 +316,7 @@ class TavrikLib {
 public:
     struct Deps {
         plat::Platform& platform;
-        AppState& appState;
+        AppState& state;
         SettingsData& settings;
         const AppStrings& strings;
         plat::Reachability* reachability = nullptr;   // null: the internet counts as unreachable
@@ -347,10 +347,10 @@ public:
     std::shared_ptr<ToolTip> showToolTipAlert(const ToolTipOptions& options);
     std::shared_ptr<ToolTip> showToolTipAlert2(const ToolTipOptions& options);
     // True when the headband is not fitted or its battery is low: a warning
-    // alert is shown.
+    // alert is shown. Not fitted: the top bar's headset icon shows "paused"
+    // (before the top bar exists: AppState::isContactLost); low: the
+    // headband object's battery (AppState::batteryPercentage) below 10.
     bool checkOrvellReadyWithAlert();
-    // The headband link tells the readiness check what it knows.
-    void setHeadbandState(std::function<bool()> headsetPaused, std::function<double()> batteryPercentage);
 
     // --- buttons ---
     // A disabled button from a sheet of square frames (3 to 5). The callback
@@ -508,8 +508,6 @@ private:
     std::vector<std::shared_ptr<Modal>> modals_;
     std::vector<QPointer<plat::WidgetHost>> nativeFields_;
     std::vector<std::shared_ptr<Alert>> alerts_;
-    std::function<bool()> headsetPaused_;
-    std::function<double()> batteryPercentage_;
     PhotoSaver photoSaver_;
     QStringList factoryPresetTbl_;
     int reachabilityListener_ = 0;

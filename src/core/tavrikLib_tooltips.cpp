@@ -1,6 +1,7 @@
 // The toast, the two tooltip alerts and the headband readiness alert.
 #include "core/tavrikLib.h"
 
+#include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "platform/platform.h"
 #include "platform/transition.h"
@@ -154,19 +155,15 @@ std::shared_ptr<ToolTip> TavrikLib::showToolTipAlert2(const ToolTipOptions& o) {
 
 // ----------------------------------------------------------------- readiness
 
-void TavrikLib::setHeadbandState(std::function<bool()> headsetPaused, std::function<double()> batteryPercentage) {
-    headsetPaused_ = std::move(headsetPaused);
-    batteryPercentage_ = std::move(batteryPercentage);
-}
-
 void TavrikLib::setNativeFieldsVisible(bool visible) {
     for (const auto& f : onScreenNativeObjects()) f->setVisible(visible);
 }
 
 bool TavrikLib::checkOrvellReadyWithAlert() {
     setNativeFieldsVisible(false);
-    const bool paused = headsetPaused_ && headsetPaused_();
-    const double battery = batteryPercentage_ ? batteryPercentage_() : 100;
+    const bool paused = app_.headsetIcon ? app_.headsetIcon->sequence() == QLatin1String("paused")
+                                         : app_.isContactLost && app_.isContactLost();
+    const double battery = app_.batteryPercentage ? app_.batteryPercentage() : 100;
     AlertOptions a;
     if (paused) {
         a.title = strings_.GetAppString(QStringLiteral("Orvell"));

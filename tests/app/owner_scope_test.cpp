@@ -35,7 +35,7 @@ struct OwnerScopeTest : ::testing::Test {
     plat::Platform platform{offscreenPlatform(tmp)};
     plat::Scheduler& sched = platform.scheduler();
     AppState state;
-    SettingsData settings{platform.storage(), platform.secrets()};
+    SettingsData settings{{.storage = platform.storage(), .secrets = platform.secrets()}};
     AppStrings strings{QString()};
     RecordingPlugin plugin;
     QStringList ran;   // what the modules' callbacks did
@@ -57,7 +57,7 @@ struct OwnerScopeTest : ::testing::Test {
 const OwnerScopeTest::Case kCases[] = {
     {"busy overlay",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto busy = std::make_shared<ActivityIndicator>(t.platform);
+         auto busy = std::make_shared<ActivityIndicator>(ActivityIndicator::Deps{.platform = t.platform});
          busy->start({.showCount = true, .startCount = 5, .withTimer = true, .timeOut = 3000});
          return [busy, &t]() mutable {
              busy.reset();
@@ -68,9 +68,15 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"pairing overlay closing",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         headband::PairingDeps deps{t.platform.display(), t.sched,   t.platform.scenes(), t.platform.storage(),
-                                    t.plugin,             t.state,   t.strings,           {}, {}, {}, &t.platform.keyboard()};
-         auto popup = std::make_shared<headband::SelectOrvellPopup>(deps);
+         auto popup = std::make_shared<headband::SelectOrvellPopup>(
+             headband::SelectOrvellPopup::Deps{.display = t.platform.display(),
+                                               .scheduler = t.sched,
+                                               .scenes = t.platform.scenes(),
+                                               .storage = t.platform.storage(),
+                                               .plugin = t.plugin,
+                                               .state = t.state,
+                                               .strings = t.strings,
+                                               .keyboard = &t.platform.keyboard()});
          popup->show();
          EXPECT_TRUE(popup->isOpen());
          // The close button: the overlay hides 100 ms after the touch.
@@ -94,7 +100,8 @@ const OwnerScopeTest::Case kCases[] = {
          plat::Audio& audio = t.platform.audio();
          const int loop = audio.play(audio.loadSound(AudioLib::kCueToneFile), {.channel = 6, .loops = -1});
          EXPECT_EQ(loop, 6);
-         auto lib = std::make_shared<AudioLib>(audio, t.sched, t.state, t.settings);
+         auto lib = std::make_shared<AudioLib>(
+             AudioLib::Deps{.audio = audio, .scheduler = t.sched, .state = t.state, .settings = t.settings});
          lib->playNoteByName("A4", 500);
          return [lib]() mutable { lib.reset(); };
      },
@@ -106,8 +113,8 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"headband object awaiting the power-down",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto orv = std::make_shared<headband::Orvell>(headband::OrvellLink{t.sched, t.plugin}, t.state, t.settings,
-                                                       t.strings);
+         auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
+             .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
          orv->initOrvell(0);
          t.plugin.send(C::BLUETOOTHUPDATE, "1");
          t.plugin.send(C::LOADEDPROFILE, "EEG");
@@ -151,8 +158,9 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"file-store client refusing without a token",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto api = std::make_shared<cloud::dropboxapi>(t.platform.http(), t.sched, t.platform.dispatcher(),
-                                                        t.platform.storage(), cloud::ServiceConfig{});
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
          api->get_metadata("/x", [&t](const cloud::FileStoreEvent&) { t.ran << "reply"; });
          return [api]() mutable { api.reset(); };
      },
@@ -160,13 +168,18 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"cloud upload in its owner's scope",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto api = std::make_shared<cloud::dropboxapi>(t.platform.http(), t.sched, t.platform.dispatcher(),
-                                                        t.platform.storage(), cloud::ServiceConfig{});
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
          auto scope = std::make_shared<plat::Scope>(t.sched);
-         utils::CloudContext ctx{*api, t.platform.storage(), t.sched, *scope, t.state};
-         ctx.ui.hideBusy = [&t] { t.ran << "hideBusy"; };
+         utils::CloudDeps deps{.fileStore = *api,
+                               .storage = t.platform.storage(),
+                               .scheduler = t.sched,
+                               .timers = *scope,
+                               .state = t.state};
+         deps.ui.hideBusy = [&t] { t.ran << "hideBusy"; };
          // Nothing to upload: the result comes on the next turn, the alert window closes after 10 s.
-         utils::uploadCsvFileToDropBox(ctx, "none.csv", "user", true,
+         utils::uploadCsvFileToDropBox(deps, "none.csv", "user", true,
                                        [&t](const utils::CsvUploadResult&) { t.ran << "done"; });
          return [api, scope]() mutable {
              scope.reset();
@@ -179,7 +192,7 @@ const OwnerScopeTest::Case kCases[] = {
      [](OwnerScopeTest& t) -> std::function<void()> {
          plat::Display& d = t.platform.display();
          auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
-             .platform = t.platform, .appState = t.state, .settings = t.settings, .strings = t.strings});
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
          auto tapAt = [&d](const plat::DisplayObject* o) {
              const QPointF c = o->contentBounds().center();
              d.touchBegan(c.x(), c.y());

@@ -47,12 +47,7 @@ struct PairingTest : ::testing::Test {
     QPointer<plat::Sprite> battery;
 
     void SetUp() override {
-        headband::PairingDeps deps{display,   platform.scheduler(), platform.scenes(), platform.storage(),
-                                   plugin,    app,                  strings,           {}, {}, {}, &platform.keyboard()};
-        deps.deviceListCsv = [this] { return deviceListCsv; };
-        deps.setVisibleGlobalGrp = [this](bool v) { bottomBar.push_back(v); };
-        deps.setSimulatorMarkVisible = [this](bool v) { simulatorMark.push_back(v); };
-        popup = std::make_unique<SelectOrvellPopup>(deps);
+        popup = std::make_unique<SelectOrvellPopup>(deps(plugin));
 
         QImage sheet(8, 16, QImage::Format_ARGB32);
         sheet.fill(Qt::white);
@@ -61,6 +56,21 @@ struct PairingTest : ::testing::Test {
         app.batteryIcon = battery;
     }
     void TearDown() override { popup.reset(); }
+
+    // The overlay over a plugin, with the headband object's list and the bars recorded.
+    SelectOrvellPopup::Deps deps(plat::OrvBluetooth& plug) {
+        return {.display = display,
+                .scheduler = platform.scheduler(),
+                .scenes = platform.scenes(),
+                .storage = platform.storage(),
+                .plugin = plug,
+                .state = app,
+                .strings = strings,
+                .keyboard = &platform.keyboard(),
+                .deviceListCsv = [this] { return deviceListCsv; },
+                .setVisibleGlobalGrp = [this](bool v) { bottomBar.push_back(v); },
+                .setSimulatorMarkVisible = [this](bool v) { simulatorMark.push_back(v); }};
+    }
 
     // The headband link's side of a device-list event.
     void deviceList(const QString& csv) {
@@ -351,10 +361,8 @@ TEST_F(PairingTest, HidingByTheHeadbandLinkEndsPendingClosesAndTheRefresh) {
 TEST_F(PairingTest, TheSimulatedHeadbandListsItsDevicesAndPairsTheChosenOne) {
     plat::OrvBluetoothSim* sim = platform.headbandSim();
     ASSERT_NE(sim, nullptr);
-    headband::PairingDeps deps = headband::PairingDeps::from(platform, app, strings);
-    deps.deviceListCsv = [this] { return deviceListCsv; };
     popup.reset();
-    popup = std::make_unique<SelectOrvellPopup>(deps);
+    popup = std::make_unique<SelectOrvellPopup>(deps(platform.orvBluetooth()));
     // What the headband link does with the two events the overlay needs.
     sim->setListener([this](const plat::OrvellEvent& e) {
         if (e.index == plat::OrvellCode::PAIRINGMODE) {

@@ -2,6 +2,7 @@
 #include "toolkit_fixture.h"
 
 #include "platform/native_text.h"
+#include <QImage>
 
 #include <QTest>
 
@@ -422,19 +423,34 @@ TEST_F(ToolTipTest, TheBottomTooltipSitsAtTheBottomWhateverThePoint) {
 // ---------------------------------------------------------------- readiness
 
 TEST_F(AlertTest, ReadinessReportsTheFittingFirstThenTheBattery) {
-    struct Case { bool paused; double battery; bool refused; const char* message; const char* title; };
-    const Case cases[] = {{true, 5, true, "ORVELL FITTING", "Orvell"},
-                          {false, 5, true, "ORVELL BATTERY LOW", "Low Battery"},
-                          {false, 9.9, true, "ORVELL BATTERY LOW", "Low Battery"},
-                          {false, 10, false, nullptr, nullptr},
-                          {true, 100, true, "ORVELL FITTING", "Orvell"}};
+    // The headband object's answers; the headset icon, once the top bar
+    // shows it, decides the fitting in their place.
+    bool contactLost = false;
+    double battery = 100;
+    const plat::HookHandle hooks[] = {app.isContactLost.install([&] { return contactLost; }),
+                                      app.batteryPercentage.install([&] { return battery; })};
+    QImage sheet(20, 10, QImage::Format_ARGB32);
+    sheet.fill(Qt::gray);
+    plat::Sprite* icon = d.newSprite(nullptr, std::make_shared<plat::ImageSheet>(sheet, 10, 10, 2),
+                                     {{"green", {1}, 0, 0}, {"paused", {2}, 0, 0}});
+    struct Case { const char* icon; bool contactLost; double battery; bool refused; const char* message; const char* title; };
+    const Case cases[] = {{nullptr, true, 5, true, "ORVELL FITTING", "Orvell"},
+                          {nullptr, false, 5, true, "ORVELL BATTERY LOW", "Low Battery"},
+                          {nullptr, false, 9.9, true, "ORVELL BATTERY LOW", "Low Battery"},
+                          {nullptr, false, 10, false, nullptr, nullptr},
+                          {nullptr, true, 100, true, "ORVELL FITTING", "Orvell"},
+                          {"paused", false, 100, true, "ORVELL FITTING", "Orvell"},
+                          {"green", true, 100, false, nullptr, nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.battery);
+        SCOPED_TRACE(std::to_string(c.battery) + (c.icon ? c.icon : ""));
         tavrik::EditBoxOptions note;
         note.buttons = {"Send"};
         tk->showAlertWithEditBox(note);
         auto field = tk->onScreenNativeObjects().at(0);
-        tk->setHeadbandState([&] { return c.paused; }, [&] { return c.battery; });
+        contactLost = c.contactLost;
+        battery = c.battery;
+        app.headsetIcon = c.icon ? icon : nullptr;
+        if (c.icon) icon->setSequence(c.icon);
         EXPECT_EQ(tk->checkOrvellReadyWithAlert(), c.refused);
         if (c.refused) {
             EXPECT_FALSE(field->isVisible()) << "hidden while the alert is up";
