@@ -35,7 +35,6 @@ class SettingsData;
 
 namespace plat {
 class Display;
-class Platform;
 class Sprite;
 }
 namespace tavrik {

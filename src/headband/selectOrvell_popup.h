@@ -35,7 +35,6 @@ class AppStrings;
 
 namespace plat {
 class OrvBluetooth;
-class Platform;
 class Keyboard;
 class Storage;
 class TextField;

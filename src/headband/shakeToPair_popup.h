@@ -12,7 +12,6 @@
 struct AppState;
 
 namespace plat {
-class Platform;
 class SceneManager;
 }
 
