@@ -1,7 +1,8 @@
 #pragma once
 // The application context: it owns the platform and the state of every
-// module, so nothing in the app is a global or a singleton. The start-up
-// (app/main.h) fills it in; modules reach each other through it.
+// module, so nothing in the app is a global or a singleton. It makes each
+// module with its Deps (the services and lower modules it calls; higher ones
+// it reaches through AppState callbacks). The start-up (app/main.h) fills it in.
 #include "cloud/dropboxapi.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"

@@ -10,7 +10,10 @@
 // scene and overlay, so an alert stays on top until it closes. Every callback the toolkit calls runs through
 // the platform's Dispatcher, whose error sink (the app context's error log)
 // records each escaping exception. Its text fields take the keyboard focus
-// through the platform's Keyboard.
+// through the platform's Keyboard. Its timers, delayed calls and transitions
+// run in its own scope and end with it; the shared state it keeps
+// (isChartPageActive, allProtocolsTbl) and the bottom bar it switches
+// (bottomBarGrp) are AppState fields.
 //
 // The sources are one per section beside this header: tavrikLib.cpp (the
 // object, the dialogs' shared pieces and the utilities), tavrikLib_alerts,
