@@ -33,18 +33,17 @@ struct Rig {
     QTemporaryDir dir;
     plat::Storage storage{plat::StorageFolders{dir.path() + "/d", dir.path() + "/t", dir.path() + "/c", dir.path() + "/r"}};
     NoSecrets secrets;
-    SettingsData settings{storage, secrets};
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     AppState app;
     AppStrings strings{QString()};
     double sink = 0;
     bool enabled = false;
-    headband::Orvell orv{headband::OrvellLink{sched, plugin, false, false}, app, settings, strings, hooks()};
-
-    headband::OrvellHooks hooks() {
-        headband::OrvellHooks h;
-        h.playAudio = [this](double v) { sink += v; };
-        return h;
-    }
+    headband::Orvell orv{{.scheduler = sched,
+                          .plugin = plugin,
+                          .state = app,
+                          .settings = settings,
+                          .strings = strings,
+                          .playAudio = [this](double v) { sink += v; }}};
 
     explicit Rig(int feedbackBand) {
         app.updateChart.install([this](const QStringList& levels, const QString&) { sink += levels.size(); }).release();

@@ -27,41 +27,54 @@ App::App(AppOptions options)
       strings_(std::make_unique<AppStrings>(config_.text(QStringLiteral("portalHost")))),
       random_(randomFor(options_)) {
     plat::Platform& p = *platform_;
-    settings_ = std::make_unique<SettingsData>(p.storage(), p.secrets());
+    settings_ = std::make_unique<SettingsData>(SettingsData::Deps{.storage = p.storage(), .secrets = p.secrets()});
     state_.settingsData = settings_.get();
-    dropboxapi_ = std::make_unique<cloud::dropboxapi>(p.http(), p.scheduler(), p.dispatcher(), p.storage(), config_);
+    dropboxapi_ = std::make_unique<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+        .http = p.http(), .scheduler = p.scheduler(), .dispatcher = p.dispatcher(), .storage = p.storage(), .config = config_});
     patterns_ = std::make_unique<training::Patterns>(
         training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
-    // The tone follows the current pattern's feedback band and its volume
-    // the headband's signal quality.
-    AudioLib::Sources sources;
-    sources.feedbackFrequency = [this] {
-        return state_.currentPattern.feedbackFrequency;
-    };
-    sources.sigQual = [this] { return orvell_ ? orvell_->sigQual : 0.0; };
-    audioLib_ = std::make_unique<AudioLib>(p.audio(), p.scheduler(), state_, *settings_, std::move(sources));
+    audioLib_ = std::make_unique<AudioLib>(
+        AudioLib::Deps{.audio = p.audio(), .scheduler = p.scheduler(), .state = state_, .settings = *settings_});
 
-    // The headband object's calls to the server client and the main screen go
-    // through the app's hooks, so whoever installs them later is reached.
-    headband::OrvellHooks orvellHooks;
-    orvellHooks.playAudio = [this](double value) { audioLib_->playAudio(value); };
-    orvellHooks.playCohoBeepSound = [this](int percent) { audioLib_->playCohoBeepSound(percent); };
-    orvellHooks.pauseAllAudio = [this] { audioLib_->pauseAll(); };
-    orvellHooks.resumeAllAudio = [this] { audioLib_->resumeAll(); };
-    orvellHooks.showNativeAlert = [this](const QString& title, const QString& message, const QStringList& buttons,
-                                         std::function<void(int)> done) {
-        platform_->nativeAlerts().showNativeAlert(title, message, buttons,
-                                                  [done = std::move(done)](const plat::NativeAlertEvent& e) {
-                                                      if (done) done(e.index);
-                                                  });
-    };
-    orvellHooks.openAppSettings = [this] {
-        platform_->device().openUrl(QUrl(QString::fromLatin1(kAppSettingsUrl)));
-    };
     hooks_.push_back(state_.exitApp.install([this] { exitApp(); }));
     hooks_.push_back(state_.uploadErrorLog.install(
-        [this](const QJsonObject& record) { utils::uploadErrorLog(cloudContext(), record); }));
-    orvell_ = std::make_unique<headband::Orvell>(p, state_, *settings_, *strings_, std::move(orvellHooks));
+        [this](const QJsonObject& record) { utils::uploadErrorLog(cloudDeps(), record); }));
+    // The headband object's alerts and pairing overlay are modules made when
+    // the modules load: its entries look them up when they run, and do nothing before.
+    orvell_ = std::make_unique<headband::Orvell>(headband::Orvell::Deps{
+        .scheduler = p.scheduler(),
+        .plugin = p.orvBluetooth(),
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .isSimulator = p.options().simulator,
+        .isAndroid = p.device().facts().platform == QLatin1String("android"),
+        .showAlert = [this](const headband::AlertRequest& request) -> std::shared_ptr<headband::AlertView> {
+            if (!toolkit_) return nullptr;
+            return headband::toolkitAlerts(*toolkit_, platform_->display())(request);
+        },
+        .showNativeAlert =
+            [this](const QString& title, const QString& message, const QStringList& buttons,
+                   std::function<void(int)> done) {
+                platform_->nativeAlerts().showNativeAlert(title, message, buttons,
+                                                          [done = std::move(done)](const plat::NativeAlertEvent& e) {
+                                                              if (done) done(e.index);
+                                                          });
+            },
+        .openAppSettings = [this] { platform_->device().openUrl(QUrl(QString::fromLatin1(kAppSettingsUrl))); },
+        .playAudio = [this](double value) { audioLib_->playAudio(value); },
+        .playCohoBeepSound = [this](int percent) { audioLib_->playCohoBeepSound(percent); },
+        .pauseAllAudio = [this] { audioLib_->pauseAll(); },
+        .resumeAllAudio = [this] { audioLib_->resumeAll(); },
+        .showPairingOverlay =
+            [this] {
+                if (pairing_) pairing_->show();
+            },
+        .hidePairingOverlay =
+            [this] {
+                if (pairing_) pairing_->hide();
+            },
+    });
     p.dispatcher().setErrorSink([this](const QString& where, const QString& what) { recordError(where, what); });
 
     // The connectivity checks answer from the reachability state, kept fresh
@@ -117,31 +130,31 @@ void App::applyDisplayGlobals() {
 void App::loadModules() {
     if (toolkit_) return;
     plat::Platform& p = *platform_;
-    toolkit_ = std::make_unique<tavrik::TavrikLib>(
-        tavrik::TavrikLib::Deps{p, state_, *settings_, *strings_, &p.reachability(), toolkitConfig()});
-    busy_ = std::make_unique<ActivityIndicator>(p, globals_.fontName, globals_.appBuild);
-    orvell_->hooks().showAlert = headband::toolkitAlerts(*toolkit_, p.display());
-    // The readiness check asks the headband link: the top bar's headset icon
-    // shows "paused" once an electrode has lost contact (before the top bar
-    // exists: connected without contact), and the battery's percentage.
-    toolkit_->setHeadbandState(
-        [this] {
-            if (state_.headsetIcon) return state_.headsetIcon->sequence() == QLatin1String("paused");
-            return orvell_->isORVConnected && !orvell_->isContactGood;
-        },
-        [this] { return orvell_->batteryPercentage; });
+    toolkit_ = std::make_unique<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{.platform = p,
+                                                                          .state = state_,
+                                                                          .settings = *settings_,
+                                                                          .strings = *strings_,
+                                                                          .reachability = &p.reachability(),
+                                                                          .config = toolkitConfig()});
+    busy_ = std::make_unique<ActivityIndicator>(
+        ActivityIndicator::Deps{.platform = p, .fontName = globals_.fontName, .appBuild = globals_.appBuild});
 
     // The pairing overlay opens and closes with the plugin's pairing mode;
     // both overlays hide the main screen's bottom bar while they are up.
     auto bottomBar = [this](bool visible) { toolkit_->setVisibleGlobalGrp(visible); };
-    headband::PairingDeps pairingDeps = headband::PairingDeps::from(p, state_, *strings_);
-    pairingDeps.deviceListCsv = [this] { return orvell_->deviceListCsv; };
-    pairingDeps.setVisibleGlobalGrp = bottomBar;
-    pairing_ = std::make_unique<headband::SelectOrvellPopup>(pairingDeps);
-    shakeToPair_ = std::make_unique<headband::ShakeToPairPopup>(
-        headband::ShakeToPairPopup::Deps{p.display(), p.scenes(), bottomBar});
-    orvell_->hooks().showPairingOverlay = [this] { pairing_->show(); };
-    orvell_->hooks().hidePairingOverlay = [this] { pairing_->hide(); };
+    pairing_ = std::make_unique<headband::SelectOrvellPopup>(
+        headband::SelectOrvellPopup::Deps{.display = p.display(),
+                                          .scheduler = p.scheduler(),
+                                          .scenes = p.scenes(),
+                                          .storage = p.storage(),
+                                          .plugin = p.orvBluetooth(),
+                                          .state = state_,
+                                          .strings = *strings_,
+                                          .keyboard = &p.keyboard(),
+                                          .deviceListCsv = [this] { return orvell_->deviceListCsv; },
+                                          .setVisibleGlobalGrp = bottomBar});
+    shakeToPair_ = std::make_unique<headband::ShakeToPairPopup>(headband::ShakeToPairPopup::Deps{
+        .display = p.display(), .scenes = p.scenes(), .state = state_, .setVisibleGlobalGrp = bottomBar});
     // The pattern list: the stored one, or the factory presets on a first start.
     patterns_->init();
     protocolPopup_ = std::make_unique<training::SelectTrainingProtocolPopup>(training::SelectTrainingProtocolPopup::Deps{
@@ -164,11 +177,11 @@ void App::exitApp() {
     if (exitHandler_) exitHandler_();
 }
 
-utils::CloudContext App::cloudContext() {
+utils::CloudDeps App::cloudDeps() {
     plat::Platform& p = *platform_;
-    // The hooks look the modules up when they run: a context made before the
-    // modules load still reaches them.
-    utils::CloudUiHooks ui;
+    // The UI entries look the modules up when they run: deps made before the
+    // modules load still reach them.
+    utils::CloudUi ui;
     ui.showBusy = [this] {
         if (busy_) busy_->start();
     };
@@ -195,8 +208,14 @@ utils::CloudContext App::cloudContext() {
         if (onClose) o.onComplete = [onClose = std::move(onClose)](const tavrik::ButtonRelease&) { onClose(); };
         toolkit_->showAlert(o);
     };
-    return utils::CloudContext{*dropboxapi_, p.storage(), p.scheduler(), scope_, state_, strings_.get(), nullptr,
-                               globals_.isSimulator, std::move(ui)};
+    return utils::CloudDeps{.fileStore = *dropboxapi_,
+                            .storage = p.storage(),
+                            .scheduler = p.scheduler(),
+                            .timers = scope_,
+                            .state = state_,
+                            .strings = strings_.get(),
+                            .isSimulator = globals_.isSimulator,
+                            .ui = std::move(ui)};
 }
 
 void App::recordError(const QString& where, const QString& what) {

@@ -1,7 +1,8 @@
 #pragma once
 // The application context: it owns the platform and the state of every
-// module, so nothing in the app is a global or a singleton. The start-up
-// (app/main.h) fills it in; modules reach each other through it.
+// module, so nothing in the app is a global or a singleton. It makes each
+// module with its Deps (the services and lower modules it calls; higher ones
+// it reaches through AppState callbacks). The start-up (app/main.h) fills it in.
 #include "cloud/dropboxapi.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
@@ -128,9 +129,9 @@ public:
     // closes, a script stops as at `quit`); empty: only recorded.
     void setExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
     // What the cloud-folder queries and the error log need of the app; its
-    // UI hooks show the busy overlay and the toolkit's alert once the
-    // modules are loaded (empty before).
-    utils::CloudContext cloudContext();
+    // UI entries show the busy overlay and the toolkit's alert once the
+    // modules are loaded (nothing before).
+    utils::CloudDeps cloudDeps();
 
     // --- the error log of escaping exceptions ---
     // Every exception that escapes a callback is caught by the dispatcher and

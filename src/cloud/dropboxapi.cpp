@@ -50,10 +50,9 @@ struct dropboxapi::Pending {
     bool isDownload = false;
 };
 
-dropboxapi::dropboxapi(plat::Http& http, plat::Scheduler& scheduler, plat::Dispatcher& dispatcher,
-                       const plat::Storage& storage, ServiceConfig config)
-    : http_(http), scheduler_(scheduler), dispatcher_(dispatcher), storage_(storage), config_(std::move(config)),
-      token_(config_.fileStoreToken()) {}
+dropboxapi::dropboxapi(Deps deps)
+    : http_(deps.http), scheduler_(deps.scheduler), dispatcher_(deps.dispatcher), storage_(deps.storage),
+      config_(std::move(deps.config)), token_(config_.fileStoreToken()) {}
 
 dropboxapi::~dropboxapi() {
     for (auto& [op, p] : pending_)

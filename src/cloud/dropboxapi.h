@@ -61,8 +61,14 @@ public:
     static constexpr int kDownloadTimeoutMs = 32000;
     static constexpr qint64 kMaxDownloadTextBytes = 8 * 1024 * 1024;
 
-    dropboxapi(plat::Http& http, plat::Scheduler& scheduler, plat::Dispatcher& dispatcher, const plat::Storage& storage,
-               ServiceConfig config);
+    struct Deps {
+        plat::Http& http;
+        plat::Scheduler& scheduler;
+        plat::Dispatcher& dispatcher;     // runs the callbacks
+        const plat::Storage& storage;     // local files of uploads and downloads
+        ServiceConfig config;             // the store's addresses and token
+    };
+    explicit dropboxapi(Deps deps);
     ~dropboxapi();
     dropboxapi(const dropboxapi&) = delete;
     dropboxapi& operator=(const dropboxapi&) = delete;

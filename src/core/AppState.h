@@ -77,6 +77,25 @@ struct AppState {
     // with timeStamp); kept in memory only (utils::updateFunctionTrace).
     QJsonArray functionTrace;
 
+    // --- the toolkit (tavrikLib) ---
+    // False while a toolkit alert, edit-box alert or tooltip is open, true
+    // again once the last of them has closed; the chart page's bar and
+    // marker touches act only while it is true.
+    bool isChartPageActive = true;
+    // The legacy protocol table ("allProtocolsNew.json"), migrated when the toolkit loads.
+    QJsonArray allProtocolsTbl;
+
+    // --- shake-to-pair hint (headband/shakeToPair_popup.h) ---
+    bool shakeToPairPopup = false;                 // true while the hint overlay exists
+
+    // --- display objects of the main screen; it fills them, each may be absent ---
+    QPointer<plat::Group> bottomBarGrp;            // the bottom bar (the toolkit's setVisibleGlobalGrp)
+    QPointer<plat::Text> titleTxt;                 // the top bar's title
+    QPointer<plat::Group> baselineGrp;             // the chart page's baseline slider group
+    QPointer<plat::Group> trendBarGroup;           // the trend strip
+    QPointer<plat::DisplayObject> statusDot;       // the chart view's live-session dot
+    QPointer<plat::Text> sessionCountTxt;          // the chart view's sessions-today counter
+
     // --- feedback sounds (read by audio_lib) ---
     QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"
     bool isRewardConditionMet = false;             // the chart page: all nine bands meet the pattern (an episode runs)
@@ -106,6 +125,8 @@ struct AppState {
     // flag and a completion callback.
     plat::Hook<void(const QString& startTime, int seconds, bool noteRequired, std::function<void()> done)>
         sendSolvaneComplete;
+    // Its live session has started (the headband object's coherence gate); empty: not started.
+    plat::Hook<bool()> sessionHasStarted;
 
     // --- callbacks of the interventions media page ---
     // Its load-time work (the catalogue).
@@ -124,6 +145,14 @@ struct AppState {
     // The pattern in use: the main screen sets it; the headband link's tone
     // reads its playTone and feedbackFrequency (1..9 a band, 10 the BFV).
     Pattern currentPattern;
+
+    // --- callbacks of the headband object (headband/orvell_lib.h) ---
+    // Its signal quality, 0..100; the tone's auto-gain volume follows it.
+    plat::Hook<double()> sigQual;
+    // Its battery charge in percent and whether it is connected with an
+    // electrode out of contact (the toolkit's readiness check).
+    plat::Hook<double()> batteryPercentage;
+    plat::Hook<bool()> isContactLost;
 
     // --- display objects the headband link updates; each may be absent ---
     QPointer<plat::Sprite> headsetIcon;            // top-bar status sprites (main screen)
@@ -157,6 +186,14 @@ struct AppState {
     // Its refresh while it exists.
     plat::Hook<void(const QString& deviceListCsv)> updateDeviceList;
 
+    // --- callbacks of the aquarium game (page "DT"), which the headband object calls ---
+    // The fields of a headband states record.
+    plat::Hook<void(const QStringList& states)> orvellStatesCallback;
+    plat::Hook<void()> startGameTimer;
+    // Its pause and resume on lost and regained contact.
+    plat::Hook<void()> pauseGame;
+    plat::Hook<void()> resumeGame;
+
     // --- callbacks of the breathing page ---
     // Its pause and resume on lost and regained contact.
     plat::Hook<void()> breathPauseSession;
@@ -166,6 +203,8 @@ struct AppState {
     // The assessment start button follows the contact.
     plat::Hook<void()> setStartButton;
     plat::Hook<void()> stopAssessment;
+    // The assessment page sequencer: cancels the pending page timers of the run in progress.
+    plat::Hook<void()> terminateAssessment;
 };
 
 // Pure rules for the start-up's first values.

@@ -6,12 +6,12 @@
 
 #include <QDebug>
 
-ActivityIndicator::ActivityIndicator(plat::Platform& platform, QString fontName, QString appBuild)
-    : platform_(platform),
-      display_(platform.display()),
-      scheduler_(platform.scheduler()),
-      fontName_(std::move(fontName)),
-      appBuild_(std::move(appBuild)) {}
+ActivityIndicator::ActivityIndicator(Deps deps)
+    : platform_(deps.platform),
+      display_(deps.platform.display()),
+      scheduler_(deps.platform.scheduler()),
+      fontName_(std::move(deps.fontName)),
+      appBuild_(std::move(deps.appBuild)) {}
 
 ActivityIndicator::~ActivityIndicator() { stop(); }
 

@@ -29,9 +29,12 @@ struct ActivityIndicatorOptions {
 
 class ActivityIndicator {
 public:
-    // fontName: the app font of the number; appBuild: shown on the launch screen.
-    ActivityIndicator(plat::Platform& platform, QString fontName = QStringLiteral("Lexend-Regular.ttf"),
-                      QString appBuild = {});
+    struct Deps {
+        plat::Platform& platform;
+        QString fontName = QStringLiteral("Lexend-Regular.ttf");   // the app font of the number
+        QString appBuild;                                          // shown on the launch screen
+    };
+    explicit ActivityIndicator(Deps deps);
     ~ActivityIndicator();
     // The build is known only once the device facts are read, after loading.
     void setAppBuild(QString appBuild) { appBuild_ = std::move(appBuild); }

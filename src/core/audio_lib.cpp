@@ -112,9 +112,8 @@ const QString kGoNoGo = QStringLiteral("GoNoGo");
 bool isNeurogramView(const QString& view) { return view == QLatin1String("xHair") || view == QLatin1String("xHairOT"); }
 } // namespace
 
-AudioLib::AudioLib(plat::Audio& audio, plat::Scheduler& scheduler, AppState& app, SettingsData& settings,
-                   Sources sources)
-    : audio_(audio), scheduler_(scheduler), app_(app), settings_(settings), sources_(std::move(sources)) {
+AudioLib::AudioLib(Deps deps)
+    : audio_(deps.audio), scheduler_(deps.scheduler), app_(deps.state), settings_(deps.settings) {
     toneSound_ = audio_.loadSound(QString::fromLatin1(kToneFile));
     (void)audiolib::frequenciesByNoteNumber();   // build the tables now, not on the first event
 }
@@ -125,7 +124,7 @@ bool AudioLib::isGoNoGoMuted() const {
     return app_.curBrainTrainScreen == kGoNoGo && !setting("CPTAudioFeedback");
 }
 
-int AudioLib::feedbackFrequency() const { return sources_.feedbackFrequency ? sources_.feedbackFrequency() : 0; }
+int AudioLib::feedbackFrequency() const { return app_.currentPattern.feedbackFrequency; }
 
 // --- operant tone -----------------------------------------------------------
 
@@ -133,7 +132,7 @@ void AudioLib::playAudio(std::optional<double> value) {
     if (isGoNoGoMuted()) return;
     playNoteByNumber(audiolib::toneKey(value, feedbackFrequency()));
     if (setting("autoGainVolume"))
-        audio_.setVolume(audiolib::autoGainVolume(sources_.sigQual ? sources_.sigQual() : 0.0), kToneChannel);
+        audio_.setVolume(audiolib::autoGainVolume(app_.sigQual ? app_.sigQual() : 0.0), kToneChannel);
 }
 
 void AudioLib::playNoteByNumber(int key, int /*durationMs*/) {

@@ -7,8 +7,8 @@
 //  - short sounds (coherence beeps, quiet-eye beep, Go/No-Go error) on a free
 //    channel above the reserved ones.
 // It decides no reward itself: it reads the flags, page and view that other
-// modules publish in AppState, the settings record, and the current pattern's
-// feedback band and the headband's signal quality through small getters.
+// modules publish in AppState, the settings record, the current pattern's
+// feedback band and the headband's signal quality (both through AppState).
 //
 // Channels: 1 tone, 2 breathing voice (reserved with 1 at start-up), 4 reward
 // loop, 5 cue tone; the session stop stops 1, 3 and 4.
@@ -83,11 +83,14 @@ public:
     static constexpr const char* kCueToneFile = "sounds/tone.mp3";
     static constexpr int kCueFadeInMs = 50;
 
-    // What the module reads from objects it does not own. Either may be empty:
-    // the feedback band then reads 0 (a band level) and the quality 0.
-    struct Sources {
-        std::function<int()> feedbackFrequency;   // current pattern's feedback band, 1..9, 10 for BFV
-        std::function<double()> sigQual;          // the headband object's signal quality
+    struct Deps {
+        plat::Audio& audio;
+        plat::Scheduler& scheduler;
+        // The flags, page and view others publish, the reward sound, the
+        // current pattern's feedback band and the headband object's signal
+        // quality (AppState::sigQual; 0 while it is empty).
+        AppState& state;
+        SettingsData& settings;
     };
 
     // The reward loop as the module sees it: Off (idle), FadingIn (the first
@@ -96,8 +99,7 @@ public:
 
     // Loads the tone sample (relative names resolve in the audio engine's base
     // folder) and starts with the reward loop idle.
-    AudioLib(plat::Audio& audio, plat::Scheduler& scheduler, AppState& app, SettingsData& settings,
-             Sources sources = {});
+    explicit AudioLib(Deps deps);
     AudioLib(const AudioLib&) = delete;
     AudioLib& operator=(const AudioLib&) = delete;
 
@@ -164,7 +166,6 @@ private:
     plat::Scheduler& scheduler_;
     AppState& app_;
     SettingsData& settings_;
-    Sources sources_;
     plat::SoundHandle toneSound_;
     plat::SoundHandle cueSound_;
     int toneChannel_ = 0;   // where the last tone start went

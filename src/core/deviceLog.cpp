@@ -7,8 +7,8 @@
 
 namespace core {
 
-DeviceLog::DeviceLog(plat::Storage& storage, const plat::Scheduler& scheduler, const DeviceLogFacts& facts)
-    : storage_(storage) {
+DeviceLog::DeviceLog(Deps deps) : storage_(deps.storage) {
+    const DeviceLogFacts& facts = deps.facts;
     const QString name = QString::fromLatin1(kFileName);
     const std::optional<QJsonObject> loaded = storage_.loadTable(name);
     const int count = loaded ? loaded->value(QStringLiteral("count")).toInt(1) : 0;
@@ -17,7 +17,7 @@ DeviceLog::DeviceLog(plat::Storage& storage, const plat::Scheduler& scheduler, c
             {QStringLiteral("deviceInfo"), facts.deviceInfo},
             {QStringLiteral("appVersion"), facts.appVersion},
             {QStringLiteral("email"), facts.userName},
-            {QStringLiteral("curTime"), scheduler.date(QStringLiteral("%H:%M:%S"))},
+            {QStringLiteral("curTime"), deps.scheduler.date(QStringLiteral("%H:%M:%S"))},
             {QStringLiteral("count"), 1},
             {QStringLiteral("log"), QJsonArray()},
         };

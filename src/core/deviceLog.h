@@ -24,7 +24,12 @@ public:
 
     // Opens the log, or starts a fresh one when it is missing or already
     // spans three starts; a continuing start adds a separator line.
-    DeviceLog(plat::Storage& storage, const plat::Scheduler& scheduler, const DeviceLogFacts& facts);
+    struct Deps {
+        plat::Storage& storage;
+        const plat::Scheduler& scheduler;   // the start's time of day
+        DeviceLogFacts facts;               // what a fresh log records first
+    };
+    explicit DeviceLog(Deps deps);
 
     // Copies every field of the record into the log record and saves it.
     void updateLogTbl(const QJsonObject& fields = {});

@@ -116,8 +116,7 @@ QJsonValue defaultOf(const QString& key) {
 
 } // namespace
 
-SettingsData::SettingsData(plat::Storage& storage, plat::SecretStore& secrets)
-    : store_(storage), secrets_(secrets) {
+SettingsData::SettingsData(Deps deps) : store_(deps.storage), secrets_(deps.secrets) {
     for (const QString& key : secretKeys()) persistedSecrets_.push_back({key, false, std::nullopt, std::nullopt, false});
 }
 

@@ -22,7 +22,11 @@ class SettingsData {
 public:
     static constexpr const char* kFileName = "settingsData.json";
 
-    SettingsData(plat::Storage& storage, plat::SecretStore& secrets);
+    struct Deps {
+        plat::Storage& storage;        // "settingsData.json" in the documents folder
+        plat::SecretStore& secrets;    // the tokens, kept apart from the file
+    };
+    explicit SettingsData(Deps deps);
 
     struct StartResult {
         bool existed = false;    // "settingsData.json" was there (not the first start)

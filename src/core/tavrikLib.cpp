@@ -25,10 +25,9 @@ TavrikLib::TavrikLib(Deps deps)
     : platform_(deps.platform),
       display_(deps.platform.display()),
       scheduler_(deps.platform.scheduler()),
-      app_(deps.appState),
+      app_(deps.state),
       settings_(deps.settings),
       strings_(deps.strings),
-      transitions_(deps.platform.transitions()),
       reachability_(deps.reachability),
       cfg_(std::move(deps.config)) {
     pieMask_ = display_.newMask(QString::fromLatin1(PieMaskFile));
@@ -58,23 +57,24 @@ plat::Group* TavrikLib::topLayer() {
 }
 
 std::shared_ptr<TavrikLib::Modal> TavrikLib::openModal(plat::DisplayObject* group) {
-    modals_.erase(std::remove_if(modals_.begin(), modals_.end(),
-                                 [](const auto& m) {
-                                     return m->closed || (m->followGroup && (!m->group || m->group->isRemoved()));
-                                 }),
-                  modals_.end());
+    std::erase_if(modals_, [](const auto& m) { return !m->isOpen(); });
     auto m = std::make_shared<Modal>();
     m->group = group;
     modals_.push_back(m);
+    // A dialog its caller removes, or one that goes with its parent, no longer holds the chart page.
+    QObject::connect(group, &plat::DisplayObject::removed, &receiver_, [this] { updateChartPageActive(); });
+    QObject::connect(group, &QObject::destroyed, &receiver_, [this] { updateChartPageActive(); });
+    app_.isChartPageActive = false;
     return m;
 }
 
-bool TavrikLib::isChartPageActive() const {
-    for (const auto& m : modals_) {
-        if (m->closed) continue;
-        if (!m->followGroup || (m->group && !m->group->isRemoved())) return false;
-    }
-    return true;
+void TavrikLib::closeModal(const std::shared_ptr<Modal>& modal) {
+    modal->closed = true;
+    updateChartPageActive();
+}
+
+void TavrikLib::updateChartPageActive() {
+    app_.isChartPageActive = std::none_of(modals_.begin(), modals_.end(), [](const auto& m) { return m->isOpen(); });
 }
 
 int TavrikLib::openAlertCount() const {
@@ -156,8 +156,9 @@ plat::Group* TavrikLib::makeButton(plat::Group* parent, const QString& id, const
 }
 
 void TavrikLib::setVisibleGlobalGrp(bool visible) {
-    if (!bottomBarGrp_ || bottomBarGrp_->isRemoved() || app_.isAssessment) return;
-    bottomBarGrp_->setVisible(visible);
+    plat::Group* bar = app_.bottomBarGrp;
+    if (!bar || bar->isRemoved() || app_.isAssessment) return;
+    bar->setVisible(visible);
 }
 
 // ----------------------------------------------------------------- utilities

@@ -10,7 +10,10 @@
 // scene and overlay, so an alert stays on top until it closes. Every callback the toolkit calls runs through
 // the platform's Dispatcher, whose error sink (the app context's error log)
 // records each escaping exception. Its text fields take the keyboard focus
-// through the platform's Keyboard.
+// through the platform's Keyboard. Its timers, delayed calls and transitions
+// run in its own scope and end with it; the shared state it keeps
+// (isChartPageActive, allProtocolsTbl) and the bottom bar it switches
+// (bottomBarGrp) are AppState fields.
 //
 // The sources are one per section beside this header: tavrikLib.cpp (the
 // object, the dialogs' shared pieces and the utilities), tavrikLib_alerts,
@@ -22,9 +25,11 @@
 #include "platform/image_tools.h"
 #include "platform/native_text.h"
 #include "platform/scheduler.h"
+#include "platform/scope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -314,7 +319,7 @@ class TavrikLib {
 public:
     struct Deps {
         plat::Platform& platform;
-        AppState& appState;
+        AppState& state;
         SettingsData& settings;
         const AppStrings& strings;
         plat::Reachability* reachability = nullptr;   // null: the internet counts as unreachable
@@ -334,8 +339,7 @@ public:
     // The box-only frame (no text, no buttons).
     void showNativeAlert(const std::optional<QString>& title = {}, const QString& message = {},
                          const QStringList& buttons = {});
-    // False while a toolkit alert, edit-box alert or tooltip is open.
-    bool isChartPageActive() const;
+    // AppState::isChartPageActive is false while one of them, or a tooltip, is open.
     // Native text fields the toolkit's dialogs show now.
     std::vector<QPointer<plat::WidgetHost>> onScreenNativeObjects() const;
     int openAlertCount() const;
@@ -346,10 +350,10 @@ public:
     std::shared_ptr<ToolTip> showToolTipAlert(const ToolTipOptions& options);
     std::shared_ptr<ToolTip> showToolTipAlert2(const ToolTipOptions& options);
     // True when the headband is not fitted or its battery is low: a warning
-    // alert is shown.
+    // alert is shown. Not fitted: the top bar's headset icon shows "paused"
+    // (before the top bar exists: AppState::isContactLost); low: the
+    // headband object's battery (AppState::batteryPercentage) below 10.
     bool checkOrvellReadyWithAlert();
-    // The headband link tells the readiness check what it knows.
-    void setHeadbandState(std::function<bool()> headsetPaused, std::function<double()> batteryPercentage);
 
     // --- buttons ---
     // A disabled button from a sheet of square frames (3 to 5). The callback
@@ -385,8 +389,8 @@ public:
     // The camera button's touch handler.
     bool saveImageToPhotoGallary(plat::DisplayObject& button, const plat::TouchEvent& e);
 
-    // --- the main screen's bottom bar ---
-    void setBottomBarGroup(plat::DisplayObject* bar) { bottomBarGrp_ = bar; }
+    // --- the main screen's bottom bar (AppState::bottomBarGrp) ---
+    // Shows or hides it; nothing while it is absent or an assessment mode is in force.
     void setVisibleGlobalGrp(bool visible);
 
     // --- utilities ---
@@ -416,13 +420,13 @@ public:
     // socket is writable; calls back true when it was before the budget ran out.
     void manual_connection_test(std::function<void(bool)> done, int budgetMs = 1000);
 
-    // --- legacy protocol table ---
+    // --- legacy protocol table (AppState::allProtocolsTbl) ---
     static constexpr const char* AllPatternFileName = "allProtocolsNew.json";
-    const QJsonArray& allProtocolsTbl() const { return allProtocolsTbl_; }
-    void setAllProtocolsTbl(QJsonArray t) { allProtocolsTbl_ = std::move(t); }
     const QStringList& factoryPresetTbl() const { return factoryPresetTbl_; }
+    // Migrates the stored table into AppState::allProtocolsTbl and saves it back.
     void checkNewPatternNames();
-    void SetUpAllProtocolTable() { allProtocolsTbl_ = legacyFactoryProtocols(); }
+    // AppState::allProtocolsTbl becomes the built-in records.
+    void SetUpAllProtocolTable();
 
     // --- overlays no screen opens yet ---
     // A full-screen overlay showing the free-training page under a strip
@@ -460,8 +464,12 @@ private:
         QPointer<plat::DisplayObject> group;
         bool closed = false;
         bool followGroup = true;   // open while the group is in the tree
+        bool isOpen() const { return !closed && (!followGroup || (group && !group->isRemoved())); }
     };
+    // A dialog opens: AppState::isChartPageActive becomes false until every open one has closed.
     std::shared_ptr<Modal> openModal(plat::DisplayObject* group);
+    void closeModal(const std::shared_ptr<Modal>& modal);
+    void updateChartPageActive();
     // The note box of the edit-box and presets dialogs: a native multi-line
     // field over a plain text that stands in for it in screenshots.
     struct NoteBox {
@@ -497,23 +505,21 @@ private:
     AppState& app_;
     SettingsData& settings_;
     const AppStrings& strings_;
-    plat::Transitions& transitions_;
     plat::Reachability* reachability_;
     ToolkitConfig cfg_;
     std::shared_ptr<const plat::Mask> pieMask_;
     std::vector<std::shared_ptr<Modal>> modals_;
     std::vector<QPointer<plat::WidgetHost>> nativeFields_;
     std::vector<std::shared_ptr<Alert>> alerts_;
-    std::function<bool()> headsetPaused_;
-    std::function<double()> batteryPercentage_;
     PhotoSaver photoSaver_;
-    QPointer<plat::DisplayObject> bottomBarGrp_;
-    QJsonArray allProtocolsTbl_;
     QStringList factoryPresetTbl_;
     int reachabilityListener_ = 0;
     std::vector<std::unique_ptr<plat::TcpSocket>> tcpTests_;
-    // Held by hooks that may outlive the toolkit (a menu group's end).
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The receiver of the toolkit's connections to display objects that may
+    // outlive it (a menu group's end): they go with the toolkit.
+    QObject receiver_;
+    // Every timer, delayed call and transition the toolkit starts: they end with it.
+    plat::Scope scope_{platform_};
 };
 
 } // namespace tavrik

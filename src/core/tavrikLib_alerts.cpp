@@ -109,7 +109,7 @@ std::shared_ptr<Alert> TavrikLib::showAlert(const AlertOptions& o) {
 
     if (o.autoCloseSeconds > 0) {
         QPointer<plat::DisplayObject> first = b1 ? b1->findById(QStringLiteral("alertButton1")) : nullptr;
-        a->autoClose = scheduler_.performWithDelay(
+        a->autoClose = scope_.performWithDelay(
             static_cast<int>(std::lround(o.autoCloseSeconds * 1000)), [this, weak, cb, modal, first] {
                 auto al = weak.lock();
                 if (!al || !al->isOpen()) return;
@@ -134,19 +134,19 @@ void TavrikLib::closeAlert(const std::shared_ptr<Alert>& a, const ButtonRelease&
                            const ReleaseCallback& cb, const std::shared_ptr<Modal>& modal) {
     if (a->closing) return;
     a->closing = true;
-    if (a->timer) scheduler_.cancel(a->timer);
-    if (a->autoClose) scheduler_.cancel(a->autoClose);
+    if (a->timer) scheduler_.cancel(a->timer);   // the caller's own
+    if (a->autoClose) scope_.cancel(a->autoClose);
     a->timer = {};
     a->autoClose = {};
     auto finish = [this, a, r, cb, modal] {
         if (a->group && !a->group->isRemoved()) a->group->removeSelf();
-        modal->closed = true;
+        closeModal(modal);
         alerts_.erase(std::remove(alerts_.begin(), alerts_.end(), a), alerts_.end());
         call("alert callback", [&] {
             if (cb) cb(r);
         });
     };
-    if (delayMs > 0) scheduler_.performWithDelay(delayMs, finish);
+    if (delayMs > 0) scope_.performWithDelay(delayMs, finish);
     else finish();
 }
 
@@ -190,7 +190,7 @@ QString TavrikLib::closeNoteBox(const NoteBox& box, bool screenshot, const QPoin
     if (screenshot) takeScreenshot();
     modal->followGroup = false;
     if (dialog) dialog->removeSelf();
-    scheduler_.performWithDelay(100, [modal] { modal->closed = true; });
+    scope_.performWithDelay(100, [this, modal] { closeModal(modal); });
     return typed;
 }
 

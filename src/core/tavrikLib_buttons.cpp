@@ -108,15 +108,15 @@ TouchButton* TavrikLib::widgetTouchListener(plat::DisplayObject* obj, std::funct
             const double s = pressScale ? kPressScale : 1.0;
             o->setScale(s, s);
             bp->timeClickedSecond = 0;
-            if (bp->timer) scheduler_.cancel(bp->timer);
+            if (bp->timer) scope_.cancel(bp->timer);
             bp->timer = {};
             if (holdSeconds > 0) {
-                bp->timer = scheduler_.performWithDelay(
+                bp->timer = scope_.performWithDelay(
                     1000,
                     [this, bp, holdSeconds, onHold](const plat::TimerEvent& ev) {
                         // The object may go while held (the unlock key's hold removes the lock).
                         if (!bp || bp->object()->isRemoved()) {
-                            scheduler_.cancel(ev.source);
+                            scope_.cancel(ev.source);
                             return;
                         }
                         ++bp->timeClickedSecond;
@@ -129,7 +129,7 @@ TouchButton* TavrikLib::widgetTouchListener(plat::DisplayObject* obj, std::funct
         if (!bp->isFocus || e.phase == QLatin1String("moved")) return true;
         if (e.phase == QLatin1String("cancelled") || e.phase == QLatin1String("ended")) {
             o->setScale(1, 1);
-            if (bp->timer) scheduler_.cancel(bp->timer);
+            if (bp->timer) scope_.cancel(bp->timer);
             bp->timer = {};
             bp->timeClickedSecond = 0;
             bp->releaseFocus();
@@ -162,10 +162,10 @@ void TavrikLib::widgetTouchListenerNew(plat::DisplayObject* obj,
             *focus = true;
             op->setScale(s, s);
             if (longPress) {
-                if (*timer) scheduler_.cancel(*timer);
+                if (*timer) scope_.cancel(*timer);
                 plat::TouchEvent began = e;
                 const int touchId = e.id;
-                *timer = scheduler_.performWithDelay(1500, [this, op, listener, focus, began, touchId] {
+                *timer = scope_.performWithDelay(1500, [this, op, listener, focus, began, touchId] {
                     if (!op) return;
                     if (display_.focus() == op) display_.setFocus(nullptr, touchId);
                     *focus = false;
@@ -180,7 +180,7 @@ void TavrikLib::widgetTouchListenerNew(plat::DisplayObject* obj,
         if (!*focus || e.phase == QLatin1String("moved")) return true;
         if (longPress) {
             if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
-                if (*timer) scheduler_.cancel(*timer);
+                if (*timer) scope_.cancel(*timer);
                 *timer = {};
                 op->setScale(1, 1);
                 release();

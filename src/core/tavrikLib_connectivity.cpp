@@ -29,10 +29,10 @@ void TavrikLib::manual_connection_test(std::function<void(bool)> done, int budge
     auto finish = [this, s, st, done](bool ok) {
         if (st->finished) return;
         st->finished = true;
-        if (st->poll) scheduler_.cancel(st->poll);
+        if (st->poll) scope_.cancel(st->poll);
         s->close();
         // The socket goes once this callback is over.
-        scheduler_.performWithDelay(0, [this, s] {
+        scope_.later([this, s] {
             tcpTests_.erase(std::remove_if(tcpTests_.begin(), tcpTests_.end(), [s](const auto& p) { return p.get() == s; }),
                             tcpTests_.end());
         });
@@ -41,13 +41,13 @@ void TavrikLib::manual_connection_test(std::function<void(bool)> done, int budge
         });
     };
     if (cfg_.connectivityHost.isEmpty()) {
-        scheduler_.performWithDelay(0, [finish] { finish(false); });
+        scope_.later([finish] { finish(false); });
         return;
     }
     s->connect(cfg_.connectivityHost, cfg_.connectivityPort, 2000, [finish](plat::TcpSocket::ConnectResult r) {
         if (r != plat::TcpSocket::ConnectResult::Connected) finish(false);
     });
-    st->poll = scheduler_.performWithDelay(
+    st->poll = scope_.performWithDelay(
         10,
         [s, st, finish] {
             if (st->finished) return;

@@ -74,7 +74,7 @@ plat::Group* TavrikLib::showWebPagePopup() {
     close->addTouchListener([this, gp, closing](plat::TouchEvent& e) {
         if (e.phase == QLatin1String("ended") && !*closing) {
             *closing = true;
-            scheduler_.performWithDelay(100, [gp] {
+            scope_.performWithDelay(100, [gp] {
                 if (gp && !gp->isRemoved()) gp->removeSelf();
             });
         }
@@ -310,7 +310,7 @@ plat::Group* TavrikLib::createMenu(const QStringList& labels, std::function<void
             st->enabled = true;
             app_.isMenuOpen = st->open;
         };
-        st->slide = transitions_.to(panelP, p);
+        st->slide = scope_.to(panelP, p);
     };
 
     button->addTouchListener([st, toggle](plat::TouchEvent& e) {
@@ -356,10 +356,8 @@ plat::Group* TavrikLib::createMenu(const QStringList& labels, std::function<void
         });
     }
     // A menu that goes while open or sliding leaves the chart page's touches on.
-    std::weak_ptr<bool> alive = alive_;
-    QObject::connect(g, &QObject::destroyed, [this, alive, st] {
-        if (alive.expired()) return;
-        if (st->slide) transitions_.cancel(st->slide);
+    QObject::connect(g, &QObject::destroyed, &receiver_, [this, st] {
+        if (st->slide) scope_.cancel(st->slide);
         if (st->open || st->sliding) app_.isMenuOpen = false;
     });
     return g;

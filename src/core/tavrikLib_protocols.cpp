@@ -1,6 +1,7 @@
 // The legacy protocol table: its migration at load and its built-in records.
 #include "core/tavrikLib.h"
 
+#include "core/AppState.h"
 #include "platform/platform.h"
 
 #include <QJsonDocument>
@@ -50,12 +51,14 @@ QJsonArray legacyFactoryProtocols() {
     return out;
 }
 
+void TavrikLib::SetUpAllProtocolTable() { app_.allProtocolsTbl = legacyFactoryProtocols(); }
+
 void TavrikLib::checkNewPatternNames() {
     plat::Storage& st = platform_.storage();
     const auto doc = st.loadJson(QString::fromLatin1(AllPatternFileName));
     if (!doc || !doc->isArray()) return;
-    allProtocolsTbl_ = migrateLegacyProtocols(doc->array());
-    st.saveJson(QJsonDocument(allProtocolsTbl_), QString::fromLatin1(AllPatternFileName));
+    app_.allProtocolsTbl = migrateLegacyProtocols(doc->array());
+    st.saveJson(QJsonDocument(app_.allProtocolsTbl), QString::fromLatin1(AllPatternFileName));
 }
 
 } // namespace tavrik

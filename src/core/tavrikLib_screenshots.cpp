@@ -78,7 +78,7 @@ bool TavrikLib::saveImageToPhotoGallary(plat::DisplayObject& button, const plat:
         a.warning = !ok;
         showAlert(a);
     };
-    transitions_.to(capture, shrink);
+    scope_.to(capture, shrink);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The toast, the two tooltip alerts and the headband readiness alert.
 #include "core/tavrikLib.h"
 
+#include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "platform/platform.h"
 #include "platform/transition.h"
@@ -34,7 +35,7 @@ plat::Group* TavrikLib::toast(const QString& text) {
     in.time = 1000;
     in.props = {{plat::Prop::Alpha, 0.0}, {plat::Prop::Y, 50.0}};
     in.easing = plat::easing::inOutElastic;
-    transitions_.from(g, in);
+    scope_.from(g, in);
 
     plat::TransitionParams out;
     out.time = 200;
@@ -43,7 +44,7 @@ plat::Group* TavrikLib::toast(const QString& text) {
     out.onComplete = [](plat::DisplayObject* o) {
         if (o) o->removeSelf();
     };
-    transitions_.to(g, out);
+    scope_.to(g, out);
     return g;
 }
 
@@ -58,11 +59,11 @@ std::shared_ptr<ToolTip> TavrikLib::finishToolTip(std::shared_ptr<ToolTip> t, co
         auto tip = weak.lock();
         if (!tip || tip->closing) return;
         tip->closing = true;
-        if (tip->timer) scheduler_.cancel(tip->timer);
+        if (tip->timer) scheduler_.cancel(tip->timer);   // the caller's own
         tip->timer = {};
-        scheduler_.performWithDelay(100, [this, tip, cb, r, modal] {
+        scope_.performWithDelay(100, [this, tip, cb, r, modal] {
             if (tip->group && !tip->group->isRemoved()) tip->group->removeSelf();
-            modal->closed = true;
+            closeModal(modal);
             call("tooltip callback", [&] {
                 if (cb) cb(r);
             });
@@ -171,19 +172,15 @@ std::shared_ptr<ToolTip> TavrikLib::showToolTipAlert2(const ToolTipOptions& o) {
 
 // ----------------------------------------------------------------- readiness
 
-void TavrikLib::setHeadbandState(std::function<bool()> headsetPaused, std::function<double()> batteryPercentage) {
-    headsetPaused_ = std::move(headsetPaused);
-    batteryPercentage_ = std::move(batteryPercentage);
-}
-
 void TavrikLib::setNativeFieldsVisible(bool visible) {
     for (const auto& f : onScreenNativeObjects()) f->setVisible(visible);
 }
 
 bool TavrikLib::checkOrvellReadyWithAlert() {
     setNativeFieldsVisible(false);
-    const bool paused = headsetPaused_ && headsetPaused_();
-    const double battery = batteryPercentage_ ? batteryPercentage_() : 100;
+    const bool paused = app_.headsetIcon ? app_.headsetIcon->sequence() == QLatin1String("paused")
+                                         : app_.isContactLost && app_.isContactLost();
+    const double battery = app_.batteryPercentage ? app_.batteryPercentage() : 100;
     AlertOptions a;
     if (paused) {
         a.title = strings_.GetAppString(QStringLiteral("Orvell"));

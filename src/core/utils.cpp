@@ -262,18 +262,18 @@ const char* const kRawDataFile = "OrvellRawData.csv";
 bool succeeded(const cloud::FileStoreEvent& ev) { return !ev.isError && ev.status == 200; }
 
 // Calls `fn` on the next turn of the scheduler, as a reply would come.
-void later(const CloudContext& ctx, std::function<void()> fn) { ctx.timers.later(std::move(fn)); }
+void later(const CloudDeps& deps, std::function<void()> fn) { deps.timers.later(std::move(fn)); }
 
-void reportFailure(const CloudContext& ctx, const cloud::FileStoreEvent& ev, const QString& function,
+void reportFailure(const CloudDeps& deps, const cloud::FileStoreEvent& ev, const QString& function,
                    const QString& groupName = QString()) {
     QJsonObject record = ev.toJson();
     record.insert(QStringLiteral("errorInFunction"), function);
     if (!groupName.isNull()) record.insert(QStringLiteral("groupName"), groupName);
-    uploadErrorLog(ctx, record);
+    uploadErrorLog(deps, record);
 }
 
-void showDebugAlert(const CloudContext& ctx, const QString& firstLine, int status) {
-    if (!ctx.ui.showAlert) return;
+void showDebugAlert(const CloudDeps& deps, const QString& firstLine, int status) {
+    if (!deps.ui.showAlert) return;
     CloudAlert alert;
     alert.title = QStringLiteral("DEBUG");
     alert.lines = {firstLine, QString::number(status)};
@@ -282,16 +282,16 @@ void showDebugAlert(const CloudContext& ctx, const QString& firstLine, int statu
     alert.warning = true;
     alert.position = QStringLiteral("tc");
     alert.fitToText = true;
-    ctx.ui.showAlert(alert, [] {});
+    deps.ui.showAlert(alert, [] {});
 }
 
-void hideBusy(const CloudContext& ctx) {
-    if (ctx.ui.hideBusy) ctx.ui.hideBusy();
+void hideBusy(const CloudDeps& deps) {
+    if (deps.ui.hideBusy) deps.ui.hideBusy();
 }
 
 // A listing that follows the cursor over every page, each call with a list of its own.
 struct Walk {
-    CloudContext ctx;
+    CloudDeps deps;
     QString label;
     bool lowerCase = false;
     CloudNameList result;
@@ -316,7 +316,7 @@ void onListingPage(const std::shared_ptr<Walk>& w, const cloud::FileStoreEvent& 
         w->result.names << (w->lowerCase ? name.toLower() : name);
     }
     if (hasMore) {
-        w->ctx.fileStore.list_folder_continue(w->label, cursor, [w](const cloud::FileStoreEvent& next) {
+        w->deps.fileStore.list_folder_continue(w->label, cursor, [w](const cloud::FileStoreEvent& next) {
             onListingPage(w, next);
         });
         return;
@@ -326,10 +326,10 @@ void onListingPage(const std::shared_ptr<Walk>& w, const cloud::FileStoreEvent& 
     w->done(w->result, ev);
 }
 
-void listAllPages(const CloudContext& ctx, const QString& path, bool lowerCase,
+void listAllPages(const CloudDeps& deps, const QString& path, bool lowerCase,
                   std::function<void(const CloudNameList&, const cloud::FileStoreEvent&)> done) {
-    auto w = std::make_shared<Walk>(Walk{ctx, path, lowerCase, {}, std::move(done)});
-    ctx.fileStore.list_folder(path, false, [w](const cloud::FileStoreEvent& ev) { onListingPage(w, ev); });
+    auto w = std::make_shared<Walk>(Walk{deps, path, lowerCase, {}, std::move(done)});
+    deps.fileStore.list_folder(path, false, [w](const cloud::FileStoreEvent& ev) { onListingPage(w, ev); });
 }
 
 QStringList textList(const QJsonValue& v) {
@@ -340,44 +340,44 @@ QStringList textList(const QJsonValue& v) {
 
 } // namespace
 
-QString cloudUserFolder(const CloudContext& ctx) {
-    const QString name = ctx.state.settingsData ? ctx.state.settingsData->getString(QStringLiteral("userName")) : QString();
-    if (!ctx.state.isLogin || name.isEmpty()) return QStringLiteral("unknown");
+QString cloudUserFolder(const CloudDeps& deps) {
+    const QString name = deps.state.settingsData ? deps.state.settingsData->getString(QStringLiteral("userName")) : QString();
+    if (!deps.state.isLogin || name.isEmpty()) return QStringLiteral("unknown");
     return safePathName(name);
 }
 
-QString adminGroupsFolder(const CloudContext& ctx) {
-    if (ctx.state.adminUserLevel == 1) return QStringLiteral("/globals/groups");
-    if (ctx.state.adminUserLevel == 2) {
-        const QString user = cloudUserFolder(ctx);
+QString adminGroupsFolder(const CloudDeps& deps) {
+    if (deps.state.adminUserLevel == 1) return QStringLiteral("/globals/groups");
+    if (deps.state.adminUserLevel == 2) {
+        const QString user = cloudUserFolder(deps);
         if (user != QStringLiteral("unknown")) return QLatin1Char('/') + user + QStringLiteral("/groups");
     }
     return {};
 }
 
-void downloadFileFromDropBox(const CloudContext& ctx, const QString& remoteFile, const QString& remoteFolder,
+void downloadFileFromDropBox(const CloudDeps& deps, const QString& remoteFile, const QString& remoteFolder,
                              const QString& localName, plat::Folder localFolder,
                              std::function<void(const cloud::FileStoreEvent&)> callback) {
     QString folder = remoteFolder;
     while (folder.startsWith(QLatin1Char('/'))) folder.remove(0, 1);
     while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const QString path = folder.isEmpty() ? QLatin1Char('/') + remoteFile : QLatin1Char('/') + folder + QLatin1Char('/') + remoteFile;
-    ctx.fileStore.download(localName, localFolder, path, std::move(callback));
+    deps.fileStore.download(localName, localFolder, path, std::move(callback));
 }
 
-void getDropboxUsers(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
-    listAllPages(ctx, QString(), true, [ctx, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+void getDropboxUsers(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback) {
+    listAllPages(deps, QString(), true, [deps, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
         if (!result.ok) {
-            hideBusy(ctx);
-            reportFailure(ctx, ev, QStringLiteral("getDropboxUsers"));
-            showDebugAlert(ctx, QStringLiteral("Get Group Users"), ev.status);
+            hideBusy(deps);
+            reportFailure(deps, ev, QStringLiteral("getDropboxUsers"));
+            showDebugAlert(deps, QStringLiteral("Get Group Users"), ev.status);
         }
         if (callback) callback(result);
     });
 }
 
-void dropboxUserExists(const CloudContext& ctx, const QString& name, std::function<void(const CloudUserExists&)> callback) {
-    listAllPages(ctx, QString(), true, [ctx, name, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+void dropboxUserExists(const CloudDeps& deps, const QString& name, std::function<void(const CloudUserExists&)> callback) {
+    listAllPages(deps, QString(), true, [deps, name, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
         CloudUserExists answer;
         answer.name = name;
         answer.ok = result.ok;
@@ -385,34 +385,34 @@ void dropboxUserExists(const CloudContext& ctx, const QString& name, std::functi
             // Root names are already lower case; the store ignores case in names.
             answer.exists = result.names.contains(safePathName(name).toLower());
         } else {
-            reportFailure(ctx, ev, QStringLiteral("dropboxUserExists"));
-            showDebugAlert(ctx, QStringLiteral("Check User Exists"), ev.status);
+            reportFailure(deps, ev, QStringLiteral("dropboxUserExists"));
+            showDebugAlert(deps, QStringLiteral("Check User Exists"), ev.status);
         }
         if (callback) callback(answer);
     });
 }
 
-void dropboxGroupExists(const CloudContext& ctx, const QString& groupName, std::function<void(bool exists)> callback) {
-    const QString folder = adminGroupsFolder(ctx);
+void dropboxGroupExists(const CloudDeps& deps, const QString& groupName, std::function<void(bool exists)> callback) {
+    const QString folder = adminGroupsFolder(deps);
     if (folder.isEmpty()) {
-        later(ctx, [callback] {
+        later(deps, [callback] {
             if (callback) callback(false);
         });
         return;
     }
     const QString wanted = (safePathName(groupName) + QStringLiteral(".json")).toLower();
-    listAllPages(ctx, folder, true, [ctx, groupName, wanted, callback](const CloudNameList& result,
+    listAllPages(deps, folder, true, [deps, groupName, wanted, callback](const CloudNameList& result,
                                                                        const cloud::FileStoreEvent& ev) {
-        if (!result.ok) reportFailure(ctx, ev, QStringLiteral("dropboxGroupExists"), groupName);
+        if (!result.ok) reportFailure(deps, ev, QStringLiteral("dropboxGroupExists"), groupName);
         if (callback) callback(result.ok && result.names.contains(wanted));
     });
 }
 
 namespace {
-void listFolderNamed(const CloudContext& ctx, const QString& path, const QString& function,
+void listFolderNamed(const CloudDeps& deps, const QString& path, const QString& function,
                      std::function<void(const CloudNameList&)> callback) {
-    listAllPages(ctx, path, false, [ctx, function, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
-        if (!result.ok) reportFailure(ctx, ev, function);
+    listAllPages(deps, path, false, [deps, function, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+        if (!result.ok) reportFailure(deps, ev, function);
         if (!callback) return;
         if (result.ok) callback(result);
         else callback(CloudNameList{false, {}, result.status});
@@ -420,59 +420,59 @@ void listFolderNamed(const CloudContext& ctx, const QString& path, const QString
 }
 } // namespace
 
-void getDropBoxGroupList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
-    const QString folder = adminGroupsFolder(ctx);
+void getDropBoxGroupList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback) {
+    const QString folder = adminGroupsFolder(deps);
     if (folder.isEmpty()) {
-        later(ctx, [callback] {
+        later(deps, [callback] {
             if (callback) callback(CloudNameList{});
         });
         return;
     }
-    listFolderNamed(ctx, folder, QStringLiteral("getDropBoxGroupList"), std::move(callback));
+    listFolderNamed(deps, folder, QStringLiteral("getDropBoxGroupList"), std::move(callback));
 }
 
 
-void listFilesInDropBox(const CloudContext& ctx, const QString& path, std::function<void(const CloudNameList&)> callback) {
-    listFolderNamed(ctx, path, QStringLiteral("listFilesInDropBox"), std::move(callback));
+void listFilesInDropBox(const CloudDeps& deps, const QString& path, std::function<void(const CloudNameList&)> callback) {
+    listFolderNamed(deps, path, QStringLiteral("listFilesInDropBox"), std::move(callback));
 }
 
-void getDropBoxFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
-    listFolderNamed(ctx, QStringLiteral("/globals/taskForms"), QStringLiteral("getDropBoxFormList"), std::move(callback));
+void getDropBoxFormList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback) {
+    listFolderNamed(deps, QStringLiteral("/globals/taskForms"), QStringLiteral("getDropBoxFormList"), std::move(callback));
 }
 
-void getDropBoxTaskFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback) {
-    listFolderNamed(ctx, QStringLiteral("/globals/taskForms"), QStringLiteral("getDropBoxTaskFormList"),
+void getDropBoxTaskFormList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback) {
+    listFolderNamed(deps, QStringLiteral("/globals/taskForms"), QStringLiteral("getDropBoxTaskFormList"),
                     std::move(callback));
 }
 
-void getDropboxGroupUsers(const CloudContext& ctx, const QString& groupName,
+void getDropboxGroupUsers(const CloudDeps& deps, const QString& groupName,
                           std::function<void(const QString& json)> callback) {
-    const QString folder = adminGroupsFolder(ctx);
+    const QString folder = adminGroupsFolder(deps);
     if (folder.isEmpty()) {
-        later(ctx, [callback] {
+        later(deps, [callback] {
             if (callback) callback(QString());
         });
         return;
     }
     const QString file = safePathName(groupName) + QStringLiteral(".json");
-    ctx.fileStore.download(file, plat::Folder::Documents, folder + QLatin1Char('/') + file,
-                           [ctx, groupName, callback](const cloud::FileStoreEvent& ev) {
+    deps.fileStore.download(file, plat::Folder::Documents, folder + QLatin1Char('/') + file,
+                           [deps, groupName, callback](const cloud::FileStoreEvent& ev) {
                                if (succeeded(ev)) {
                                    if (callback) callback(ev.response);
                                    return;
                                }
-                               hideBusy(ctx);
-                               reportFailure(ctx, ev, QStringLiteral("getDropboxGroupUsers"), groupName);
+                               hideBusy(deps);
+                               reportFailure(deps, ev, QStringLiteral("getDropboxGroupUsers"), groupName);
                                if (callback) callback(QString());
                            });
 }
 
-void downloadAdminUsers(const CloudContext& ctx, std::function<void(const AdminUsers* lists)> callback) {
-    updateFunctionTrace(ctx, QStringLiteral("utils:downloadAdminUsers"));
-    if (ctx.ui.showBusy) ctx.ui.showBusy();
-    ctx.fileStore.download(QStringLiteral("adminLevels.json"), plat::Folder::Documents,
-                           QStringLiteral("/globals/adminLevels.json"), [ctx, callback](const cloud::FileStoreEvent& ev) {
-                               hideBusy(ctx);
+void downloadAdminUsers(const CloudDeps& deps, std::function<void(const AdminUsers* lists)> callback) {
+    updateFunctionTrace(deps, QStringLiteral("utils:downloadAdminUsers"));
+    if (deps.ui.showBusy) deps.ui.showBusy();
+    deps.fileStore.download(QStringLiteral("adminLevels.json"), plat::Folder::Documents,
+                           QStringLiteral("/globals/adminLevels.json"), [deps, callback](const cloud::FileStoreEvent& ev) {
+                               hideBusy(deps);
                                if (succeeded(ev)) {
                                    const QJsonDocument doc = QJsonDocument::fromJson(ev.response.toUtf8());
                                    if (!doc.isObject()) {
@@ -485,27 +485,27 @@ void downloadAdminUsers(const CloudContext& ctx, std::function<void(const AdminU
                                    if (callback) callback(&lists);
                                    return;
                                }
-                               reportFailure(ctx, ev, QStringLiteral("getAdminUsers"));
-                               showDebugAlert(ctx, QStringLiteral("Get Admin User List"), ev.status);
+                               reportFailure(deps, ev, QStringLiteral("getAdminUsers"));
+                               showDebugAlert(deps, QStringLiteral("Get Admin User List"), ev.status);
                                // At once, without waiting for the alert.
-                               const AdminUsers fallback = ctx.state.defaultAdminUsers;
+                               const AdminUsers fallback = deps.state.defaultAdminUsers;
                                if (callback) callback(&fallback);
                            });
 }
 
-void uploadErrorLog(const CloudContext& ctx, QJsonObject record) {
-    if (ctx.isSimulator) return;
+void uploadErrorLog(const CloudDeps& deps, QJsonObject record) {
+    if (deps.isSimulator) return;
     record.insert(QStringLiteral("errorType"), QStringLiteral("App Generated Error"));
-    record.insert(QStringLiteral("appVersion"), ctx.state.versionNo);
-    record.insert(QStringLiteral("device"), ctx.state.deviceInfo);
+    record.insert(QStringLiteral("appVersion"), deps.state.versionNo);
+    record.insert(QStringLiteral("device"), deps.state.deviceInfo);
     const QString local = QStringLiteral("errorLog.json");
-    if (!ctx.storage.saveTable(record, local)) {
+    if (!deps.storage.saveTable(record, local)) {
         qWarning() << "utils: the error record could not be saved; it is not uploaded";
         return;
     }
-    const QString remote = QStringLiteral("/errorLog/") + cloudUserFolder(ctx) + QLatin1Char('_') +
-                           safePathName(ctx.state.currentDate) + QStringLiteral(".json");
-    ctx.fileStore.upload(local, plat::Folder::Documents, remote);
+    const QString remote = QStringLiteral("/errorLog/") + cloudUserFolder(deps) + QLatin1Char('_') +
+                           safePathName(deps.state.currentDate) + QStringLiteral(".json");
+    deps.fileStore.upload(local, plat::Folder::Documents, remote);
 }
 
 void updateFunctionTrace(QJsonArray& trace, qint64 ms, const QJsonValue& entry) {
@@ -529,32 +529,32 @@ void updateFunctionTrace(AppState& state, const plat::Scheduler& scheduler, cons
     updateFunctionTrace(state.functionTrace, scheduler.getTimer(), entry);
 }
 
-void updateFunctionTrace(const CloudContext& ctx, const QJsonValue& entry) {
-    QJsonArray& trace = ctx.functionTrace ? *ctx.functionTrace : ctx.state.functionTrace;
-    updateFunctionTrace(trace, ctx.scheduler.getTimer(), entry);
+void updateFunctionTrace(const CloudDeps& deps, const QJsonValue& entry) {
+    QJsonArray& trace = deps.functionTrace ? *deps.functionTrace : deps.state.functionTrace;
+    updateFunctionTrace(trace, deps.scheduler.getTimer(), entry);
 }
 
 namespace {
 
 struct UploadBatch {
-    CloudContext ctx;
+    CloudDeps deps;
     bool showAlert = false;
     int pending = 0;
     CsvUploadResult result;
     std::function<void(const CsvUploadResult&)> done;
 };
 
-void showUploadedAlert(const CloudContext& ctx) {
-    if (!ctx.ui.showAlert) return;
+void showUploadedAlert(const CloudDeps& deps) {
+    if (!deps.ui.showAlert) return;
     CloudAlert alert;
-    alert.title = ctx.strings ? ctx.strings->GetAppString(QStringLiteral("Orvell")) : QStringLiteral("Orvell");
+    alert.title = deps.strings ? deps.strings->GetAppString(QStringLiteral("Orvell")) : QStringLiteral("Orvell");
     alert.lines = {QString(), QStringLiteral("Session Data Has Been Uploaded Successfully")};
     alert.buttons = {QStringLiteral("Ok")};
     alert.largeText = true;
     alert.warning = false;
     alert.autoCloseMs = kUploadAlertWindowMs;
-    AppState* state = &ctx.state;
-    ctx.ui.showAlert(alert, [state] {
+    AppState* state = &deps.state;
+    deps.ui.showAlert(alert, [state] {
         if (state->setPlayButtonVisible) state->setPlayButtonVisible(true);
     });
 }
@@ -563,27 +563,27 @@ void onBatchUpload(const std::shared_ptr<UploadBatch>& b, const cloud::FileStore
     --b->pending;
     if (!succeeded(ev)) ++b->result.failed;
     if (b->pending > 0) return;
-    hideBusy(b->ctx);
+    hideBusy(b->deps);
     // Any failed upload fails the batch, not only the last one.
-    if (b->result.ok() && b->showAlert) showUploadedAlert(b->ctx);
+    if (b->result.ok() && b->showAlert) showUploadedAlert(b->deps);
     if (b->done) b->done(b->result);
 }
 
 } // namespace
 
-void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, const QString& folder, bool showAlert,
+void uploadCsvFileToDropBox(const CloudDeps& deps, const QString& csvFile, const QString& folder, bool showAlert,
                             std::function<void(const CsvUploadResult&)> done) {
-    auto b = std::make_shared<UploadBatch>(UploadBatch{ctx, showAlert, 0, {}, std::move(done)});
-    const bool csvExists = ctx.storage.exists(csvFile);
-    const bool rawExists = ctx.storage.exists(QString::fromLatin1(kRawDataFile));
-    const SettingsData* settings = ctx.state.settingsData;
+    auto b = std::make_shared<UploadBatch>(UploadBatch{deps, showAlert, 0, {}, std::move(done)});
+    const bool csvExists = deps.storage.exists(csvFile);
+    const bool rawExists = deps.storage.exists(QString::fromLatin1(kRawDataFile));
+    const SettingsData* settings = deps.state.settingsData;
     const bool saveSession = settings && settings->getBool(QStringLiteral("saveSessionData"));
     const bool saveRaw = settings && settings->getBool(QStringLiteral("saveRawData"));
     const QString cloudFolder = QLatin1Char('/') + safePathName(folder) + QLatin1Char('/');
 
     // After ten seconds no success alert is offered any more.
-    ctx.timers.performWithDelay(kUploadAlertWindowMs, [b] {
-        hideBusy(b->ctx);
+    deps.timers.performWithDelay(kUploadAlertWindowMs, [b] {
+        hideBusy(b->deps);
         b->showAlert = false;
     });
 
@@ -594,21 +594,21 @@ void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, con
     b->pending = int(uploadCsv) + int(uploadRaw);
     b->result.uploads = b->pending;
     if (b->pending == 0) {
-        later(ctx, [b] {
+        later(deps, [b] {
             if (b->done) b->done(b->result);
         });
         return;
     }
     if (uploadCsv)
-        ctx.fileStore.upload(csvFile, plat::Folder::Documents, cloudFolder + csvFile,
+        deps.fileStore.upload(csvFile, plat::Folder::Documents, cloudFolder + csvFile,
                              [b](const cloud::FileStoreEvent& ev) { onBatchUpload(b, ev); });
     if (uploadRaw) {
-        const QString stamped = QStringLiteral("OrvellRawData_") + ctx.scheduler.date(QStringLiteral("%y%m%d_%H%M%S")) +
+        const QString stamped = QStringLiteral("OrvellRawData_") + deps.scheduler.date(QStringLiteral("%y%m%d_%H%M%S")) +
                                 QStringLiteral(".csv");
         // A failed rename is not fatal: the upload then fails and says so.
-        ctx.storage.rename(QString::fromLatin1(kRawDataFile), stamped);
-        ctx.timers.performWithDelay(kRawUploadDelayMs, [b, stamped, cloudFolder] {
-            b->ctx.fileStore.upload(stamped, plat::Folder::Documents, cloudFolder + stamped,
+        deps.storage.rename(QString::fromLatin1(kRawDataFile), stamped);
+        deps.timers.performWithDelay(kRawUploadDelayMs, [b, stamped, cloudFolder] {
+            b->deps.fileStore.upload(stamped, plat::Folder::Documents, cloudFolder + stamped,
                                     [b](const cloud::FileStoreEvent& ev) { onBatchUpload(b, ev); });
         });
     }
@@ -791,7 +791,7 @@ const QString kUploadList = QStringLiteral("uploadFileList");
 constexpr double kLogUploadTimeoutSeconds = 60;
 
 struct LogRun {
-    LogUploadContext ctx;
+    LogUploadDeps deps;
     LogUploadResult result;
     QSet<QString> tried;   // each name at most once per run
     std::function<void(const LogUploadResult&)> done;
@@ -819,30 +819,30 @@ void uploadNext(const std::shared_ptr<LogRun>& run);
 
 void uploadOne(const std::shared_ptr<LogRun>& run, const QString& name) {
     run->tried.insert(name);
-    LogUploadContext& ctx = run->ctx;
-    if (!ctx.storage.exists(name) || ctx.storage.isFolder(name)) {
+    LogUploadDeps& deps = run->deps;
+    if (!deps.storage.exists(name) || deps.storage.isFolder(name)) {
         // Nothing can ever be sent for it: take it off the list and go on.
-        QStringList names = uploadList(ctx.state);
-        if (names.removeAll(name) > 0) saveUploadList(ctx.state, names);
+        QStringList names = uploadList(deps.state);
+        if (names.removeAll(name) > 0) saveUploadList(deps.state, names);
         uploadNext(run);
         return;
     }
-    if (ctx.uploadUrl.isEmpty()) {
+    if (deps.uploadUrl.isEmpty()) {
         qWarning() << "utils: no log-upload host is set; the log stays on the device";
         run->result.failed = name;
-        ctx.timers.later([run] { finishRun(run); });
+        deps.timers.later([run] { finishRun(run); });
         return;
     }
-    QString url = ctx.uploadUrl;
+    QString url = deps.uploadUrl;
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
     plat::HttpOptions options;
     options.header(QStringLiteral("Content-Type"), QStringLiteral("text/plain"));
     options.header(QStringLiteral("filename"), name);
-    options.bodyFile = ctx.storage.path(name);
+    options.bodyFile = deps.storage.path(name);
     options.timeoutSeconds = kLogUploadTimeoutSeconds;
-    ctx.http.request(url + QStringLiteral("/files/upload_new.php"), QStringLiteral("PUT"),
+    deps.http.request(url + QStringLiteral("/files/upload_new.php"), QStringLiteral("PUT"),
                      [run, name](const plat::HttpEvent& ev) {
-                         LogUploadContext& c = run->ctx;
+                         LogUploadDeps& c = run->deps;
                          if (ev.isError || ev.status < 200 || ev.status > 299) {
                              // The file is the only copy: keep it, and its place on the list.
                              qWarning().noquote() << "utils: upload of" << name << "failed:"
@@ -861,32 +861,32 @@ void uploadOne(const std::shared_ptr<LogRun>& run, const QString& name) {
 }
 
 void uploadNext(const std::shared_ptr<LogRun>& run) {
-    for (const QString& name : uploadList(run->ctx.state)) {
+    for (const QString& name : uploadList(run->deps.state)) {
         if (run->tried.contains(name)) continue;
         uploadOne(run, name);
         return;
     }
     // Always later, as a reply would come.
-    run->ctx.timers.later([run] { finishRun(run); });
+    run->deps.timers.later([run] { finishRun(run); });
 }
 
 } // namespace
 
-void uploadFile(const LogUploadContext& ctx, const std::optional<QString>& fileName,
+void uploadFile(const LogUploadDeps& deps, const std::optional<QString>& fileName,
                 std::function<void(const LogUploadResult&)> done) {
-    auto run = std::make_shared<LogRun>(LogRun{ctx, {}, {}, std::move(done)});
+    auto run = std::make_shared<LogRun>(LogRun{deps, {}, {}, std::move(done)});
     if (fileName) {
         uploadOne(run, *fileName);
         return;
     }
     const QString log = QStringLiteral("OrvellLog.csv");
-    if (ctx.storage.exists(log) && !ctx.storage.isFolder(log)) {
-        const QString stamped = ctx.state.myDeviceName + QStringLiteral("_OrvellLog_") +
-                                ctx.scheduler.date(QStringLiteral("%y%m%d_%H%M%S")) + QStringLiteral(".csv");
-        if (ctx.storage.rename(log, stamped)) {
+    if (deps.storage.exists(log) && !deps.storage.isFolder(log)) {
+        const QString stamped = deps.state.myDeviceName + QStringLiteral("_OrvellLog_") +
+                                deps.scheduler.date(QStringLiteral("%y%m%d_%H%M%S")) + QStringLiteral(".csv");
+        if (deps.storage.rename(log, stamped)) {
             // On the list first, so that a failed upload is tried again later.
-            QStringList names = uploadList(ctx.state);
-            if (!names.contains(stamped)) saveUploadList(ctx.state, names << stamped);
+            QStringList names = uploadList(deps.state);
+            if (!names.contains(stamped)) saveUploadList(deps.state, names << stamped);
             uploadOne(run, stamped);
             return;
         }

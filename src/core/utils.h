@@ -2,7 +2,9 @@
 // Small shared helpers: time texts, rounding, number texts, moving averages,
 // text splitting, CSV and text files of the documents folder, safe path
 // names and random ids. Stateless: files go through the platform's storage,
-// time and randomness come from the caller.
+// time and randomness come from the caller. A group of functions that needs
+// more of the app takes it as one struct named after the group, its first
+// parameter `deps` (LogUploadDeps, CloudDeps), built like a module's Deps.
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -195,7 +197,7 @@ void stopColorBlink(plat::DisplayObject* obj);
 
 // What uploadFile needs of the app; the referenced objects must outlive the
 // uploads, or the scope of their owner end them.
-struct LogUploadContext {
+struct LogUploadDeps {
     plat::Http& http;
     plat::Storage& storage;
     plat::Scheduler& scheduler;
@@ -219,7 +221,7 @@ struct LogUploadResult {
 // file and its name on the list for a later call and ends the run. A listed
 // name whose file is gone is taken off the list. `done` is called once when
 // the run has ended.
-void uploadFile(const LogUploadContext& ctx, const std::optional<QString>& fileName = std::nullopt,
+void uploadFile(const LogUploadDeps& deps, const std::optional<QString>& fileName = std::nullopt,
                 std::function<void(const LogUploadResult&)> done = {});
 
 } // namespace utils
@@ -227,7 +229,7 @@ void uploadFile(const LogUploadContext& ctx, const std::optional<QString>& fileN
 // ---------------------------------------------------------------------------
 // Cloud-folder queries, the error log, the function trace and the upload of
 // a finished session's files. They reach the cloud file store through
-// cloud::dropboxapi and take the app's state through a CloudContext.
+// cloud::dropboxapi and take the app's services through a CloudDeps.
 // ---------------------------------------------------------------------------
 
 namespace utils {
@@ -245,8 +247,8 @@ struct CloudAlert {
 };
 
 // UI effects of the cloud operations, supplied by the caller because the UI
-// toolkit owns them. Each may be empty; an empty hook does nothing.
-struct CloudUiHooks {
+// toolkit and the busy overlay own them. Each may be empty; an empty one does nothing.
+struct CloudUi {
     // Shows the busy overlay with no options.
     std::function<void()> showBusy;
     // Removes the busy overlay when one is up; does nothing otherwise.
@@ -258,8 +260,8 @@ struct CloudUiHooks {
 
 // What the cloud operations need of the app. Copied into every request, so
 // the referenced objects (owned by the app context) must outlive them; the
-// operations' own delayed calls run in the owner's scope and end with it.
-struct CloudContext {
+// operations' own delayed calls run in the caller's scope (timers) and end with it.
+struct CloudDeps {
     cloud::dropboxapi& fileStore;
     plat::Storage& storage;
     plat::Scheduler& scheduler;
@@ -269,18 +271,18 @@ struct CloudContext {
     const AppStrings* strings = nullptr; // for the success alert's title; keys shown as written without it
     QJsonArray* functionTrace = nullptr; // another trace to write; nullptr: the AppState field functionTrace
     bool isSimulator = false;            // the simulator sends no error records
-    CloudUiHooks ui;
+    CloudUi ui;
 };
 
 // The cloud folder of the logged-in user: the settings key userName made
 // safe for a path, or "unknown" while nobody (or a user without a name) is
 // logged in.
-QString cloudUserFolder(const CloudContext& ctx);
+QString cloudUserFolder(const CloudDeps& deps);
 
 // Downloads "/<remoteFolder>/<remoteFile>" into the local file; the callback
 // gets the client's reply as it is (200 success, 409 missing, 500 with
 // isError after the 32 s time-out).
-void downloadFileFromDropBox(const CloudContext& ctx, const QString& remoteFile, const QString& remoteFolder,
+void downloadFileFromDropBox(const CloudDeps& deps, const QString& remoteFile, const QString& remoteFolder,
                              const QString& localName, plat::Folder localFolder,
                              std::function<void(const cloud::FileStoreEvent&)> callback);
 
@@ -294,7 +296,7 @@ struct CloudNameList {
 // Lower-cased names of all entries at the store's root, over every page.
 // Always calls back once; on failure (ok false) it first removes the busy
 // overlay, sends an error record and shows the "DEBUG" alert.
-void getDropboxUsers(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
+void getDropboxUsers(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback);
 
 struct CloudUserExists {
     QString name;         // the name passed, unchanged
@@ -304,48 +306,48 @@ struct CloudUserExists {
 // Whether the store's root holds the user's folder, comparing names the way
 // the store does (ignoring case). Always calls back once; on failure it sends
 // an error record and shows the "DEBUG" alert.
-void dropboxUserExists(const CloudContext& ctx, const QString& name, std::function<void(const CloudUserExists&)> callback);
+void dropboxUserExists(const CloudDeps& deps, const QString& name, std::function<void(const CloudUserExists&)> callback);
 
 // The administrator's groups folder: "/globals/groups" for level 1,
 // "/<user>/groups" for level 2; empty for any other level or a level-2
 // administrator without a user name.
-QString adminGroupsFolder(const CloudContext& ctx);
+QString adminGroupsFolder(const CloudDeps& deps);
 
 // True when the administrator's groups folder holds "<group>.json" (names
 // compared ignoring case, over every page). Always calls back once: false on
 // failure (after an error record) and, without a request, for a user who is
 // no administrator.
-void dropboxGroupExists(const CloudContext& ctx, const QString& groupName, std::function<void(bool exists)> callback);
+void dropboxGroupExists(const CloudDeps& deps, const QString& groupName, std::function<void(bool exists)> callback);
 
 // The entry names of the administrator's groups folder as the store gives
 // them, over every page. Always calls back once; ok false on failure (after
 // an error record) and, without a request, for a user who is no administrator.
-void getDropBoxGroupList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
+void getDropBoxGroupList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback);
 
 // The entry names of a folder, over every page. Always calls back once; ok
 // false on failure (after an error record naming the function).
-void listFilesInDropBox(const CloudContext& ctx, const QString& path, std::function<void(const CloudNameList&)> callback);
+void listFilesInDropBox(const CloudDeps& deps, const QString& path, std::function<void(const CloudNameList&)> callback);
 // The assessment forms of "/globals/taskForms", the same way.
-void getDropBoxFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
-void getDropBoxTaskFormList(const CloudContext& ctx, std::function<void(const CloudNameList&)> callback);
+void getDropBoxFormList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback);
+void getDropBoxTaskFormList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback);
 
 // Downloads the group's file "<group>.json" from the administrator's groups
 // folder into the documents folder under that name; calls back once with the
 // file's JSON text, or "" on failure (after removing the busy overlay and
 // sending an error record) and for a user who is no administrator.
-void getDropboxGroupUsers(const CloudContext& ctx, const QString& groupName, std::function<void(const QString& json)> callback);
+void getDropboxGroupUsers(const CloudDeps& deps, const QString& groupName, std::function<void(const QString& json)> callback);
 
 // Downloads "/globals/adminLevels.json" into "adminLevels.json" behind the
 // busy overlay. Calls back once: with the downloaded lists on status 200,
 // with no lists (nullptr) when that reply is not a JSON object, and on any
 // other status (a time-out gives 500) with the built-in lists
 // (defaultAdminUsers), after an error record and the "DEBUG" alert.
-void downloadAdminUsers(const CloudContext& ctx, std::function<void(const AdminUsers* lists)> callback);
+void downloadAdminUsers(const CloudDeps& deps, std::function<void(const AdminUsers* lists)> callback);
 
 // Completes the error record (errorType, appVersion, device), saves it as
 // "errorLog.json" and uploads it to "/errorLog/<user or unknown>_<currentDate>.json",
 // replacing that file; the reply is ignored. Nothing at all in the simulator.
-void uploadErrorLog(const CloudContext& ctx, QJsonObject record);
+void uploadErrorLog(const CloudDeps& deps, QJsonObject record);
 
 // Puts an entry at the front of the trace and keeps the 10 newest: a text
 // becomes "<ms>::<text>", no entry "<ms>::nil", a record is copied with
@@ -354,8 +356,8 @@ void updateFunctionTrace(QJsonArray& trace, qint64 ms, const QJsonValue& entry =
 // Into the AppState field functionTrace, ms from the scheduler's clock.
 void updateFunctionTrace(AppState& state, const plat::Scheduler& scheduler,
                          const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
-// Into the context's trace (the AppState one unless the context names another).
-void updateFunctionTrace(const CloudContext& ctx, const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
+// Into the trace of deps (the AppState one unless deps names another).
+void updateFunctionTrace(const CloudDeps& deps, const QJsonValue& entry = QJsonValue(QJsonValue::Undefined));
 
 // The outcome of an upload batch.
 struct CsvUploadResult {
@@ -374,7 +376,7 @@ struct CsvUploadResult {
 // its closing shows the home page's play button. `done`, when given, is
 // called once when the batch has ended (at once when there is nothing to
 // upload).
-void uploadCsvFileToDropBox(const CloudContext& ctx, const QString& csvFile, const QString& folder, bool showAlert,
+void uploadCsvFileToDropBox(const CloudDeps& deps, const QString& csvFile, const QString& folder, bool showAlert,
                             std::function<void(const CsvUploadResult&)> done = {});
 
 } // namespace utils

@@ -19,8 +19,8 @@ double volts(const QString& text) {
 
 } // namespace
 
-BatteryInfo::BatteryInfo(plat::Scheduler& scheduler, const AppStrings& strings, const ShowAlert& showAlert)
-    : scheduler_(scheduler), strings_(strings), showAlert_(showAlert) {}
+BatteryInfo::BatteryInfo(Deps deps)
+    : scheduler_(deps.scheduler), strings_(deps.strings), showAlert_(std::move(deps.showAlert)) {}
 
 bool BatteryInfo::timerRunning() const { return scope_.isActive(chargingTimer_); }
 

@@ -29,7 +29,12 @@ public:
     static constexpr int kSecondsPerPercentTo80 = 24;
     static constexpr int kSecondsPerStage = 4500;   // 80 to 90 %, and 90 to 100 %
 
-    BatteryInfo(plat::Scheduler& scheduler, const AppStrings& strings, const ShowAlert& showAlert);
+    struct Deps {
+        plat::Scheduler& scheduler;
+        const AppStrings& strings;
+        ShowAlert showAlert;   // the toolkit's modal alert (orvell_lib.h); empty: no popup
+    };
+    explicit BatteryInfo(Deps deps);
     BatteryInfo(const BatteryInfo&) = delete;
     BatteryInfo& operator=(const BatteryInfo&) = delete;
 
@@ -61,7 +66,7 @@ private:
 
     plat::Scheduler& scheduler_;
     const AppStrings& strings_;
-    const ShowAlert& showAlert_;
+    ShowAlert showAlert_;
 
     QString voltage_ = QStringLiteral("0");
     double percentage_ = 0;

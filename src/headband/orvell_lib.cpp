@@ -125,23 +125,18 @@ ShowAlert toolkitAlerts(tavrik::TavrikLib& toolkit, plat::Display& display) {
     };
 }
 
-OrvellLink OrvellLink::from(plat::Platform& platform) {
-    return OrvellLink{platform.scheduler(), platform.orvBluetooth(), platform.options().simulator,
-                      platform.device().facts().platform == QLatin1String("android")};
+Orvell::Orvell(Deps deps)
+    : deps_(std::move(deps)), app_(deps_.state), settings_(deps_.settings), strings_(deps_.strings),
+      batteryInfo_(std::make_unique<BatteryInfo>(
+          BatteryInfo::Deps{.scheduler = deps_.scheduler, .strings = strings_, .showAlert = deps_.showAlert})) {
+    hooks_.push_back(app_.sigQual.install([this] { return sigQual; }));
+    hooks_.push_back(app_.batteryPercentage.install([this] { return batteryPercentage; }));
+    hooks_.push_back(app_.isContactLost.install([this] { return isORVConnected && !isContactGood; }));
 }
-
-Orvell::Orvell(plat::Platform& platform, AppState& appState, SettingsData& settings, const AppStrings& strings,
-               OrvellHooks hooks)
-    : Orvell(OrvellLink::from(platform), appState, settings, strings, std::move(hooks)) {}
-
-Orvell::Orvell(OrvellLink link, AppState& appState, SettingsData& settings, const AppStrings& strings,
-               OrvellHooks hooks)
-    : link_(link), app_(appState), settings_(settings), strings_(strings), hooks_(std::move(hooks)),
-      batteryInfo_(std::make_unique<BatteryInfo>(link.scheduler, strings, hooks_.showAlert)) {}
 
 Orvell::~Orvell() {
     // The plugin outlives this object: no event may reach it afterwards.
-    if (listenerRegistered_) link_.plugin.setListener({});
+    if (listenerRegistered_) deps_.plugin.setListener({});
 }
 
 // --- the link ---
@@ -150,21 +145,21 @@ void Orvell::preInitOrvell() {
     if (listenerRegistered_) return;
     listenerRegistered_ = true;
     auto listener = [this](const plat::OrvellEvent& e) { orvellListener(e); };
-    if (link_.isAndroid) link_.plugin.init(listener);
-    else link_.plugin.setListener(listener);
+    if (deps_.isAndroid) deps_.plugin.init(listener);
+    else deps_.plugin.setListener(listener);
 }
 
 void Orvell::initOrvell(int mode) {
     preInitOrvell();
-    if (link_.isAndroid) {
-        link_.plugin.orvGetPermission();
+    if (deps_.isAndroid) {
+        deps_.plugin.orvGetPermission();
     } else {
-        link_.plugin.orvOpen(mode);
-        link_.plugin.orvLoadProfile(QStringLiteral("EEG"));
-        link_.plugin.orvGetLibraryVersion();
-        link_.plugin.orvGetMasterGain();
+        deps_.plugin.orvOpen(mode);
+        deps_.plugin.orvLoadProfile(QStringLiteral("EEG"));
+        deps_.plugin.orvGetLibraryVersion();
+        deps_.plugin.orvGetMasterGain();
     }
-    if (link_.isSimulator) startSimulatorFeed();
+    if (deps_.isSimulator) startSimulatorFeed();
 }
 
 void Orvell::orvellListener(const plat::OrvellEvent& event) {
@@ -187,8 +182,8 @@ void Orvell::orvellListener(const plat::OrvellEvent& event) {
         return onProfileLoaded();
     case C::STATES:
         if (onPage("DT") && settings_.getString(QStringLiteral("drovanaRunBy")) == QLatin1String("Zazovo") &&
-            hooks_.orvellStatesCallback)
-            hooks_.orvellStatesCallback(data.split(u','));
+            app_.orvellStatesCallback)
+            app_.orvellStatesCallback(data.split(u','));
         return;
     case C::BANDLEVELS:
         return onBandLevels(data.split(u','), data);
@@ -202,7 +197,7 @@ void Orvell::orvellListener(const plat::OrvellEvent& event) {
     case C::SIGNALQUALITY:
         if (!wholeNumber(data, &value)) return ignore();
         sigQual = value;
-        if (onPage("DT") && hooks_.startGameTimer) hooks_.startGameTimer();
+        if (onPage("DT") && app_.startGameTimer) app_.startGameTimer();
         setAbout(QStringLiteral("Signal"), data);
         return;
     case C::SENSOROFF:
@@ -263,7 +258,7 @@ void Orvell::onBluetoothUpdate(int state) {
     if (state == 1) {
         orvellOpen = true;
         setIcon(app_.headsetIcon, QStringLiteral("red"));
-        link_.plugin.orvConnect();
+        deps_.plugin.orvConnect();
         setIcon(app_.btIcon, QStringLiteral("blue"));
         updateButtonsState(false, QStringLiteral("Bluetooth ready"));
         if (bluetoothAlert_) bluetoothAlert_->remove();
@@ -290,9 +285,9 @@ void Orvell::onConnect(bool connected) {
         orvconnected = QStringLiteral("Yes");
         isORVConnected = true;
         setIcon(app_.headsetIcon, QStringLiteral("grey"));
-        link_.plugin.orvGetSignalGain();
-        link_.plugin.orvGetFirmwareVersion();
-        if (profileLoaded) link_.plugin.orvStartSampling(kSamplingProfileSize);
+        deps_.plugin.orvGetSignalGain();
+        deps_.plugin.orvGetFirmwareVersion();
+        if (profileLoaded) deps_.plugin.orvStartSampling(kSamplingProfileSize);
         return;
     }
     orvconnected = QStringLiteral("No");
@@ -306,7 +301,7 @@ void Orvell::onConnect(bool connected) {
 
 void Orvell::onProfileLoaded() {
     profileLoaded = true;
-    if (isORVConnected) link_.plugin.orvStartSampling(kSamplingProfileSize);
+    if (isORVConnected) deps_.plugin.orvStartSampling(kSamplingProfileSize);
 }
 
 void Orvell::onBandLevels(const QStringList& fields, const QString& data) {
@@ -320,11 +315,11 @@ void Orvell::onBandLevels(const QStringList& fields, const QString& data) {
         signalBad = std::none_of(levels.begin(), levels.end(), [](double l) { return l < 100; });
     stats_.addBandLevels(levels);
     if (app_.updateChart) app_.updateChart(frequencybandLevels, data);
-    if (hooks_.playAudio) {
+    if (deps_.playAudio) {
         const Pattern& tone = app_.currentPattern;
         const int band = tone.feedbackFrequency;
         if (tone.playTone && band >= 1 && band <= kBandCount && app_.bandEnabled && app_.bandEnabled(band))
-            hooks_.playAudio(levels[size_t(band - 1)]);
+            deps_.playAudio(levels[size_t(band - 1)]);
     }
 }
 
@@ -360,9 +355,9 @@ void Orvell::onMeanFrequency(const QStringList& fields) {
             meterEventCount_ = 0;
             app_.updateMeanFreqMeter_chart(sessionAverage, movingAverage);
         }
-        if (hooks_.playAudio) {
+        if (deps_.playAudio) {
             const Pattern& tone = app_.currentPattern;
-            if (tone.playTone && tone.feedbackFrequency == 10) hooks_.playAudio(movingAverage);
+            if (tone.playTone && tone.feedbackFrequency == 10) deps_.playAudio(movingAverage);
         }
     } else {
         app_.meanFrequency = 0;
@@ -388,9 +383,9 @@ void Orvell::onSensorOff(const QString& data) {
         // Whatever took the alert down meanwhile, what lost contact paused resumes now.
         if (pagesPaused_) {
             pagesPaused_ = false;
-            if (hooks_.resumeAllAudio) hooks_.resumeAllAudio();
+            if (deps_.resumeAllAudio) deps_.resumeAllAudio();
             if (app_.breathResumeSession) app_.breathResumeSession();
-            if (onPage("DT") && hooks_.resumeGame) hooks_.resumeGame();
+            if (onPage("DT") && app_.resumeGame) app_.resumeGame();
         }
         if (hasReceivedBatteryState && !isSampling && app_.StartStop_btn.isEnabled &&
             !app_.StartStop_btn.isEnabled())
@@ -401,7 +396,7 @@ void Orvell::onSensorOff(const QString& data) {
     if (!powerDownPending()) {
         switchOffTimerID_ = scope_.performWithDelay(kPowerDownMs, [this] {
             // The handle stays set after firing: no new power-down until contact returns or the link drops.
-            link_.plugin.orvPowerDown();
+            deps_.plugin.orvPowerDown();
         });
     }
     setIcon(app_.headsetIcon, QStringLiteral("paused"), true);
@@ -409,9 +404,9 @@ void Orvell::onSensorOff(const QString& data) {
     if (app_.setStartButton) app_.setStartButton();
     if (isSampling && fittingAlertAllowed_) {
         pagesPaused_ = true;
-        if (hooks_.pauseAllAudio) hooks_.pauseAllAudio();
+        if (deps_.pauseAllAudio) deps_.pauseAllAudio();
         if (app_.breathPauseSession) app_.breathPauseSession();
-        if (onPage("DT") && hooks_.pauseGame) hooks_.pauseGame();
+        if (onPage("DT") && app_.pauseGame) app_.pauseGame();
         fittingAlertAllowed_ = false;
         showFittingAlert();
     }
@@ -515,7 +510,7 @@ void Orvell::onBattery(const QStringList& fields) {
     batteryLevel = fields[1].trimmed();
     batteryPercentage = percent;
 
-    if (!link_.isSimulator) {
+    if (!deps_.isSimulator) {
         // Before the first report the last values are only the initial ones.
         BatteryReport report{batteryLevel, batteryPercentage, std::nullopt, std::nullopt, std::nullopt};
         if (hadBatteryReport_) {
@@ -562,7 +557,7 @@ void Orvell::onBattery(const QStringList& fields) {
 void Orvell::lowBatteryStop() {
     app_.fullNote = QStringLiteral("Session Terminated Due To Low Orvell Battery");
     if (app_.isAssessment || app_.isCognitiveMode) {
-        if (hooks_.terminateAssessment) hooks_.terminateAssessment();
+        if (app_.terminateAssessment) app_.terminateAssessment();
         if (app_.stopAssessment) app_.stopAssessment();
         if (app_.changeScreen) app_.changeScreen(QStringLiteral("HS"));
     } else {
@@ -585,44 +580,44 @@ void Orvell::lowBatteryStop() {
 
 void Orvell::onPermission(const QString& data) {
     if (data == QLatin1String("0")) {
-        if (link_.isAndroid && hooks_.showNativeAlert) {
-            hooks_.showNativeAlert(QStringLiteral("Orvell"),
+        if (deps_.isAndroid && deps_.showNativeAlert) {
+            deps_.showNativeAlert(QStringLiteral("Orvell"),
                                    QStringLiteral("You Must Allow Locations and Nearby Devices access\nIt is a "
                                                   "requirment of Bluetooth\nSolvane will not function without it!"),
                                    {QStringLiteral("Retry"), QStringLiteral("Quit")}, [this](int button) {
-                                       if (button == 1) link_.plugin.orvGetPermission();
+                                       if (button == 1) deps_.plugin.orvGetPermission();
                                        else if (button == 2 && app_.exitApp) app_.exitApp();
                                    });
         }
         return;
     }
-    openLink(link_.isAndroid);
+    openLink(deps_.isAndroid);
 }
 
 void Orvell::openLink(bool internalBoost) {
-    link_.plugin.orvOpen(0);
-    link_.plugin.orvLoadProfile(QStringLiteral("EEG"));
-    link_.plugin.orvGetMasterGain();
-    link_.plugin.orvGetLibraryVersion();
-    if (internalBoost) link_.plugin.orvSetInternalBoost(true);
+    deps_.plugin.orvOpen(0);
+    deps_.plugin.orvLoadProfile(QStringLiteral("EEG"));
+    deps_.plugin.orvGetMasterGain();
+    deps_.plugin.orvGetLibraryVersion();
+    if (internalBoost) deps_.plugin.orvSetInternalBoost(true);
 }
 
 void Orvell::onLocationService(double value) {
-    if (value != 0 || !hooks_.showNativeAlert) return;
-    hooks_.showNativeAlert(QStringLiteral("Orvell"),
+    if (value != 0 || !deps_.showNativeAlert) return;
+    deps_.showNativeAlert(QStringLiteral("Orvell"),
                            QStringLiteral("You Must Enable Locations Service\nIt is a requirment of "
                                           "Bluetooth\nSolvane will not function without it!"),
                            {QStringLiteral("Cancel"), QStringLiteral("Settings")}, [this](int button) {
-                               if (button == 2 && hooks_.openAppSettings) hooks_.openAppSettings();
+                               if (button == 2 && deps_.openAppSettings) deps_.openAppSettings();
                            });
 }
 
 void Orvell::onPairingMode(const QString& data) {
     if (data == QLatin1String("1")) {
         setIcon(app_.batteryIcon, QStringLiteral("pairing"), true);
-        if (hooks_.showPairingOverlay) hooks_.showPairingOverlay();
-    } else if (app_.selectDeviceToPair && hooks_.hidePairingOverlay) {
-        hooks_.hidePairingOverlay();
+        if (deps_.showPairingOverlay) deps_.showPairingOverlay();
+    } else if (app_.selectDeviceToPair && deps_.hidePairingOverlay) {
+        deps_.hidePairingOverlay();
     }
 }
 
@@ -632,30 +627,30 @@ void Orvell::startSession() {
     stats_.startSession();
     sessionTime = 0;
     signalBad = true;
-    link_.plugin.orvSetSaveRawDataFile(settings_.getBool(QStringLiteral("saveRawData")));
-    link_.plugin.orvStartSession();
+    deps_.plugin.orvSetSaveRawDataFile(settings_.getBool(QStringLiteral("saveRawData")));
+    deps_.plugin.orvStartSession();
 }
 
-void Orvell::stopSession() { link_.plugin.orvStopSession(); }
+void Orvell::stopSession() { deps_.plugin.orvStopSession(); }
 
 QString Orvell::getfrequencybandAverages() {
-    const bool gate = OrvellStats::coherenceGate(hooks_.sessionHasStarted && hooks_.sessionHasStarted(),
+    const bool gate = OrvellStats::coherenceGate(app_.sessionHasStarted && app_.sessionHasStarted(),
                                                  settings_.getBool(QStringLiteral("onlineSession"), true));
     const BandAveragesRead read = stats_.getfrequencybandAverages(gate);
-    if (read.beep && hooks_.playCohoBeepSound) hooks_.playCohoBeepSound(*read.beep);
+    if (read.beep && deps_.playCohoBeepSound) deps_.playCohoBeepSound(*read.beep);
     return read.text;
 }
 
 void Orvell::processCrossOvers(std::span<const double, kBandCount> means) {
-    const bool gate = OrvellStats::coherenceGate(hooks_.sessionHasStarted && hooks_.sessionHasStarted(),
+    const bool gate = OrvellStats::coherenceGate(app_.sessionHasStarted && app_.sessionHasStarted(),
                                                  settings_.getBool(QStringLiteral("onlineSession"), true));
     const std::optional<int> beep = stats_.processCrossOvers(means, gate);
-    if (beep && hooks_.playCohoBeepSound) hooks_.playCohoBeepSound(*beep);
+    if (beep && deps_.playCohoBeepSound) deps_.playCohoBeepSound(*beep);
 }
 
-void Orvell::setSkillLevel(int level) { link_.plugin.orvSetMasterGain(level); }
-void Orvell::getBaseline() { link_.plugin.orvGetMasterGain(); }
-void Orvell::getBFV() { link_.plugin.orvGetBFV(); }
+void Orvell::setSkillLevel(int level) { deps_.plugin.orvSetMasterGain(level); }
+void Orvell::getBaseline() { deps_.plugin.orvGetMasterGain(); }
+void Orvell::getBFV() { deps_.plugin.orvGetBFV(); }
 
 // --- helpers ---
 
@@ -684,8 +679,8 @@ void Orvell::setIcon(plat::Sprite* icon, const QString& sequence, bool animate) 
 }
 
 std::shared_ptr<AlertView> Orvell::alert(AlertRequest request) {
-    if (!hooks_.showAlert) return nullptr;
-    return hooks_.showAlert(request);
+    if (!deps_.showAlert) return nullptr;
+    return deps_.showAlert(request);
 }
 
 bool Orvell::onPage(const char* code) const { return app_.curScreen == QLatin1String(code); }

@@ -8,11 +8,12 @@
 //
 // Only orvellListener writes the signal fields; other modules read them and
 // call the session functions and the once-a-second averagers. The modules it
-// reaches above itself (status icons, start/stop button, chart page, pages)
-// come through AppState fields that may be absent; the modules not built into
-// the app yet (alerts, tone and music, pairing overlay, aquarium game, legacy
-// server) come through OrvellHooks, each of which may be empty.
+// reaches above itself (status icons, start/stop button, chart page, pages,
+// the aquarium game, the legacy server, the assessments) come through AppState
+// fields and callbacks that may be empty; the services below it (alerts, tone
+// and music, pairing overlay) are entries of its Deps.
 #include "headband/orvell_stats.h"
+#include "platform/hook.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/scheduler.h"
 #include "platform/scope.h"
@@ -34,7 +35,6 @@ class SettingsData;
 
 namespace plat {
 class Display;
-class Platform;
 class Sprite;
 }
 namespace tavrik {
@@ -78,45 +78,6 @@ using ShowAlert = std::function<std::shared_ptr<AlertView>(const AlertRequest&)>
 // The headband link's alerts as the toolkit's modal alert.
 ShowAlert toolkitAlerts(tavrik::TavrikLib& toolkit, plat::Display& display);
 
-// Modules the headband link calls that are not part of the app yet.
-struct OrvellHooks {
-    ShowAlert showAlert;                                       // tavrikLib
-    // A native system alert: title, message, button labels; the callback gets the button's 1-based index.
-    std::function<void(const QString& title, const QString& message, const QStringList& buttons,
-                       std::function<void(int button)> done)>
-        showNativeAlert;
-    std::function<void()> openAppSettings;                     // the app's page of the device settings
-
-    // audio_lib and the audio engine
-    std::function<void(double value)> playAudio;
-    std::function<void(int percent)> playCohoBeepSound;
-    std::function<void()> pauseAllAudio;
-    std::function<void()> resumeAllAudio;
-
-    // selectOrvell_popup
-    std::function<void()> showPairingOverlay;
-    std::function<void()> hidePairingOverlay;
-
-    // the aquarium game (page "DT")
-    std::function<void(const QStringList& states)> orvellStatesCallback;
-    std::function<void()> startGameTimer;
-    std::function<void()> pauseGame;
-    std::function<void()> resumeGame;
-
-    // the legacy server and the assessments
-    std::function<bool()> sessionHasStarted;                   // its live session has started
-    std::function<void()> terminateAssessment;
-};
-
-// The parts of the platform the headband link uses.
-struct OrvellLink {
-    plat::Scheduler& scheduler;
-    plat::OrvBluetooth& plugin;
-    bool isSimulator = false;      // the desktop simulator: inert plugin, synthetic feed
-    bool isAndroid = false;
-    static OrvellLink from(plat::Platform& platform);
-};
-
 class Orvell {
 public:
     static constexpr int kPowerDownMs = 180000;   // without contact, then the headband switches off
@@ -126,15 +87,37 @@ public:
     static constexpr int kSettleSeconds = 121;    // before this, all-high levels count as bad signal
     static constexpr int kSamplingProfileSize = 22;
 
-    Orvell(plat::Platform& platform, AppState& appState, SettingsData& settings, const AppStrings& strings,
-           OrvellHooks hooks = {});
-    Orvell(OrvellLink link, AppState& appState, SettingsData& settings, const AppStrings& strings,
-           OrvellHooks hooks = {});
+    struct Deps {
+        plat::Scheduler& scheduler;
+        plat::OrvBluetooth& plugin;
+        AppState& state;
+        SettingsData& settings;
+        const AppStrings& strings;
+        bool isSimulator = false;      // the desktop simulator: inert plugin, synthetic feed
+        bool isAndroid = false;
+
+        // Services of the modules below it, made after it or replaced in
+        // tests; each may be empty.
+        ShowAlert showAlert;           // the toolkit's modal alert (toolkitAlerts)
+        // A native system alert: title, message, button labels; the callback gets the button's 1-based index.
+        std::function<void(const QString& title, const QString& message, const QStringList& buttons,
+                           std::function<void(int button)> done)>
+            showNativeAlert;
+        std::function<void()> openAppSettings;         // the device settings' page of the app
+        // The feedback sounds (audio_lib).
+        std::function<void(double value)> playAudio;
+        std::function<void(int percent)> playCohoBeepSound;
+        std::function<void()> pauseAllAudio;
+        std::function<void()> resumeAllAudio;
+        // The pairing overlay (selectOrvell_popup).
+        std::function<void()> showPairingOverlay;
+        std::function<void()> hidePairingOverlay;
+    };
+    // Installs AppState::sigQual, batteryPercentage and isContactLost.
+    explicit Orvell(Deps deps);
     ~Orvell();
     Orvell(const Orvell&) = delete;
     Orvell& operator=(const Orvell&) = delete;
-
-    OrvellHooks& hooks() { return hooks_; }
 
     // --- the link ---
     void preInitOrvell();
@@ -241,11 +224,10 @@ private:
     bool onPage(const char* code) const;
     void ignore() { ++ignoredEvents_; }
 
-    OrvellLink link_;
+    Deps deps_;
     AppState& app_;
     SettingsData& settings_;
     const AppStrings& strings_;
-    OrvellHooks hooks_;
     OrvellStats stats_;
     std::unique_ptr<BatteryInfo> batteryInfo_;
 
@@ -264,7 +246,8 @@ private:
     bool feedStarted_ = false;
     std::mt19937 feedRandom_{20240};
 
-    plat::Scope scope_{link_.scheduler};   // the power-down and the simulator's feed
+    std::vector<plat::HookHandle> hooks_;   // what it installs in AppState
+    plat::Scope scope_{deps_.scheduler};   // the power-down and the simulator's feed
 };
 
 } // namespace headband

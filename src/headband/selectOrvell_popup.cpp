@@ -32,16 +32,9 @@ bool inside(const plat::DisplayObject& obj, double x, double y) {
 
 }   // namespace
 
-// --------------------------------------------------------------- deps
-
-PairingDeps PairingDeps::from(plat::Platform& platform, AppState& appState, const AppStrings& strings) {
-    return PairingDeps{platform.display(), platform.scheduler(), platform.scenes(), platform.storage(),
-                       platform.orvBluetooth(), appState, strings, {}, {}, {}, &platform.keyboard()};
-}
-
 // --------------------------------------------------------------- module
 
-SelectOrvellPopup::SelectOrvellPopup(PairingDeps deps) : deps_(std::move(deps)) {
+SelectOrvellPopup::SelectOrvellPopup(Deps deps) : deps_(std::move(deps)) {
     if (!deps_.keyboard) {
         ownKeyboard_ = std::make_unique<plat::Keyboard>(deps_.display);
         deps_.keyboard = ownKeyboard_.get();
@@ -148,7 +141,7 @@ void PairingScene::create(plat::Group& view, const QVariantMap&) {
     names_ = SelectOrvellPopup::loadNames(m.deps_.storage);
     m.open_ = this;
     hidden_ = false;
-    m.deps_.appState.selectDeviceToPair = true;
+    m.deps_.state.selectDeviceToPair = true;
     if (m.deps_.setVisibleGlobalGrp) m.deps_.setVisibleGlobalGrp(false);
 
     buildPage(view);
@@ -156,7 +149,7 @@ void PairingScene::create(plat::Group& view, const QVariantMap&) {
 
     // The list itself comes with the first device-list event after opening.
     QPointer<plat::Group> guard(&view);
-    m.deviceListHook_ = m.deps_.appState.updateDeviceList.install([this, guard](const QString& csv) {
+    m.deviceListHook_ = m.deps_.state.updateDeviceList.install([this, guard](const QString& csv) {
         if (guard && module_) updateDeviceList(csv);
     });
 }
@@ -234,7 +227,7 @@ void PairingScene::showSwitchOnHint(bool visible) {
 }
 
 void PairingScene::updateDeviceList(const QString& csv) {
-    if (!module_ || hidden_ || !module_->deps_.appState.selectDeviceToPair) return;
+    if (!module_ || hidden_ || !module_->deps_.state.selectDeviceToPair) return;
     const QString text = module_->deps_.deviceListCsv ? module_->deps_.deviceListCsv() : csv;
     serials_ = text.isEmpty() ? QStringList() : text.split(u',');
     if (list_) list_->removeSelf();
@@ -308,7 +301,7 @@ void PairingScene::buildRows() {
 }
 
 void PairingScene::startPairingAnimation() {
-    if (plat::Sprite* icon = module_->deps_.appState.batteryIcon) {
+    if (plat::Sprite* icon = module_->deps_.state.batteryIcon) {
         icon->setSequence(QStringLiteral("pairing"));
         icon->play();
     }
@@ -328,7 +321,7 @@ void PairingScene::onClose() {
     closeEnabled_ = false;
     closing_ = true;
     if (closeBtn_) closeBtn_->setAlpha(0.4);
-    if (plat::Sprite* icon = module_->deps_.appState.batteryIcon) icon->setSequence(QStringLiteral("unknown"));
+    if (plat::Sprite* icon = module_->deps_.state.batteryIcon) icon->setSequence(QStringLiteral("unknown"));
     module_->deps_.plugin.orvStopDiscovery();
     closeSoon();
 }
@@ -481,10 +474,10 @@ void PairingScene::finishHide() {
     SelectOrvellPopup& m = *module_;
     if (m.open_ != this) return;   // a newer build of the overlay owns the shared fields
     m.open_ = nullptr;
-    if (m.deps_.setVisibleGlobalGrp && m.deps_.appState.curScreen != QLatin1String("BS"))
+    if (m.deps_.setVisibleGlobalGrp && m.deps_.state.curScreen != QLatin1String("BS"))
         m.deps_.setVisibleGlobalGrp(true);
     m.deviceListHook_.reset();
-    m.deps_.appState.selectDeviceToPair = false;
+    m.deps_.state.selectDeviceToPair = false;
 }
 
 } // namespace headband

@@ -35,34 +35,12 @@ class AppStrings;
 
 namespace plat {
 class OrvBluetooth;
-class Platform;
 class Keyboard;
 class Storage;
 class TextField;
 }
 
 namespace headband {
-
-struct PairingDeps {
-    plat::Display& display;
-    plat::Scheduler& scheduler;
-    plat::SceneManager& scenes;
-    plat::Storage& storage;
-    plat::OrvBluetooth& plugin;
-    AppState& appState;
-    const AppStrings& strings;
-    // The headband object's deviceListCsv; empty: the refresh uses the text it is handed.
-    std::function<QString()> deviceListCsv;
-    // The toolkit's setVisibleGlobalGrp (the main screen's bottom bar); may be empty.
-    std::function<void(bool visible)> setVisibleGlobalGrp;
-    // Shows or hides the top bar's simulated-headband mark; may be empty.
-    std::function<void(bool visible)> setSimulatorMarkVisible;
-    // The display's keyboard the name field takes the focus from (the
-    // platform's); null: the overlay keeps a keyboard of its own.
-    plat::Keyboard* keyboard = nullptr;
-
-    static PairingDeps from(plat::Platform& platform, AppState& appState, const AppStrings& strings);
-};
 
 class PairingScene;
 
@@ -73,7 +51,25 @@ public:
     static constexpr int kCloseDelayMs = 100;    // every close waits this long after the touch
     static constexpr int kMaxNameLength = 24;    // characters the name editor takes
 
-    explicit SelectOrvellPopup(PairingDeps deps);
+    struct Deps {
+        plat::Display& display;
+        plat::Scheduler& scheduler;
+        plat::SceneManager& scenes;
+        plat::Storage& storage;
+        plat::OrvBluetooth& plugin;
+        AppState& state;
+        const AppStrings& strings;
+        // The display's keyboard the name field takes the focus from (the
+        // platform's); null: the overlay keeps a keyboard of its own.
+        plat::Keyboard* keyboard = nullptr;
+        // The headband object's deviceListCsv; empty: the refresh uses the text it is handed.
+        std::function<QString()> deviceListCsv;
+        // The toolkit's setVisibleGlobalGrp (the main screen's bottom bar); may be empty.
+        std::function<void(bool visible)> setVisibleGlobalGrp;
+        // Shows or hides the top bar's simulated-headband mark; may be empty.
+        std::function<void(bool visible)> setSimulatorMarkVisible;
+    };
+    explicit SelectOrvellPopup(Deps deps);
     ~SelectOrvellPopup();
     SelectOrvellPopup(const SelectOrvellPopup&) = delete;
     SelectOrvellPopup& operator=(const SelectOrvellPopup&) = delete;
@@ -91,11 +87,11 @@ public:
     // The friendly name of a serial, or the serial when it has none (or only blanks).
     static QString labelFor(const QJsonObject& names, const QString& serial);
 
-    const PairingDeps& deps() const { return deps_; }
+    const Deps& deps() const { return deps_; }
 
 private:
     friend class PairingScene;
-    PairingDeps deps_;
+    Deps deps_;
     std::unique_ptr<plat::Keyboard> ownKeyboard_;
     PairingScene* open_ = nullptr;   // the scene between create and hide
     plat::HookHandle deviceListHook_;   // the open scene's AppState::updateDeviceList

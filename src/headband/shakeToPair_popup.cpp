@@ -1,5 +1,6 @@
 #include "headband/shakeToPair_popup.h"
 
+#include "core/AppState.h"
 #include "platform/scenes.h"
 
 namespace headband {
@@ -20,7 +21,7 @@ public:
         plat::Display& d = m.deps_.display;
         m.open_ = this;
         if (m.deps_.setVisibleGlobalGrp) m.deps_.setVisibleGlobalGrp(false);
-        m.shown_ = true;
+        m.deps_.state.shakeToPairPopup = true;
 
         const double w = d.contentWidth(), h = d.contentHeight();
         auto* veil = d.newRect(&view, w / 2, h / 2, w, h);
@@ -65,7 +66,7 @@ private:
         m.open_ = nullptr;
         // Shown again whatever the page, the study page too.
         if (m.deps_.setVisibleGlobalGrp) m.deps_.setVisibleGlobalGrp(true);
-        m.shown_ = false;
+        m.deps_.state.shakeToPairPopup = false;
     }
     ShakeToPairPopup* module_;
 };

@@ -9,8 +9,9 @@
 #include <functional>
 #include <vector>
 
+struct AppState;
+
 namespace plat {
-class Platform;
 class SceneManager;
 }
 
@@ -25,6 +26,7 @@ public:
     struct Deps {
         plat::Display& display;
         plat::SceneManager& scenes;
+        AppState& state;   // shakeToPairPopup: true while the hint exists
         // The toolkit's setVisibleGlobalGrp (the main screen's bottom bar); may be empty.
         std::function<void(bool visible)> setVisibleGlobalGrp;
     };
@@ -35,15 +37,12 @@ public:
     ShakeToPairPopup& operator=(const ShakeToPairPopup&) = delete;
 
     void show();
-    // The flag the overlay keeps: true while it exists (no other module reads it).
-    bool shakeToPairPopup() const { return shown_; }
     // Where the closing spot sits, in content units.
     QRectF closeSpot() const;
 
 private:
     class Scene;
     Deps deps_;
-    bool shown_ = false;
     Scene* open_ = nullptr;
     std::vector<Scene*> scenes_;   // every scene object alive
 };

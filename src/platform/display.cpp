@@ -197,6 +197,7 @@ void DisplayObject::removeSelf() {
     if (parent_) parent_->detach(this);
     if (item_->scene()) item_->scene()->removeItem(item_);
     display_.scheduleDelete(this);
+    Q_EMIT removed();
 }
 
 QRectF DisplayObject::drawnRect() const { return localRect().translated(drawOffset()); }

@@ -154,6 +154,11 @@ public:
     // moved so that the anchor point sits at the origin.
     QRectF drawnRect() const;
 
+Q_SIGNALS:
+    // removeSelf took the object out of the tree; it is deleted once the
+    // current callback is over (QObject::destroyed follows then).
+    void removed();
+
 protected:
     DisplayObject(Display& display, QGraphicsItem* item);
     void applyTransform();

@@ -180,7 +180,7 @@ TEST_F(AppWiringTest, TheOverlaysHideTheBottomBarThroughTheToolkit) {
     App& a = startApp();
     plat::Display& d = a.platform().display();
     auto* bar = d.newGroup(nullptr);
-    a.toolkit()->setBottomBarGroup(bar);
+    a.state().bottomBarGrp = bar;
     a.state().isAssessment = false;
 
     a.pairing()->show();
@@ -225,7 +225,7 @@ TEST_F(AppWiringTest, EscapingErrorsReachTheAppsErrorLogOnce) {
 
 TEST_F(AppWiringTest, TheCloudOperationsShowTheBusyOverlayAndTheToolkitsAlert) {
     App& a = startApp();
-    const utils::CloudContext ctx = a.cloudContext();
+    const utils::CloudDeps ctx = a.cloudDeps();
     ctx.ui.showBusy();
     EXPECT_TRUE(a.busy()->isUp());
     ctx.ui.hideBusy();

@@ -8,6 +8,7 @@
 #include "core/appStrings_lib.h"
 #include "core/audio_lib.h"
 #include "core/settingsData.h"
+#include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
@@ -34,7 +35,7 @@ struct OwnerScopeTest : ::testing::Test {
     plat::Platform platform{offscreenPlatform(tmp)};
     plat::Scheduler& sched = platform.scheduler();
     AppState state;
-    SettingsData settings{platform.storage(), platform.secrets()};
+    SettingsData settings{{.storage = platform.storage(), .secrets = platform.secrets()}};
     AppStrings strings{QString()};
     RecordingPlugin plugin;
     QStringList ran;   // what the modules' callbacks did
@@ -56,7 +57,7 @@ struct OwnerScopeTest : ::testing::Test {
 const OwnerScopeTest::Case kCases[] = {
     {"busy overlay",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto busy = std::make_shared<ActivityIndicator>(t.platform);
+         auto busy = std::make_shared<ActivityIndicator>(ActivityIndicator::Deps{.platform = t.platform});
          busy->start({.showCount = true, .startCount = 5, .withTimer = true, .timeOut = 3000});
          return [busy, &t]() mutable {
              busy.reset();
@@ -67,9 +68,15 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"pairing overlay closing",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         headband::PairingDeps deps{t.platform.display(), t.sched,   t.platform.scenes(), t.platform.storage(),
-                                    t.plugin,             t.state,   t.strings,           {}, {}, {}, &t.platform.keyboard()};
-         auto popup = std::make_shared<headband::SelectOrvellPopup>(deps);
+         auto popup = std::make_shared<headband::SelectOrvellPopup>(
+             headband::SelectOrvellPopup::Deps{.display = t.platform.display(),
+                                               .scheduler = t.sched,
+                                               .scenes = t.platform.scenes(),
+                                               .storage = t.platform.storage(),
+                                               .plugin = t.plugin,
+                                               .state = t.state,
+                                               .strings = t.strings,
+                                               .keyboard = &t.platform.keyboard()});
          popup->show();
          EXPECT_TRUE(popup->isOpen());
          // The close button: the overlay hides 100 ms after the touch.
@@ -93,7 +100,8 @@ const OwnerScopeTest::Case kCases[] = {
          plat::Audio& audio = t.platform.audio();
          const int loop = audio.play(audio.loadSound(AudioLib::kCueToneFile), {.channel = 6, .loops = -1});
          EXPECT_EQ(loop, 6);
-         auto lib = std::make_shared<AudioLib>(audio, t.sched, t.state, t.settings);
+         auto lib = std::make_shared<AudioLib>(
+             AudioLib::Deps{.audio = audio, .scheduler = t.sched, .state = t.state, .settings = t.settings});
          lib->playNoteByName("A4", 500);
          return [lib]() mutable { lib.reset(); };
      },
@@ -105,8 +113,8 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"headband object awaiting the power-down",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto orv = std::make_shared<headband::Orvell>(headband::OrvellLink{t.sched, t.plugin}, t.state, t.settings,
-                                                       t.strings);
+         auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
+             .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
          orv->initOrvell(0);
          t.plugin.send(C::BLUETOOTHUPDATE, "1");
          t.plugin.send(C::LOADEDPROFILE, "EEG");
@@ -150,8 +158,9 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"file-store client refusing without a token",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto api = std::make_shared<cloud::dropboxapi>(t.platform.http(), t.sched, t.platform.dispatcher(),
-                                                        t.platform.storage(), cloud::ServiceConfig{});
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
          api->get_metadata("/x", [&t](const cloud::FileStoreEvent&) { t.ran << "reply"; });
          return [api]() mutable { api.reset(); };
      },
@@ -159,13 +168,18 @@ const OwnerScopeTest::Case kCases[] = {
 
     {"cloud upload in its owner's scope",
      [](OwnerScopeTest& t) -> std::function<void()> {
-         auto api = std::make_shared<cloud::dropboxapi>(t.platform.http(), t.sched, t.platform.dispatcher(),
-                                                        t.platform.storage(), cloud::ServiceConfig{});
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
          auto scope = std::make_shared<plat::Scope>(t.sched);
-         utils::CloudContext ctx{*api, t.platform.storage(), t.sched, *scope, t.state};
-         ctx.ui.hideBusy = [&t] { t.ran << "hideBusy"; };
+         utils::CloudDeps deps{.fileStore = *api,
+                               .storage = t.platform.storage(),
+                               .scheduler = t.sched,
+                               .timers = *scope,
+                               .state = t.state};
+         deps.ui.hideBusy = [&t] { t.ran << "hideBusy"; };
          // Nothing to upload: the result comes on the next turn, the alert window closes after 10 s.
-         utils::uploadCsvFileToDropBox(ctx, "none.csv", "user", true,
+         utils::uploadCsvFileToDropBox(deps, "none.csv", "user", true,
                                        [&t](const utils::CsvUploadResult&) { t.ran << "done"; });
          return [api, scope]() mutable {
              scope.reset();
@@ -173,6 +187,62 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+
+    {"toolkit with an alert closing by itself, a toast, a tooltip closing and a button held",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         plat::Display& d = t.platform.display();
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto tapAt = [&d](const plat::DisplayObject* o) {
+             const QPointF c = o->contentBounds().center();
+             d.touchBegan(c.x(), c.y());
+             d.touchEnded(c.x(), c.y());
+         };
+         // A tooltip whose button was released: it closes and calls back 100 ms later.
+         plat::Group* holder = d.newGroup();
+         holder->id = "toolkitHolder";
+         tavrik::ToolTipOptions tip;
+         tip.parent = holder;
+         tip.x = 200;
+         tip.y = 100;
+         tip.buttonLabel = "Ok";
+         tip.onButton = [&t](const tavrik::ButtonRelease&) { t.ran << "tooltip closed"; };
+         tk->showToolTipAlert(tip);
+         plat::DisplayObject* tipButton = d.findById("toolTipButton");
+         EXPECT_NE(tipButton, nullptr);
+         if (tipButton) tapAt(tipButton);
+         // A button held down: it counts the seconds held and reports two.
+         plat::Group* top = d.newGroup(holder);
+         plat::Rect* held = d.newRect(top, 100, 400, 80, 40);
+         tk->widgetTouchListener(held, [&t](plat::DisplayObject&) { t.ran << "pressed"; }, false, 2,
+                                 [&t] { t.ran << "held"; });
+         d.touchBegan(100, 400);
+         // An alert closing by itself after 5 s and a toast fading out after 3 s.
+         tavrik::AlertOptions alert;
+         alert.button1 = "Ok";
+         alert.autoCloseSeconds = 5;
+         alert.onComplete = [&t](const tavrik::ButtonRelease&) { t.ran << "alert closed"; };
+         tk->showAlert(alert);
+         tk->toast("Saved");
+         return [tk, &d]() mutable {
+             tk.reset();
+             d.flushDeletes();   // the toolkit's measuring texts
+         };
+     },
+     [](OwnerScopeTest& t) {
+         plat::Display& d = t.platform.display();
+         EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString();
+         // What the toolkit's timers and transitions would have removed is still there.
+         for (const char* id : {"toolTip", "alert", "toast"}) {
+             plat::DisplayObject* o = d.stage().findById(id);   // the toast is still faded out
+             EXPECT_TRUE(o && !o->isRemoved()) << id;
+         }
+         // The screen is cleared for the next case: the touch listeners were the toolkit's.
+         d.setFocus(nullptr, 0);
+         for (const char* id : {"toolkitHolder", "alert", "toast"})
+             if (plat::DisplayObject* o = d.stage().findById(id)) o->removeSelf();
+         d.flushDeletes();
+     }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {

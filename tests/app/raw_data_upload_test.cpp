@@ -40,7 +40,7 @@ struct RawDataUploadTest : AppFixture {
     }
     std::vector<utils::CsvUploadResult> upload(App& a) {
         std::vector<utils::CsvUploadResult> results;
-        utils::uploadCsvFileToDropBox(a.cloudContext(), kCsv, QStringLiteral("jane@example.com"), false,
+        utils::uploadCsvFileToDropBox(a.cloudDeps(), kCsv, QStringLiteral("jane@example.com"), false,
                                       [&](const utils::CsvUploadResult& r) { results.push_back(r); });
         EXPECT_TRUE(peers::pumpUntil(a.platform().scheduler(), [&] { return !results.empty(); }));
         return results;

@@ -44,7 +44,11 @@ protected:
         return cloud::ServiceConfig(o);
     }
     std::unique_ptr<cloud::dropboxapi> makeClient(const QString& token) {
-        return std::make_unique<cloud::dropboxapi>(*http, scheduler, dispatcher, storage, configWith(token));
+        return std::make_unique<cloud::dropboxapi>(cloud::dropboxapi::Deps{.http = *http,
+                                                                           .scheduler = scheduler,
+                                                                           .dispatcher = dispatcher,
+                                                                           .storage = storage,
+                                                                           .config = configWith(token)});
     }
 
     cloud::dropboxapi::Callback collect() {

@@ -28,8 +28,14 @@ protected:
         state.setPlayButtonVisible.install([this](bool visible) { playButtonCalls.push_back(visible); }).release();
     }
 
-    utils::CloudContext ctx() {
-        utils::CloudContext c{*api, storage, scheduler, timers, state, &strings, &trace};
+    utils::CloudDeps ctx() {
+        utils::CloudDeps c{.fileStore = *api,
+                           .storage = storage,
+                           .scheduler = scheduler,
+                           .timers = timers,
+                           .state = state,
+                           .strings = &strings,
+                           .functionTrace = &trace};
         c.ui.showBusy = [this] { ++busyShown; };
         c.ui.hideBusy = [this] { ++busyHidden; };
         c.ui.showAlert = [this](const utils::CloudAlert& a, std::function<void()> onClose) {
@@ -50,7 +56,7 @@ protected:
     bool settle() { return waitUntil([&] { return api->pendingCount() == 0; }); }
 
     plat::FileSecretStore secrets{QDir(dir.path()).filePath(QStringLiteral("secrets/secrets.json"))};
-    SettingsData settings{storage, secrets};
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     AppStrings strings{QStringLiteral("portal.invalid")};
     AppState state;
     QJsonArray trace;
@@ -149,38 +155,38 @@ TEST_F(CloudQueriesTest, FailedQueriesStillCallBackAndLeaveAnErrorRecord) {
         const char* alertLine;      // nullptr: no alert
         bool hidesBusy;
         bool namesGroup;
-        std::function<void(utils::CloudContext, std::function<void(bool)>)> run;   // reports success
+        std::function<void(utils::CloudDeps, std::function<void(bool)>)> run;   // reports success
     };
     const QString group = QStringLiteral("Team A");
     const Case cases[] = {
         {"getDropboxUsers", FileStorePeer::kListFolderContinue, "Get Group Users", true, false,
-         [](utils::CloudContext c, std::function<void(bool)> done) {
+         [](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::getDropboxUsers(c, [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
          }},
         {"dropboxUserExists", FileStorePeer::kListFolder, "Check User Exists", false, false,
-         [](utils::CloudContext c, std::function<void(bool)> done) {
+         [](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::dropboxUserExists(c, QStringLiteral("bob@example.com"),
                                       [done](const utils::CloudUserExists& r) { done(r.ok || r.exists); });
          }},
         {"dropboxGroupExists", FileStorePeer::kListFolderContinue, nullptr, false, true,
-         [group](utils::CloudContext c, std::function<void(bool)> done) {
+         [group](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::dropboxGroupExists(c, group, [done](bool exists) { done(exists); });
          }},
         {"getDropBoxGroupList", FileStorePeer::kListFolder, nullptr, false, false,
-         [](utils::CloudContext c, std::function<void(bool)> done) {
+         [](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::getDropBoxGroupList(c, [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
          }},
         {"listFilesInDropBox", FileStorePeer::kListFolderContinue, nullptr, false, false,
-         [](utils::CloudContext c, std::function<void(bool)> done) {
+         [](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::listFilesInDropBox(c, QStringLiteral("/globals/groups"),
                                        [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
          }},
         {"getDropBoxTaskFormList", FileStorePeer::kListFolder, nullptr, false, false,
-         [](utils::CloudContext c, std::function<void(bool)> done) {
+         [](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::getDropBoxTaskFormList(c, [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
          }},
         {"getDropboxGroupUsers", FileStorePeer::kDownload, nullptr, true, true,
-         [group](utils::CloudContext c, std::function<void(bool)> done) {
+         [group](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::getDropboxGroupUsers(c, group, [done](const QString& json) { done(!json.isEmpty()); });
          }},
     };
@@ -333,7 +339,7 @@ TEST_F(CloudQueriesTest, ErrorRecordsGoToOneNamePerPageVisit) {
 }
 
 TEST_F(CloudQueriesTest, TheSimulatorSendsNoErrorRecords) {
-    utils::CloudContext c = ctx();
+    utils::CloudDeps c = ctx();
     c.isSimulator = true;
     utils::uploadErrorLog(c, QJsonObject{{"status", 500}});
     peers::pumpFor(100);

@@ -56,10 +56,10 @@ struct AudioLibTest : ::testing::Test {
     plat::Storage storage{plat::StorageFolders{dir.path() + "/docs", dir.path() + "/tmp", dir.path() + "/cache",
                                                dir.path() + "/res"}};
     plat::FileSecretStore secrets{dir.path() + "/private/secrets.json"};
-    SettingsData settings{storage, secrets};
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     AppState app;
-    int feedbackBand = 3;
-    double sigQual = 100;
+    double sigQual = 100;                 // the headband object's
+    plat::HookHandle sigQualHook;
     std::unique_ptr<AudioLib> lib;
 
     void SetUp() override {
@@ -81,8 +81,10 @@ struct AudioLibTest : ::testing::Test {
         settings.loadAtStart(QStringLiteral("Version: test"));
         app.settingsData = &settings;
         app.curScreen = QStringLiteral("CT");
-        lib = std::make_unique<AudioLib>(audio, sched, app, settings,
-                                         AudioLib::Sources{[this] { return feedbackBand; }, [this] { return sigQual; }});
+        app.currentPattern.feedbackFrequency = 3;
+        sigQualHook = app.sigQual.install([this] { return sigQual; });
+        lib = std::make_unique<AudioLib>(
+            AudioLib::Deps{.audio = audio, .scheduler = sched, .state = app, .settings = settings});
     }
     void TearDown() override { lib.reset(); }
 
@@ -201,7 +203,7 @@ TEST_F(AudioLibTest, ToneStartsLoopingOnChannelOneAndFollowsThePitch) {
     EXPECT_NEAR(measuredHz(500), 261.626, 4.0);
 
     // BFV band: 13.0 is key 48 (G#4).
-    feedbackBand = 10;
+    app.currentPattern.feedbackFrequency = 10;
     lib->playAudio(13.0);
     advance(600);
     EXPECT_NEAR(measuredHz(500), 415.305, 4.0);
@@ -522,7 +524,7 @@ TEST_F(AudioLibTest, BeepsTakeAFreeChannelAboveTheReservedOnes) {
 TEST_F(AudioLibTest, WithoutReservationBeepsStartSearchingAtTwo) {
     plat::Audio fresh{sched, dispatcher, false};
     fresh.setBaseDirectory(dir.path() + "/res");
-    AudioLib other{fresh, sched, app, settings};
+    AudioLib other{{.audio = fresh, .scheduler = sched, .state = app, .settings = settings}};
     other.playAudio(50.0);
     other.playCohoBeepSound(100);
     EXPECT_EQ(other.lastShortSoundChannel(), 2);

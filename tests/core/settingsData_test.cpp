@@ -78,7 +78,7 @@ TEST_F(SettingsTest, FreshRecordHasEveryKeyInCreationOrderWithItsType) {
                                   .split(' ');
     ASSERT_EQ(order.size(), 55);
 
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     const SettingsData::StartResult start = settings.loadAtStart(kVersion);
     EXPECT_FALSE(start.existed);
     EXPECT_TRUE(start.loggedOut);
@@ -161,7 +161,7 @@ TEST_F(SettingsTest, RepairsFillMissingKeysOfAStoredRecord) {
     };
     for (const auto& c : cases) {
         store(storedRecord(c.without, c.stored));
-        SettingsData settings(storage, secrets);
+        SettingsData settings{{.storage = storage, .secrets = secrets}};
         EXPECT_TRUE(settings.loadAtStart(kVersion).existed) << c.what;
         for (const auto& [key, value] : c.after) {
             EXPECT_EQ(settings.value(key), value) << c.what << ": " << key.toStdString();
@@ -173,7 +173,7 @@ TEST_F(SettingsTest, RepairsFillMissingKeysOfAStoredRecord) {
 TEST_F(SettingsTest, OneTimeLogOutAlsoClearsTheGatewayTokens) {
     store(storedRecord({}, {{"logOutFromORVServer", false}, {"userName", "jane"}, {"user_id", 17}}));
     secrets.values = {{"idToken", "id-secret"}, {"refreshToken", "refresh-secret"}, {"user_token", "legacy"}};
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     const auto start = settings.loadAtStart(kVersion);
     EXPECT_TRUE(start.loggedOut);
     EXPECT_FALSE(start.isLogin);
@@ -187,7 +187,7 @@ TEST_F(SettingsTest, OneTimeLogOutAlsoClearsTheGatewayTokens) {
     // The marker is set: the next start keeps a new log-in.
     settings.set("idToken", "new-id");
     settings.set("userName", "jane");
-    SettingsData again(storage, secrets);
+    SettingsData again{{.storage = storage, .secrets = secrets}};
     const auto second = again.loadAtStart(kVersion);
     EXPECT_FALSE(second.loggedOut);
     EXPECT_TRUE(second.isLogin);
@@ -213,14 +213,14 @@ TEST_F(SettingsTest, LogInStateAndTheMarkerRules) {
         store(rec);
         secrets.values.clear();
         if (c.idToken) secrets.values["idToken"] = *c.idToken;
-        SettingsData settings(storage, secrets);
+        SettingsData settings{{.storage = storage, .secrets = secrets}};
         const auto start = settings.loadAtStart(kVersion);
         EXPECT_EQ(start.loggedOut, c.loggedOut) << c.what;
         EXPECT_EQ(start.isLogin, c.isLogin) << c.what;
     }
     // A missing marker: no log-out and the key stays missing.
     store(storedRecord({"logOutFromORVServer"}, {{"userName", "jane"}}));
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     EXPECT_FALSE(settings.loadAtStart(kVersion).loggedOut);
     EXPECT_FALSE(settings.has("logOutFromORVServer"));
     EXPECT_EQ(settings.getString("userName"), QStringLiteral("jane"));
@@ -230,11 +230,11 @@ TEST_F(SettingsTest, UnknownKeysRoundTripThroughSaveAndLoad) {
     const QJsonObject nested{{"a", 1}, {"b", QJsonArray{1, "two", false}}};
     store(storedRecord({}, {{"someFutureKey", nested}, {"lastMode", "user"}, {"uploadFileList", QJsonArray{"x.csv"}}}));
     {
-        SettingsData settings(storage, secrets);
+        SettingsData settings{{.storage = storage, .secrets = secrets}};
         settings.loadAtStart(kVersion);
         EXPECT_TRUE(settings.set("toneFreq", 5));
     }
-    SettingsData reloaded(storage, secrets);
+    SettingsData reloaded{{.storage = storage, .secrets = secrets}};
     reloaded.loadAtStart(kVersion);
     EXPECT_EQ(reloaded.value("someFutureKey"), QJsonValue(nested));
     EXPECT_EQ(reloaded.getString("lastMode"), QStringLiteral("user"));
@@ -244,7 +244,7 @@ TEST_F(SettingsTest, UnknownKeysRoundTripThroughSaveAndLoad) {
 }
 
 TEST_F(SettingsTest, SecretsNeverReachTheJsonFile) {
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     settings.loadAtStart(kVersion);
     ASSERT_TRUE(settings.set("idToken", "ID-SECRET-123"));
     ASSERT_TRUE(settings.set("refreshToken", "REFRESH-SECRET-456"));
@@ -258,7 +258,7 @@ TEST_F(SettingsTest, SecretsNeverReachTheJsonFile) {
     EXPECT_EQ(secrets.values.at("idToken"), QStringLiteral("ID-SECRET-123"));
 
     // Loaded back into the record at the next start.
-    SettingsData next(storage, secrets);
+    SettingsData next{{.storage = storage, .secrets = secrets}};
     EXPECT_TRUE(next.loadAtStart(kVersion).isLogin);
     EXPECT_EQ(next.getString("refreshToken"), QStringLiteral("REFRESH-SECRET-456"));
     EXPECT_EQ(next.getString("user_token"), QStringLiteral("LEGACY-SECRET-789"));
@@ -270,7 +270,7 @@ TEST_F(SettingsTest, SecretsNeverReachTheJsonFile) {
 
 TEST_F(SettingsTest, ClearTextTokensOfAnOlderFileMoveToTheSecretStore) {
     store(storedRecord({}, {{"idToken", "old-clear-id"}, {"user_token", "old-legacy"}}));
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     EXPECT_TRUE(settings.loadAtStart(kVersion).isLogin);
     EXPECT_EQ(secrets.values.at("idToken"), QStringLiteral("old-clear-id"));
     EXPECT_EQ(secrets.values.at("user_token"), QStringLiteral("old-legacy"));
@@ -282,14 +282,14 @@ TEST_F(SettingsTest, ATokenOfAnOlderFileStaysThereUntilTheSecretStoreTakesIt) {
     store(storedRecord({}, {{"idToken", "old-clear-id"}}));
     secrets.failWrites = true;
     {
-        SettingsData settings(storage, secrets);
+        SettingsData settings{{.storage = storage, .secrets = secrets}};
         EXPECT_TRUE(settings.loadAtStart(kVersion).isLogin);
         EXPECT_TRUE(fileBytes().contains("old-clear-id")) << "a failed move must not lose the token";
         EXPECT_FALSE(settings.set("firstName", "Ann"));
         EXPECT_TRUE(fileBytes().contains("old-clear-id"));
     }
     secrets.failWrites = false;
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     EXPECT_TRUE(settings.loadAtStart(kVersion).isLogin);
     EXPECT_EQ(secrets.values.at("idToken"), QStringLiteral("old-clear-id"));
     EXPECT_FALSE(fileBytes().contains("old-clear-id"));
@@ -297,16 +297,16 @@ TEST_F(SettingsTest, ATokenOfAnOlderFileStaysThereUntilTheSecretStoreTakesIt) {
 
 TEST_F(SettingsTest, AFreshRecordIgnoresTokensLeftInTheSecretStore) {
     secrets.values = {{"idToken", "stale"}, {"refreshToken", "stale"}};
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     EXPECT_FALSE(settings.loadAtStart(kVersion).isLogin);
     EXPECT_FALSE(settings.has("idToken"));
     EXPECT_EQ(secrets.values.count("idToken"), 0u);
-    SettingsData next(storage, secrets);
+    SettingsData next{{.storage = storage, .secrets = secrets}};
     EXPECT_FALSE(next.loadAtStart(kVersion).isLogin);
 }
 
 TEST_F(SettingsTest, AFailedSecretWriteIsReported) {
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     settings.loadAtStart(kVersion);
     secrets.failWrites = true;
     EXPECT_FALSE(settings.set("idToken", "tok"));
@@ -323,7 +323,7 @@ TEST_F(SettingsTest, TokensTheStoreCannotReadAreLeftAloneUntilChanged) {
     secrets.values = held;
     secrets.failReads = true;
     {
-        SettingsData settings(storage, secrets);
+        SettingsData settings{{.storage = storage, .secrets = secrets}};
         const auto start = settings.loadAtStart(kVersion);
         EXPECT_FALSE(start.isLogin);
         EXPECT_EQ(settings.getString("user_token"), QString());   // the repair's default, in memory only
@@ -344,7 +344,7 @@ TEST_F(SettingsTest, TokensTheStoreCannotReadAreLeftAloneUntilChanged) {
     }
     // Once the store reads again, the untouched token is back.
     secrets.failReads = false;
-    SettingsData next(storage, secrets);
+    SettingsData next{{.storage = storage, .secrets = secrets}};
     EXPECT_TRUE(next.loadAtStart(kVersion).isLogin);
     EXPECT_EQ(next.getString("user_token"), QStringLiteral("LEGACY-SECRET"));
     EXPECT_EQ(next.getString("idToken"), QStringLiteral("NEW-ID"));
@@ -356,11 +356,11 @@ TEST_F(SettingsTest, TheOneTimeLogOutClearsTokensTheStoreCannotRead) {
     secrets.values = {{"idToken", "ID-SECRET"}, {"refreshToken", "REFRESH-SECRET"}, {"user_token", "LEGACY"}};
     secrets.failReads = true;
     {
-        SettingsData settings(storage, secrets);
+        SettingsData settings{{.storage = storage, .secrets = secrets}};
         EXPECT_TRUE(settings.loadAtStart(kVersion).loggedOut);
     }
     secrets.failReads = false;
-    SettingsData next(storage, secrets);
+    SettingsData next{{.storage = storage, .secrets = secrets}};
     EXPECT_FALSE(next.loadAtStart(kVersion).isLogin) << "no log-in under the emptied user name";
     for (const char* key : {"idToken", "refreshToken", "user_token"})
         EXPECT_EQ(secrets.values[key], QString()) << key;
@@ -368,7 +368,7 @@ TEST_F(SettingsTest, TheOneTimeLogOutClearsTokensTheStoreCannotRead) {
 
 TEST_F(SettingsTest, TypedReadsAndMissingSwitchesReadOff) {
     store(storedRecord({"pheno", "endSessionReportsAnimShow"}, {{"user_id", "42"}, {"odd", "yes"}}));
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     settings.loadAtStart(kVersion);
     EXPECT_FALSE(settings.getBool("pheno"));              // missing: off
     EXPECT_TRUE(settings.getBool("orvellEnabled"));
@@ -445,7 +445,7 @@ TEST_F(SettingsTest, AValueOfTheWrongTypeReadsAsTheDefaultAndStaysStored) {
 }
 
 TEST_F(SettingsTest, InMemoryChangesWaitForTheNextWholeSave) {
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     settings.loadAtStart(kVersion);
     settings.setInMemory("showOnBoarding", false);
     settings.setInMemory("rewardsFeedback", "Off");
@@ -467,7 +467,7 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideAndReplaced) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("{ not json");
     f.close();
-    SettingsData settings(storage, secrets);
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     const auto start = settings.loadAtStart(kVersion);
     EXPECT_FALSE(start.existed);
     EXPECT_EQ(settings.size(), 55);
@@ -490,12 +490,12 @@ namespace {
 TEST_F(SettingsTest, TokensLiveInThePlatformSecretFileAcrossStarts) {
     plat::FileSecretStore fileSecrets(dir.path() + "/private/secrets.json");
     {
-        SettingsData settings(storage, fileSecrets);
+        SettingsData settings{{.storage = storage, .secrets = fileSecrets}};
         settings.loadAtStart(kVersion);
         ASSERT_TRUE(settings.set("idToken", "FILE-ID-TOKEN"));
     }
     EXPECT_FALSE(fileBytes().contains("FILE-ID-TOKEN"));
-    SettingsData next(storage, fileSecrets);
+    SettingsData next{{.storage = storage, .secrets = fileSecrets}};
     EXPECT_TRUE(next.loadAtStart(kVersion).isLogin);
     EXPECT_EQ(next.getString("idToken"), QStringLiteral("FILE-ID-TOKEN"));
 }

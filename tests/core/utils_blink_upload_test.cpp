@@ -209,12 +209,14 @@ protected:
         std::lock_guard lock(mutex);
         replies = std::move(r);
     }
-    utils::LogUploadContext ctx(const QString& url) { return {*http, storage, sched, timers, state, url}; }
+    utils::LogUploadDeps deps(const QString& url) {
+        return {.http = *http, .storage = storage, .scheduler = sched, .timers = timers, .state = state, .uploadUrl = url};
+    }
     // Runs an upload to its end (virtual time in steps of `stepMs`).
     utils::LogUploadResult run(const std::optional<QString>& name, const QString& url, qint64 stepMs = 1) {
         std::optional<utils::LogUploadResult> result;
         int calls = 0;
-        utils::uploadFile(ctx(url), name, [&](const utils::LogUploadResult& r) {
+        utils::uploadFile(deps(url), name, [&](const utils::LogUploadResult& r) {
             result = r;
             ++calls;
         });
@@ -251,7 +253,7 @@ protected:
     plat::Storage storage{plat::StorageFolders{dir.filePath("docs"), dir.filePath("tmp"), dir.filePath("caches"),
                                                dir.filePath("res")}};
     plat::FileSecretStore secrets{QDir(dir.path()).filePath("secrets/secrets.json")};
-    SettingsData settings{storage, secrets};
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     AppState state;
     peers::HttpPeer peer;
     std::mutex mutex;
@@ -335,7 +337,7 @@ TEST_F(LogUploadTest, ListedNamesWithoutAFileAreDroppedAndTheRestGoes) {
 
 // --- function trace ---
 
-TEST(UtilsFunctionTrace, KeepsTheTenNewestInAppStateAlsoThroughTheCloudContext) {
+TEST(UtilsFunctionTrace, KeepsTheTenNewestInAppStateAlsoThroughTheCloudDeps) {
     plat::FakeClock clock;
     plat::Dispatcher dispatcher;
     plat::Scheduler sched{clock, &dispatcher};
@@ -357,10 +359,10 @@ TEST(UtilsFunctionTrace, KeepsTheTenNewestInAppStateAlsoThroughTheCloudContext) 
     plat::Http http(sched, dispatcher);
     plat::Storage storage{plat::StorageFolders{dir.filePath("docs"), dir.filePath("tmp"), dir.filePath("caches"),
                                                dir.filePath("res")}};
-    cloud::dropboxapi api(http, sched, dispatcher, storage, cloud::ServiceConfig{});
+    cloud::dropboxapi api({.http = http, .scheduler = sched, .dispatcher = dispatcher, .storage = storage, .config = {}});
     plat::Scope timers(sched);
-    const utils::CloudContext ctx{api, storage, sched, timers, state};
-    utils::updateFunctionTrace(ctx, QStringLiteral("utils:downloadAdminUsers"));
+    const utils::CloudDeps deps{.fileStore = api, .storage = storage, .scheduler = sched, .timers = timers, .state = state};
+    utils::updateFunctionTrace(deps, QStringLiteral("utils:downloadAdminUsers"));
     EXPECT_EQ(state.functionTrace.first().toString(), "1105::utils:downloadAdminUsers");
     EXPECT_EQ(state.functionTrace.size(), 10);
 }

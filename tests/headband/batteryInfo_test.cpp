@@ -18,8 +18,7 @@ struct BatteryInfoTest : ::testing::Test {
     plat::Scheduler sched{clock, &dispatcher};
     AppStrings strings{QString()};
     FakeAlerts alerts;
-    headband::ShowAlert hook = alerts.hook();
-    BatteryInfo info{sched, strings, hook};
+    BatteryInfo info{{.scheduler = sched, .strings = strings, .showAlert = alerts.hook()}};
 
     // A report at the charger after one at `before` percent.
     static BatteryReport charging(double percent, double before, const QString& beforeVolts = "3.70") {

@@ -24,7 +24,7 @@ struct DeviceLogTest : ::testing::Test {
 
 TEST_F(DeviceLogTest, SpansThreeStartsThenStartsAfresh) {
     {
-        core::DeviceLog log(storage, sched, facts);
+        core::DeviceLog log({.storage = storage, .scheduler = sched, .facts = facts});
         const QJsonObject r = onDisk();
         EXPECT_EQ(r.value("count").toInt(), 1);
         EXPECT_TRUE(r.value("log").toArray().isEmpty());
@@ -34,14 +34,14 @@ TEST_F(DeviceLogTest, SpansThreeStartsThenStartsAfresh) {
         EXPECT_EQ(r.value("curTime").toString(), "09:30:15");
         EXPECT_EQ(log.getLogDataTbl(), r);
     }
-    core::DeviceLog(storage, sched, facts);
-    core::DeviceLog(storage, sched, facts);
+    core::DeviceLog({.storage = storage, .scheduler = sched, .facts = facts});
+    core::DeviceLog({.storage = storage, .scheduler = sched, .facts = facts});
     const QJsonObject third = onDisk();
     EXPECT_EQ(third.value("count").toInt(), 3);
     EXPECT_EQ(third.value("log").toArray(), (QJsonArray{QString(47, '='), QString(47, '=')}));
 
     sched.advanceBy(60'000);
-    core::DeviceLog fourth(storage, sched, facts);
+    core::DeviceLog fourth({.storage = storage, .scheduler = sched, .facts = facts});
     const QJsonObject fresh = onDisk();
     EXPECT_EQ(fresh.value("count").toInt(), 1);
     EXPECT_TRUE(fresh.value("log").toArray().isEmpty());
@@ -49,7 +49,7 @@ TEST_F(DeviceLogTest, SpansThreeStartsThenStartsAfresh) {
 }
 
 TEST_F(DeviceLogTest, MessagesAndMergedFieldsAreSavedAtOnce) {
-    core::DeviceLog log(storage, sched, facts);
+    core::DeviceLog log({.storage = storage, .scheduler = sched, .facts = facts});
     log.addLogMsg(QString());
     log.addLogMsg(QStringLiteral("login ok"));
     log.updateLogTbl(QJsonObject{{"serialNumber", "ORV-1234"}, {"count", 1}});
@@ -62,7 +62,7 @@ TEST_F(DeviceLogTest, MessagesAndMergedFieldsAreSavedAtOnce) {
     QJsonObject noCount = r;
     noCount.remove("count");
     storage.saveTable(noCount, QStringLiteral("deviceLog.json"));
-    core::DeviceLog next(storage, sched, facts);
+    core::DeviceLog next({.storage = storage, .scheduler = sched, .facts = facts});
     EXPECT_EQ(onDisk().value("count").toInt(), 2);
     EXPECT_EQ(onDisk().value("log").toArray().size(), 2);
 }

@@ -25,7 +25,7 @@ struct OrvellTest : ::testing::Test {
     plat::Storage storage{plat::StorageFolders{dir.path() + "/docs", dir.path() + "/tmp", dir.path() + "/cache",
                                                dir.path() + "/res"}};
     MemorySecrets secrets;
-    SettingsData settings{storage, secrets};
+    SettingsData settings{{.storage = storage, .secrets = secrets}};
     AppState app;
     AppStrings strings{QString()};
     RecordingPlugin plugin;
@@ -46,23 +46,6 @@ struct OrvellTest : ::testing::Test {
 
     void make(bool simulator, bool android, plat::OrvBluetooth* p = nullptr) {
         orv.reset();
-        headband::OrvellHooks h;
-        h.showAlert = alerts.hook();
-        h.playAudio = [this](double v) { tones.push_back(v); };
-        h.playCohoBeepSound = [this](int p) { log << QString("beep(%1)").arg(p); };
-        h.pauseAllAudio = [this] { log << "pauseAllAudio"; };
-        h.resumeAllAudio = [this] { log << "resumeAllAudio"; };
-        h.showPairingOverlay = [this] { log << "showPairingOverlay"; };
-        h.hidePairingOverlay = [this] { log << "hidePairingOverlay"; };
-        h.pauseGame = [this] { log << "pauseGame"; };
-        h.resumeGame = [this] { log << "resumeGame"; };
-        h.terminateAssessment = [this] { log << "terminateAssessment"; };
-        h.showNativeAlert = [this](const QString& title, const QString& msg, const QStringList& buttons,
-                                   std::function<void(int)> done) {
-            log << "native:" + title + ":" + msg + ":" + buttons.join('|');
-            nativeDone = std::move(done);
-        };
-        h.openAppSettings = [this] { log << "openAppSettings"; };
         appHooks.clear();
         appHooks.push_back(app.chartVars.install([] { return ChartVarsView{"240102_101500", 75}; }));
         appHooks.push_back(app.sendSolvaneComplete.install(
@@ -71,8 +54,32 @@ struct OrvellTest : ::testing::Test {
                 if (done) done();
             }));
         appHooks.push_back(app.exitApp.install([this] { log << "exitApp"; }));
-        orv = std::make_unique<Orvell>(headband::OrvellLink{sched, p ? *p : plugin, simulator, android}, app,
-                                       settings, strings, std::move(h));
+        appHooks.push_back(app.pauseGame.install([this] { log << "pauseGame"; }));
+        appHooks.push_back(app.resumeGame.install([this] { log << "resumeGame"; }));
+        appHooks.push_back(app.terminateAssessment.install([this] { log << "terminateAssessment"; }));
+        orv = std::make_unique<Orvell>(Orvell::Deps{
+            .scheduler = sched,
+            .plugin = p ? *p : plugin,
+            .state = app,
+            .settings = settings,
+            .strings = strings,
+            .isSimulator = simulator,
+            .isAndroid = android,
+            .showAlert = alerts.hook(),
+            .showNativeAlert =
+                [this](const QString& title, const QString& msg, const QStringList& buttons,
+                       std::function<void(int)> done) {
+                    log << "native:" + title + ":" + msg + ":" + buttons.join('|');
+                    nativeDone = std::move(done);
+                },
+            .openAppSettings = [this] { log << "openAppSettings"; },
+            .playAudio = [this](double v) { tones.push_back(v); },
+            .playCohoBeepSound = [this](int p) { log << QString("beep(%1)").arg(p); },
+            .pauseAllAudio = [this] { log << "pauseAllAudio"; },
+            .resumeAllAudio = [this] { log << "resumeAllAudio"; },
+            .showPairingOverlay = [this] { log << "showPairingOverlay"; },
+            .hidePairingOverlay = [this] { log << "hidePairingOverlay"; },
+        });
     }
     std::function<void(int)> nativeDone;
     std::vector<plat::HookHandle> appHooks;   // what the test installs in the app state
@@ -778,8 +785,9 @@ TEST_F(OrvellTest, TextEventsReachTheirFieldsAndTheAboutRows) {
 
 TEST_F(OrvellTest, TheAquariumPageGetsTheStatesAndTheSignalQuality) {
     QStringList got;
-    orv->hooks().orvellStatesCallback = [&](const QStringList& states) { got << "states:" + states.join('|'); };
-    orv->hooks().startGameTimer = [&] { got << "startGameTimer"; };
+    const plat::HookHandle states =
+        app.orvellStatesCallback.install([&](const QStringList& states) { got << "states:" + states.join('|'); });
+    const plat::HookHandle timer = app.startGameTimer.install([&] { got << "startGameTimer"; });
     orv->initOrvell(0);
     struct Case {
         const char* page;
@@ -801,7 +809,10 @@ TEST_F(OrvellTest, TheAquariumPageGetsTheStatesAndTheSignalQuality) {
         send(C::SIGNALQUALITY, "37");
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(orv->sigQual, 37);
+        EXPECT_EQ(app.sigQual(), 37) << "the tone's auto-gain reads it through AppState";
     }
+    orv.reset();
+    EXPECT_FALSE(app.sigQual) << "the slot empties with the headband object";
 }
 
 // Nothing the headband sends can stop the app or change a field it should not.

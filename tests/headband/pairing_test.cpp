@@ -47,12 +47,7 @@ struct PairingTest : ::testing::Test {
     QPointer<plat::Sprite> battery;
 
     void SetUp() override {
-        headband::PairingDeps deps{display,   platform.scheduler(), platform.scenes(), platform.storage(),
-                                   plugin,    app,                  strings,           {}, {}, {}, &platform.keyboard()};
-        deps.deviceListCsv = [this] { return deviceListCsv; };
-        deps.setVisibleGlobalGrp = [this](bool v) { bottomBar.push_back(v); };
-        deps.setSimulatorMarkVisible = [this](bool v) { simulatorMark.push_back(v); };
-        popup = std::make_unique<SelectOrvellPopup>(deps);
+        popup = std::make_unique<SelectOrvellPopup>(deps(plugin));
 
         QImage sheet(8, 16, QImage::Format_ARGB32);
         sheet.fill(Qt::white);
@@ -61,6 +56,21 @@ struct PairingTest : ::testing::Test {
         app.batteryIcon = battery;
     }
     void TearDown() override { popup.reset(); }
+
+    // The overlay over a plugin, with the headband object's list and the bars recorded.
+    SelectOrvellPopup::Deps deps(plat::OrvBluetooth& plug) {
+        return {.display = display,
+                .scheduler = platform.scheduler(),
+                .scenes = platform.scenes(),
+                .storage = platform.storage(),
+                .plugin = plug,
+                .state = app,
+                .strings = strings,
+                .keyboard = &platform.keyboard(),
+                .deviceListCsv = [this] { return deviceListCsv; },
+                .setVisibleGlobalGrp = [this](bool v) { bottomBar.push_back(v); },
+                .setSimulatorMarkVisible = [this](bool v) { simulatorMark.push_back(v); }};
+    }
 
     // The headband link's side of a device-list event.
     void deviceList(const QString& csv) {
@@ -374,10 +384,8 @@ TEST_F(PairingTest, HidingByTheHeadbandLinkEndsPendingClosesAndTheRefresh) {
 TEST_F(PairingTest, TheSimulatedHeadbandListsItsDevicesAndPairsTheChosenOne) {
     plat::OrvBluetoothSim* sim = platform.headbandSim();
     ASSERT_NE(sim, nullptr);
-    headband::PairingDeps deps = headband::PairingDeps::from(platform, app, strings);
-    deps.deviceListCsv = [this] { return deviceListCsv; };
     popup.reset();
-    popup = std::make_unique<SelectOrvellPopup>(deps);
+    popup = std::make_unique<SelectOrvellPopup>(deps(platform.orvBluetooth()));
     // What the headband link does with the two events the overlay needs.
     sim->setListener([this](const plat::OrvellEvent& e) {
         if (e.index == plat::OrvellCode::PAIRINGMODE) {
@@ -408,8 +416,11 @@ struct ShakeTest : PairingTest {
     std::unique_ptr<ShakeToPairPopup> shake;
     void SetUp() override {
         PairingTest::SetUp();
-        shake = std::make_unique<ShakeToPairPopup>(ShakeToPairPopup::Deps{
-            display, platform.scenes(), [this](bool v) { bottomBar.push_back(v); }});
+        shake = std::make_unique<ShakeToPairPopup>(
+            ShakeToPairPopup::Deps{.display = display,
+                                   .scenes = platform.scenes(),
+                                   .state = app,
+                                   .setVisibleGlobalGrp = [this](bool v) { bottomBar.push_back(v); }});
     }
     void TearDown() override {
         shake.reset();
@@ -424,7 +435,7 @@ TEST_F(ShakeTest, OnlyATouchBeginningAndEndingOnTheSpotClosesItAndHidingShowsThe
     app.curScreen = "BS";
     shake->show();
     ASSERT_TRUE(shakeOpen());
-    EXPECT_TRUE(shake->shakeToPairPopup());
+    EXPECT_TRUE(app.shakeToPairPopup);
     EXPECT_EQ(bottomBar, std::vector<bool>{false});
     const double w = display.contentWidth(), h = display.contentHeight();
     const QRectF pic = byId("shakeImage")->contentBounds();
@@ -451,7 +462,7 @@ TEST_F(ShakeTest, OnlyATouchBeginningAndEndingOnTheSpotClosesItAndHidingShowsThe
 
     touchAt(spot.center());
     EXPECT_FALSE(shakeOpen());
-    EXPECT_FALSE(shake->shakeToPairPopup());
+    EXPECT_FALSE(app.shakeToPairPopup);
     EXPECT_EQ(bottomBar, (std::vector<bool>{false, true}));
 }
 

@@ -6,7 +6,7 @@ using namespace toolkit_test;
 namespace {
 
 struct BusyTest : ToolkitFixture {
-    ActivityIndicator busy{platform, "Lexend-Regular.ttf", "578"};
+    ActivityIndicator busy{{.platform = platform, .fontName = "Lexend-Regular.ttf", .appBuild = "578"}};
     plat::Rect* veil() const { return static_cast<plat::Rect*>(busy.group()->findById("activityVeil")); }
 };
 

@@ -2,6 +2,7 @@
 #include "toolkit_fixture.h"
 
 #include "platform/native_text.h"
+#include <QImage>
 
 #include <QTest>
 
@@ -27,20 +28,20 @@ struct AlertTest : ToolkitFixture {
 
 TEST_F(AlertTest, AReleaseClosesTheAlertAHundredMillisecondsLaterWithItsButton) {
     auto a = tk->showAlert(opts(QStringLiteral("Cancel")));
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     ASSERT_TRUE(button(2));
     tap(button(2));
     tap(button(2));   // a double tap: the second release is ignored
     advance(99);
     EXPECT_TRUE(releases.empty());
     EXPECT_TRUE(a->group && !a->group->isRemoved());
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     advance(1);
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].id, 2);
     EXPECT_EQ(releases[0].phase, "ended");
     EXPECT_TRUE(!a->group || a->group->isRemoved());
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
     advance(1000);
     EXPECT_EQ(releases.size(), 1u);
 }
@@ -66,7 +67,7 @@ TEST_F(AlertTest, AutoCloseActsAsButtonOneAtOnceUnlessAButtonCameFirst) {
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].id, 1);
     EXPECT_TRUE(!left->group || left->group->isRemoved());
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
 
     releases.clear();
     auto pressed = tk->showAlert(o);
@@ -187,14 +188,14 @@ TEST_F(AlertTest, TheChartPageStaysInactiveUntilTheLastOpenAlertCloses) {
     tap(button(1));   // the top-most alert's first button
     advance(100);
     EXPECT_EQ(releases.size(), 1u);
-    EXPECT_FALSE(tk->isChartPageActive()) << "the first alert is still open";
+    EXPECT_FALSE(app.isChartPageActive) << "the first alert is still open";
     tap(button(1));
     advance(100);
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
     // An alert its caller removed no longer holds the chart page.
     auto gone = tk->showAlert(opts());
     gone->group->removeSelf();
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
 }
 
 TEST_F(AlertTest, AnExceptionInTheCallbackIsLoggedAndTheAppGoesOn) {
@@ -207,7 +208,7 @@ TEST_F(AlertTest, AnExceptionInTheCallbackIsLoggedAndTheAppGoesOn) {
     advance(100);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("boom"));
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
     EXPECT_EQ(tk->openAlertCount(), 0);
 }
 
@@ -259,9 +260,9 @@ TEST_F(EditBoxTest, CancelInTheMailDialogStillStoresTheTypedText) {
     EXPECT_EQ(platform.keyboard().focused(), nullptr) << "the keyboard is dismissed";
     EXPECT_TRUE(tk->onScreenNativeObjects().empty());
     EXPECT_FALSE(byId("editBoxInput"));
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     advance(100);
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
 }
 
 TEST_F(EditBoxTest, TheNoteDialogUsesTheSessionNoteAndOneWideButton) {
@@ -355,7 +356,7 @@ struct ToolTipTest : AlertTest {
 
 TEST_F(ToolTipTest, TheCheckboxCallsBackAtOnceAndOnlyTheButtonCloses) {
     auto t = tk->showToolTipAlert(tip(200, 100));
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     ASSERT_TRUE(t->checkBox);
     EXPECT_FALSE(t->checkBox->isOn);
     tap(t->checkBox->object());
@@ -371,7 +372,21 @@ TEST_F(ToolTipTest, TheCheckboxCallsBackAtOnceAndOnlyTheButtonCloses) {
     EXPECT_EQ(releases.size(), 1u);
     EXPECT_EQ(own, 0);
     EXPECT_TRUE(!t->group || t->group->isRemoved());
-    EXPECT_TRUE(tk->isChartPageActive());
+    EXPECT_TRUE(app.isChartPageActive);
+}
+
+TEST_F(ToolTipTest, ATooltipThatGoesWithItsPageNoLongerHoldsTheChartPage) {
+    plat::Group* page = d.newGroup();
+    auto o = tip(200, 100);
+    o.parent = page;
+    auto t = tk->showToolTipAlert(o);
+    EXPECT_FALSE(app.isChartPageActive);
+    page->removeSelf();   // the tooltip is not removed itself: it is deleted with the page
+    EXPECT_FALSE(app.isChartPageActive);
+    advance(0);
+    EXPECT_FALSE(t->group);
+    EXPECT_TRUE(app.isChartPageActive);
+    EXPECT_TRUE(releases.empty());
 }
 
 TEST_F(ToolTipTest, TappingTheTextBesideTheCheckboxTicksItLikeTheBox) {
@@ -425,19 +440,34 @@ TEST_F(ToolTipTest, TheBottomTooltipSitsAtTheBottomWhateverThePoint) {
 // ---------------------------------------------------------------- readiness
 
 TEST_F(AlertTest, ReadinessReportsTheFittingFirstThenTheBattery) {
-    struct Case { bool paused; double battery; bool refused; const char* message; const char* title; };
-    const Case cases[] = {{true, 5, true, "ORVELL FITTING", "Orvell"},
-                          {false, 5, true, "ORVELL BATTERY LOW", "Low Battery"},
-                          {false, 9.9, true, "ORVELL BATTERY LOW", "Low Battery"},
-                          {false, 10, false, nullptr, nullptr},
-                          {true, 100, true, "ORVELL FITTING", "Orvell"}};
+    // The headband object's answers; the headset icon, once the top bar
+    // shows it, decides the fitting in their place.
+    bool contactLost = false;
+    double battery = 100;
+    const plat::HookHandle hooks[] = {app.isContactLost.install([&] { return contactLost; }),
+                                      app.batteryPercentage.install([&] { return battery; })};
+    QImage sheet(20, 10, QImage::Format_ARGB32);
+    sheet.fill(Qt::gray);
+    plat::Sprite* icon = d.newSprite(nullptr, std::make_shared<plat::ImageSheet>(sheet, 10, 10, 2),
+                                     {{"green", {1}, 0, 0}, {"paused", {2}, 0, 0}});
+    struct Case { const char* icon; bool contactLost; double battery; bool refused; const char* message; const char* title; };
+    const Case cases[] = {{nullptr, true, 5, true, "ORVELL FITTING", "Orvell"},
+                          {nullptr, false, 5, true, "ORVELL BATTERY LOW", "Low Battery"},
+                          {nullptr, false, 9.9, true, "ORVELL BATTERY LOW", "Low Battery"},
+                          {nullptr, false, 10, false, nullptr, nullptr},
+                          {nullptr, true, 100, true, "ORVELL FITTING", "Orvell"},
+                          {"paused", false, 100, true, "ORVELL FITTING", "Orvell"},
+                          {"green", true, 100, false, nullptr, nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.battery);
+        SCOPED_TRACE(std::to_string(c.battery) + (c.icon ? c.icon : ""));
         tavrik::EditBoxOptions note;
         note.buttons = {"Send"};
         tk->showAlertWithEditBox(note);
         auto field = tk->onScreenNativeObjects().at(0);
-        tk->setHeadbandState([&] { return c.paused; }, [&] { return c.battery; });
+        contactLost = c.contactLost;
+        battery = c.battery;
+        app.headsetIcon = c.icon ? icon : nullptr;
+        if (c.icon) icon->setSequence(c.icon);
         EXPECT_EQ(tk->checkOrvellReadyWithAlert(), c.refused);
         if (c.refused) {
             EXPECT_FALSE(field->isVisible()) << "hidden while the alert is up";

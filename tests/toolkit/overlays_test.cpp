@@ -131,7 +131,7 @@ TEST_F(PresetsTest, OpeningResetsTheNoteTextsAndLaysTheDialogOut) {
     EXPECT_EQ(app.presetNote, "");
     EXPECT_EQ(app.sudText, "Not entering a SUD Score");
     EXPECT_EQ(app.sudScore, 6) << "kept until a row is chosen";
-    EXPECT_FALSE(tk->isChartPageActive());
+    EXPECT_FALSE(app.isChartPageActive);
     ASSERT_TRUE(field());
     EXPECT_EQ(field()->text(), "earlier note");
     EXPECT_TRUE(field()->isMultiline());
@@ -213,11 +213,11 @@ TEST_F(PresetsTest, ARowAndANoteMakeTheFullNoteAndTheReleaseRecord) {
         EXPECT_EQ(platform.keyboard().focused(), nullptr);
         EXPECT_TRUE(tk->onScreenNativeObjects().empty());
         EXPECT_FALSE(byId("presetsBox"));
-        EXPECT_FALSE(tk->isChartPageActive());
+        EXPECT_FALSE(app.isChartPageActive);
         advance(99);
-        EXPECT_FALSE(tk->isChartPageActive());
+        EXPECT_FALSE(app.isChartPageActive);
         advance(1);
-        EXPECT_TRUE(tk->isChartPageActive());
+        EXPECT_TRUE(app.isChartPageActive);
     }
 }
 

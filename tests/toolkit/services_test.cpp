@@ -227,12 +227,12 @@ TEST_F(ServicesTest, TheReportCaptureSaysSavedOnlyWhenItWasSaved) {
         EXPECT_TRUE(platform.storage().exists("myfile.jpg"));
         advance(150);
         EXPECT_TRUE(d.findByText(c.says));
-        EXPECT_FALSE(tk->isChartPageActive());
+        EXPECT_FALSE(app.isChartPageActive);
         advance(4999);
         EXPECT_TRUE(d.findByText(c.says));
         advance(1);
         EXPECT_FALSE(d.findByText(c.says)) << "closes by itself after 5 s";
-        EXPECT_TRUE(tk->isChartPageActive());
+        EXPECT_TRUE(app.isChartPageActive);
         platform.storage().remove("myfile.jpg");
     }
 }
@@ -240,7 +240,7 @@ TEST_F(ServicesTest, TheReportCaptureSaysSavedOnlyWhenItWasSaved) {
 TEST_F(ServicesTest, TheBottomBarSwitchIsIdleInAssessmentsAndWithoutABar) {
     tk->setVisibleGlobalGrp(false);   // no bar yet: nothing to do
     auto* bar = d.newGroup(nullptr);
-    tk->setBottomBarGroup(bar);
+    app.bottomBarGrp = bar;
     app.isAssessment = true;
     tk->setVisibleGlobalGrp(false);
     EXPECT_TRUE(bar->isVisible());
@@ -280,7 +280,7 @@ TEST_F(ServicesTest, FitImageEnlargesOnlyWhenAllowed) {
 // ---------------------------------------------------------------- legacy protocol table
 
 TEST_F(ServicesTest, AMissingLegacyTableStaysEmptyAndWritesNothing) {
-    EXPECT_TRUE(tk->allProtocolsTbl().isEmpty());
+    EXPECT_TRUE(app.allProtocolsTbl.isEmpty());
     EXPECT_FALSE(platform.storage().exists("allProtocolsNew.json"));
     EXPECT_EQ(tk->factoryPresetTbl(), (QStringList{"Stabilize", "Easy", "Medium", "Hard"}));
 }
@@ -292,11 +292,11 @@ TEST_F(ServicesTest, TheLegacyTableIsRenamedAndSavedAtLoad) {
     ASSERT_TRUE(platform.storage().saveJson(QJsonDocument(stored), "allProtocolsNew.json"));
     makeToolkit();
     QStringList names;
-    for (const auto& v : tk->allProtocolsTbl()) names << v.toObject().value("name").toString();
+    for (const auto& v : app.allProtocolsTbl) names << v.toObject().value("name").toString();
     EXPECT_EQ(names, (QStringList{"Stabilize", "Easy", "Hard"}));
     const auto saved = platform.storage().loadJson("allProtocolsNew.json");
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->array(), tk->allProtocolsTbl());
+    EXPECT_EQ(saved->array(), app.allProtocolsTbl);
     EXPECT_EQ(saved->array().at(1).toObject().value("time").toInt(), 5) << "other fields stay";
 }
 

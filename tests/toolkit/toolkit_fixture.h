@@ -24,7 +24,7 @@ struct ToolkitFixture : ::testing::Test {
     plat::Display& d = platform.display();
     plat::Scheduler& sched = platform.scheduler();
     plat::FileSecretStore secrets{tmp.filePath("secrets/secrets.json")};
-    SettingsData settings{platform.storage(), secrets};
+    SettingsData settings{{.storage = platform.storage(), .secrets = secrets}};
     AppStrings strings{QStringLiteral("portal.example")};
     AppState app;
     std::unique_ptr<tavrik::TavrikLib> tk;
@@ -33,8 +33,12 @@ struct ToolkitFixture : ::testing::Test {
 
     void makeToolkit(plat::Reachability* reach = nullptr, tavrik::ToolkitConfig cfg = {}) {
         tk.reset();
-        tk = std::make_unique<tavrik::TavrikLib>(
-            tavrik::TavrikLib::Deps{platform, app, settings, strings, reach, cfg});
+        tk = std::make_unique<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{.platform = platform,
+                                                                          .state = app,
+                                                                          .settings = settings,
+                                                                          .strings = strings,
+                                                                          .reachability = reach,
+                                                                          .config = cfg});
     }
 
     double W() const { return d.contentWidth(); }
