@@ -91,7 +91,8 @@ struct AppState {
     // --- display objects of the main screen; it fills them, each may be absent ---
     QPointer<plat::Group> bottomBarGrp;            // the bottom bar (the toolkit's setVisibleGlobalGrp)
     QPointer<plat::Text> titleTxt;                 // the top bar's title
-    QPointer<plat::Group> baselineGrp;             // the chart page's baseline slider group
+    QPointer<plat::Group> baselineGrp;             // the chart page's baseline slider group (the protocol
+                                                   // choice overlay lifts it and the bottom bar above itself)
     QPointer<plat::Group> trendBarGroup;           // the trend strip
     QPointer<plat::DisplayObject> statusDot;       // the chart view's live-session dot
     QPointer<plat::Text> sessionCountTxt;          // the chart view's sessions-today counter
@@ -177,10 +178,6 @@ struct AppState {
     plat::Hook<void(double sessionAverage, double movingAverage)> updateMeanFreqMeter_chart;
     plat::Hook<void(double level)> setSkillLevelSlider;
     plat::Hook<void(const QString& pageCode)> changeScreen;
-
-    // --- display objects of the main screen that the protocol choice overlay lifts above itself ---
-    QPointer<plat::Group> baselineGrp;             // the baseline slider group; shown only for a manual choice
-    QPointer<plat::Group> bottomBarGrp;            // the bottom bar with the start/stop button
 
     // --- callbacks of the pairing overlay ---
     // Its refresh while it exists.

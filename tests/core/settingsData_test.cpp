@@ -427,7 +427,7 @@ TEST_F(SettingsTest, AValueOfTheWrongTypeReadsAsTheDefaultAndStaysStored) {
         SCOPED_TRACE(std::string(c.key) + " stored as " + show(c.stored));
         store(storedRecord({}, {{c.key, c.stored}}));
         {
-            SettingsData settings(storage, secrets);
+            SettingsData settings({.storage = storage, .secrets = secrets});
             settings.loadAtStart(kVersion);
             EXPECT_EQ(read(settings, c), c.expected) << show(read(settings, c));
             EXPECT_EQ(settings.value(c.key), c.stored);
@@ -435,7 +435,7 @@ TEST_F(SettingsTest, AValueOfTheWrongTypeReadsAsTheDefaultAndStaysStored) {
             settings.set("cohoFeedback", false);   // another writer's whole save
             EXPECT_EQ(onDisk().value(c.key), c.stored);
         }
-        SettingsData next(storage, secrets);
+        SettingsData next({.storage = storage, .secrets = secrets});
         next.loadAtStart(kVersion);
         EXPECT_EQ(read(next, c), c.expected) << "the next start reads it the same: " << show(read(next, c));
         next.set(c.key, c.changed);
@@ -476,7 +476,7 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideAndReplaced) {
 
     // Damaged again later: the new copy goes beside the first, which stays.
     ASSERT_TRUE(storage.writeBytes("settingsData.json", "[\"a list\"]"));
-    SettingsData again(storage, secrets);
+    SettingsData again({.storage = storage, .secrets = secrets});
     EXPECT_FALSE(again.loadAtStart(kVersion).existed);
     EXPECT_EQ(storage.readBytes("settingsData_unreadable.json").value_or(QByteArray()), QByteArray("{ not json"));
     EXPECT_EQ(storage.readBytes("settingsData_unreadable_2.json").value_or(QByteArray()), QByteArray("[\"a list\"]"));

@@ -40,7 +40,7 @@ struct ProtocolPopupTest : ::testing::Test {
     plat::Platform platform{offscreenPlatform(tmp)};
     plat::Display& d = platform.display();
     plat::FileSecretStore secrets{tmp.filePath("secrets/secrets.json")};
-    SettingsData settings{platform.storage(), secrets};
+    SettingsData settings{{.storage = platform.storage(), .secrets = secrets}};
     AppStrings strings{QStringLiteral("portal.example")};
     AppState app;
     std::unique_ptr<tavrik::TavrikLib> tk;
@@ -53,10 +53,14 @@ struct ProtocolPopupTest : ::testing::Test {
     int presetStarts = 0;
     std::vector<double> baselines;   // every setSkillLevelSlider call
     plat::HookHandle baselineHook;
+    std::vector<plat::HookHandle> headband;   // the headband's contact and battery as the readiness check reads them
+    bool paused = false;
+    double battery = 100;
 
     void SetUp() override {
-        tk = std::make_unique<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{platform, app, settings, strings});
-        tk->setHeadbandState([] { return false; }, [] { return 100.0; });
+        tk = std::make_unique<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{.platform = platform, .state = app, .settings = settings, .strings = strings});
+        headband.push_back(app.isContactLost.install([this] { return paused; }));
+        headband.push_back(app.batteryPercentage.install([this] { return battery; }));
         patterns = std::make_unique<training::Patterns>(
             training::Patterns::Deps{.storage = platform.storage(), .scheduler = platform.scheduler()});
         patterns->init();
@@ -500,7 +504,8 @@ TEST_F(ProtocolPopupTest, OpeningChecksTheHeadbandAgainAndWarnsOverTheOverlay) {
     } cases[] = {{false, 100, ""}, {true, 100, "ORVELL FITTING"}, {false, 5, "ORVELL BATTERY LOW"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        tk->setHeadbandState([&c] { return c.paused; }, [&c] { return c.battery; });
+        paused = c.paused;
+        battery = c.battery;
         popup->show(SelectTrainingProtocolPopup::Params::forButton(*startBtn));
         advance(250);
         EXPECT_TRUE(popup->isOpen());
