@@ -95,28 +95,28 @@ void eventRates(const Run& run, const QStringList& args, Report& report) {
     }
 }
 
-// placeholder-screen DUMP.json SHOT.png: the button centred across the
-// screen, the picture the size of the screen on the dark blue background,
-// the button's colour left of its label.
-void placeholderScreen(const Run& run, const QStringList& args, Report& report) {
+// main-screen DUMP.json SHOT.png: the home page's menu row centred across
+// the screen, the picture the size of the screen, the page's dark blue
+// background under the rows and the indigo top bar above them.
+void mainScreen(const Run& run, const QStringList& args, Report& report) {
     if (!report.expect(args.size() == 2, QStringLiteral("needs DUMP.json SHOT.png"))) return;
     const QJsonObject tree = loadJson(run, args[0], report);
     const QRectF screen = screenOf(tree);
-    const QRectF button = boundsOf(findId(tree, QStringLiteral("placeholder_btn")));
-    report.expect(near(button.center().x(), screen.center().x(), 1),
-                  QStringLiteral("the button's centre is at x %1, not across the screen's middle").arg(button.center().x()));
+    const QRectF row = boundsOf(findId(tree, QStringLiteral("menu_BrainTrain")));
+    report.expect(near(row.center().x(), screen.center().x(), 1),
+                  QStringLiteral("the menu row's centre is at x %1, not across the screen's middle").arg(row.center().x()));
 
     const QImage shot(run.file(args[1]));
     if (!report.expect(!shot.isNull() && screen.width() > 0, args[1] + QStringLiteral(": no picture"))) return;
     const double s = shot.width() / screen.width();
     report.expect(near(shot.height() / s, screen.height(), 1),
                   QStringLiteral("the picture is %1 units high, the screen %2").arg(shot.height() / s).arg(screen.height()));
-    const QColor background = shot.pixelColor(int(5 * s), int(5 * s));
+    const QColor background = shot.pixelColor(int(5 * s), int((screen.height() - 120) * s));
     report.expect(background == QColor(13, 8, 48),
-                  QStringLiteral("the background is %1, not the dark blue").arg(background.name()));
-    const QColor inButton = shot.pixelColor(int(90 * s), int(370 * s));
-    report.expect(inButton.blue() > 150 && inButton.red() > 80,
-                  QStringLiteral("the button shows %1 left of its label").arg(inButton.name()));
+                  QStringLiteral("the page background is %1, not the dark blue").arg(background.name()));
+    const QColor bar = shot.pixelColor(int(screen.center().x() * s), int(3 * s));
+    report.expect(bar != QColor(13, 8, 48) && bar.blue() > bar.green(),
+                  QStringLiteral("the top bar shows %1").arg(bar.name()));
 }
 
 } // namespace
@@ -216,7 +216,7 @@ const std::map<QString, NamedCheck>& namedChecks() {
     static const std::map<QString, NamedCheck> checks{
         {QStringLiteral("screen-fit"), screenFit},
         {QStringLiteral("event-rates"), eventRates},
-        {QStringLiteral("placeholder-screen"), placeholderScreen},
+        {QStringLiteral("main-screen"), mainScreen},
     };
     return checks;
 }
