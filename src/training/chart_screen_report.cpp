@@ -134,8 +134,9 @@ void ChartScreen::showReportOverlay(const chart::ReportRecord& r, int sessionTim
     ok->setFillColor(0.42, 0.30, 0.85);
     d.newText(g, QStringLiteral("OK"), W / 2, H / 2 + 110, font, 16);
     QPointer<plat::Group> gp = g;
-    ok->addTapListener([gp](plat::TapEvent&) {
+    ok->addTapListener([this, gp](plat::TapEvent&) {
         if (gp) gp->removeSelf();
+        if (title_) title_->setText(QStringLiteral("Brain Training"));
         return true;
     });
     if (topBar_) topBar_->toFront();

@@ -198,6 +198,8 @@ void ChartScreen::stopSession(bool noCueTone) {
         st.currentPattern = *last;
     deps_.patterns.saveCurrentPattern(st.currentPattern);
     if (flowBox_) flowBox_->setFillColor(1, 1, 1, 0.35);
+    if (scoreRightBox_) scoreRightBox_->setFillColor(1, 1, 1, 0.16);
+    avgFlag_ = true;
     if (deps_.orvell.sessionTime > 110) ++st.totalSessionsToday;
     deps_.orvell.stopSession();
     if (!noCueTone) playCueTone();

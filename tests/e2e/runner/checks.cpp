@@ -121,6 +121,19 @@ void mainScreen(const Run& run, const QStringList& args, Report& report) {
 
 } // namespace
 
+QJsonValue loadJsonValue(const Run& run, const QString& file, Report& report) {
+    QFile f(run.file(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+        report.fail(file + QStringLiteral(": not written"));
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (doc.isArray()) return doc.array();
+    if (!doc.isObject()) report.fail(file + QStringLiteral(": no JSON document (%1)").arg(error.errorString()));
+    return doc.object();
+}
+
 QJsonObject loadJson(const Run& run, const QString& file, Report& report) {
     QFile f(run.file(file));
     if (!f.open(QIODevice::ReadOnly)) {
