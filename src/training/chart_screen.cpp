@@ -451,8 +451,11 @@ void ChartScreen::buildHomeStub() {
         label->setAnchor(0, 0.5);
         label->setX(30);
         const QString code = QString::fromLatin1(row.code);
-        auto open = [this, code] {
+        const bool assessment = QLatin1String(row.label) == QLatin1String("Assessment");
+        auto open = [this, code, assessment] {
             if (code.isEmpty()) {
+                // The assessment entry ends a running session first, silently.
+                if (assessment) stopSession(true);
                 if (deps_.toolkit) deps_.toolkit->toast(QStringLiteral("Not Available Yet"));
                 return;
             }
