@@ -220,6 +220,7 @@ public:
     void manualSessionControl();
     void stopSession(bool noCueTone = false);
     bool isSampling() const;
+    int currentTrainIndex() const { return currentTrainIndex_; }
 
     // --- per-second tick ---
     void sessionTimerListener();
@@ -283,6 +284,11 @@ private:
     // chart_screen_session.cpp
     void openProtocolChoice();
     void startManualSession();
+    void startPresetSession();
+    void advancePresetRun();
+    void openSegment();
+    void zeroScores();
+    void setCurrentPattern(const Pattern& p);
     void startSessionTimer();
     void stopWithReport();
     // chart_screen_tick.cpp
@@ -372,6 +378,11 @@ private:
     int heldSeconds_ = 0;
     plat::TimerHandle unlockTimer_;
     int sessionCounter_ = 1;
+    // A preset run: its patterns (taken at the start) and the running one (1-based; 0: none).
+    QList<Pattern> runList_;
+    int currentTrainIndex_ = 0;
+    int totalSessionGroupTime_ = 0;
+    int warmupTime_ = 0;
 
     plat::Scope scope_;   // last: the session timer and the delayed page steps end with the screen
 };

@@ -31,9 +31,16 @@ void ChartScreen::sessionButtonClicked() {
         return;
     }
     if (label_ == QLatin1String("Preset Session")) {
-        // Preset runs belong to the protocol overlay's work; until it starts
-        // them, a preset choice starts nothing.
-        if (deps_.toolkit) deps_.toolkit->toast(QStringLiteral("Select At Least 1 Pattern To Start Training"));
+        if (deps_.patterns.getSelectedPatterns().isEmpty()) {
+            if (deps_.toolkit) deps_.toolkit->toast(QStringLiteral("Select At Least 1 Pattern To Start Training"));
+            return;
+        }
+        scope_.performWithDelay(100, [this] {
+            plat::SceneManager& scenes = deps_.platform.scenes();
+            if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(kProtocolOverlay)) scenes.hideOverlay();
+        });
+        label_ = QStringLiteral("startPresetSession");
+        startPresetSession();
         return;
     }
     if (label_ == QLatin1String("Manual Session")) {
@@ -42,10 +49,16 @@ void ChartScreen::sessionButtonClicked() {
         return;
     }
     // A session runs: stop it. The report rule follows the session that
-    // runs (a manual session), not a setting that may have changed since.
+    // runs, not a setting that may have changed since: a preset run stopped
+    // by the press makes no report, a manual session may.
     label_ = kDefault;
     showStartButtonLook(QStringLiteral("default"));
-    manualSessionControl();
+    if (currentTrainIndex_ > 0) {
+        currentTrainIndex_ = 0;
+        stopSession(false);
+    } else {
+        manualSessionControl();
+    }
     setStartButtonEnabled(true);
 }
 
@@ -97,6 +110,98 @@ void ChartScreen::startManualSession() {
     scores_.currentSessionGroupTime = 0;
     scores_.sessionDuration = 0;
     startSessionTimer();
+}
+
+void ChartScreen::setCurrentPattern(const Pattern& p) {
+    deps_.state.currentPattern = p;
+    deps_.patterns.saveCurrentPattern(p);
+}
+
+// A preset run through the selected patterns. The user's own pattern
+// ("lastUserModePattern.json") is left as it is, so the stop brings it back.
+void ChartScreen::startPresetSession() {
+    AppState& st = deps_.state;
+    runList_.clear();
+    for (const auto& p : deps_.patterns.getSelectedPatterns()) runList_ << *p;
+    if (runList_.isEmpty()) return;
+    totalSessionGroupTime_ = 0;
+    warmupTime_ = 0;
+    scores_.currentSessionGroupTime = 0;
+    scores_.sessionDuration = 0;
+    for (const Pattern& p : runList_) {
+        totalSessionGroupTime_ += p.time * 60;
+        if (isWarmupName(p.name)) warmupTime_ = p.time * 60;
+    }
+    currentTrainIndex_ = 1;
+    setCurrentPattern(runList_.front());
+    scores_.sessionTimeCounter = 0;
+    updateAverageLine();
+    if (badge_) badge_->setText(QStringLiteral("preset"));
+    setSkillLevelSlider(st.currentPattern.baseLine);
+    deps_.orvell.isSampling = true;
+    avgFlag_ = true;
+    label_ = kStop;
+    showStartButtonLook(QStringLiteral("red"));
+    resetScoreBox();
+    if (guid_.isEmpty()) guid_ = chart::makeGuid(deps_.random);
+    sessionCounter_ = 1;
+    startSessionTimer();
+}
+
+void ChartScreen::zeroScores() {
+    scores_.rewardSeconds = 0;
+    scores_.rewardPercent = 0;
+    scores_.episodeCount = 0;
+    scores_.finishedEpisodes = 0;
+    scores_.episodeTotal = 0;
+    scores_.bfvIndex = 0;
+    scores_.bfvIndexPercent = 0;
+    if (relaxValue_) relaxValue_->setText(QStringLiteral("0%"));
+    scores_.relaxText = QStringLiteral("0%");
+    if (episodeCountTxt_) episodeCountTxt_->setText(QStringLiteral("0"));
+}
+
+void ChartScreen::openSegment() {
+    plat::Scheduler& clock = deps_.platform.scheduler();
+    segment_ = QJsonObject{{"startTime", clock.nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                           {"timeZone", utils::gmtOffset(clock)},
+                           {"patternName", patternName_}};
+    liveData_ = QJsonArray{};
+}
+
+void ChartScreen::advancePresetRun() {
+    if (currentTrainIndex_ < 1 || currentTrainIndex_ > runList_.size()) return;
+    const Pattern running = runList_[currentTrainIndex_ - 1];
+    const int length = running.time * 60;
+    const int n = int(runList_.size());
+    if (clockText_) clockText_->setText(utils::sec2Min(length - scores_.sessionTimeCounter));
+    if (scores_.sessionTimeCounter < length) return;
+    if (currentTrainIndex_ < n) {
+        if (!isWarmupName(running.name)) {
+            closeSessionSegment();
+            ++sessionCounter_;
+        } else {
+            zeroScores();
+        }
+        ++currentTrainIndex_;
+        setCurrentPattern(runList_[currentTrainIndex_ - 1]);
+        scores_.sessionTimeCounter = 0;
+        sessionStartText_ = deps_.platform.scheduler().date(QStringLiteral("%I:%M:%S %p, %d %b,%Y"));
+        patternName_ = deps_.state.currentPattern.name;
+        updateAverageLine();
+        playCueTone();
+        setSkillLevelSlider(deps_.state.currentPattern.baseLine);
+        autoBaseLine_ = deps_.state.currentPattern.baseLine;
+        openSegment();
+        return;
+    }
+    // The end of the run.
+    currentTrainIndex_ = 0;
+    if (!isWarmupName(running.name)) {
+        if (scores_.sessionTimeCounter >= chart::kReportSeconds) showAlertAfterCompleteSession();
+        closeSessionSegment();
+    }
+    stopSession(false);
 }
 
 void ChartScreen::startSessionTimer() {
@@ -170,14 +275,11 @@ void ChartScreen::startSessionTimer() {
                      {"deviceType", st.deviceInfo},
                      {"startTime", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
                      {"groupId", guid_},
-                     {"sessionKind", QStringLiteral("manual")}}},
+                     {"sessionKind", currentTrainIndex_ > 0 ? QStringLiteral("preset") : QStringLiteral("manual")}}},
         {"sessionFiles", QJsonObject{}},
         {"liveDataFiles", QJsonObject{}},
     };
-    segment_ = QJsonObject{{"startTime", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                           {"timeZone", utils::gmtOffset(clock)},
-                           {"patternName", patternName_}};
-    liveData_ = QJsonArray{};
+    openSegment();
     record_.emplace(sessionId_, QStringLiteral("BrainTrain"), now.toString(QStringLiteral("yyyy-MM-dd")),
                     now.toString(QStringLiteral("HH:mm:ss")));
 }
@@ -209,6 +311,8 @@ void ChartScreen::stopSession(bool noCueTone) {
     scope_.cancel(sessionTimer_);
     sessionTimer_ = {};
     scores_.sessionTimeCounter = 0;
+    currentTrainIndex_ = 0;
+    if (badge_) badge_->setText(QStringLiteral("manual"));
     label_ = kDefault;
     setStartButtonEnabled(true);
     showStartButtonLook(QStringLiteral("default"));

@@ -49,7 +49,11 @@ void ChartScreen::onSessionSecond() {
     }
     ++scores_.sessionTimeCounter;
     ++scores_.currentSessionGroupTime;
-    scores_.sessionDuration = scores_.currentSessionGroupTime;
+    const bool presetRun = currentTrainIndex_ > 0;
+    const bool warmup = presetRun && isWarmupName(patternName_);
+    // A preset run's reportable seconds leave out its warm-up.
+    scores_.sessionDuration = warmup || !presetRun ? scores_.currentSessionGroupTime
+                                                   : scores_.currentSessionGroupTime - warmupTime_;
     if (flowBox_) flowBox_->setFillColor(1, 1, 1, 0.35);
 
     if (o.movingAverage >= 9 && o.movingAverage < 15) ++scores_.bfvIndex;
@@ -61,7 +65,8 @@ void ChartScreen::onSessionSecond() {
         scores_.coherenceText = QString::number(o.stats().coherencePercent()) + QLatin1Char('%');
         if (coherenceValue_) coherenceValue_->setText(scores_.coherenceText);
     }
-    updateCSVFile();
+    // A preset run's warm-up logs nothing.
+    if (!warmup || deps_.state.curScreen == QLatin1String("BS")) updateCSVFile();
     if (scores_.lastRewardFlag) ++scores_.rewardSeconds;
     if (scores_.sessionTimeCounter > 0 && scores_.rewardSeconds > 0) {
         scores_.rewardPercent = int(
@@ -69,7 +74,8 @@ void ChartScreen::onSessionSecond() {
         scores_.relaxText = QString::number(scores_.rewardPercent) + QLatin1Char('%');
         if (relaxValue_) relaxValue_->setText(scores_.relaxText);
     }
-    if (clockText_) clockText_->setText(utils::sec2Min(scores_.sessionTimeCounter));
+    if (presetRun) advancePresetRun();
+    else if (clockText_) clockText_->setText(utils::sec2Min(scores_.sessionTimeCounter));
     Q_UNUSED(st);
 }
 

@@ -374,3 +374,76 @@ TEST_F(ChartScreenTest, BandsBelowTwoAreOffForScoringAndTheTone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, APresetRunGoesThroughStabilizeThenEasyAndReports) {
+    start(true);
+    training::Patterns& store = app->patterns();
+    for (const auto& p : store.getAllPatterns()) store.setPatternSelected(p->name, false);
+    store.setPatternSelected("Stabilize", true);
+    store.setPatternSelected("Easy", true);
+    store.setPatternTime("Stabilize", 2);
+    store.setPatternTime("Easy", 2);
+    // The user's own pattern, which the run must leave as it is.
+    Pattern mine = store.getPatternName("Hard");
+    mine.name = "Mine";
+    pattern::saveFile(app->platform().storage(), mine, pattern::kLastUserModeFile);
+    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
+    app->settings().setInMemory("isPresetSession", true);
+    openChart();
+    screen->sessionButtonClicked();
+    advance(0.3);
+    ASSERT_EQ(screen->startStopLabel(), "Preset Session");
+    screen->sessionButtonClicked();
+    advance(0.3);
+    ASSERT_EQ(screen->startStopLabel(), "Stop");
+    EXPECT_EQ(screen->currentTrainIndex(), 1);
+    EXPECT_EQ(app->state().currentPattern.name, "Stabilize");
+
+    // Bad seconds do not count toward the pattern's minutes.
+    badSecond();
+    goodSeconds(119);
+    EXPECT_EQ(screen->currentTrainIndex(), 1);
+    EXPECT_EQ(csvLines().size(), 1) << "the warm-up logs nothing";
+    EXPECT_EQ(screen->sessionRecord()->rowCount(), 0);
+    goodSecond();
+    EXPECT_EQ(screen->currentTrainIndex(), 2);
+    EXPECT_EQ(app->state().currentPattern.name, "Easy");
+    EXPECT_EQ(screen->scores().bfvIndex, 0) << "the warm-up's end zeroes the scores";
+    EXPECT_TRUE(screen->sessionLog()["sessionFiles"].toObject().isEmpty()) << "no segment for the warm-up";
+
+    goodSeconds(119);
+    EXPECT_TRUE(app->orvell().isSampling);
+    EXPECT_EQ(screen->scores().sessionDuration, 119);
+    goodSecond();
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(screen->startStopLabel(), "Default");
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_EQ(csvLines().size(), 121);
+    EXPECT_EQ(screen->sessionLog()["sessionFiles"].toObject().size(), 1);
+    EXPECT_EQ(screen->sessionLog()["sessionHeader"].toObject()["sessionKind"], "preset");
+    EXPECT_NE(screen->view()->findById(ChartScreen::kReportOverlayId), nullptr);
+    // The user's own pattern is back.
+    EXPECT_EQ(app->state().currentPattern.name, "Mine");
+    EXPECT_EQ(pattern::loadFile(app->platform().storage(), pattern::kLastUserModeFile)->name, "Mine");
+}
+
+TEST_F(ChartScreenTest, APresetRunStoppedByThePressMakesNoReport) {
+    start(false);
+    app->patterns().setPatternSelected("Easy", true);
+    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
+    app->settings().setInMemory("isPresetSession", true);
+    openChart();
+    screen->sessionButtonClicked();
+    screen->sessionButtonClicked();
+    ASSERT_EQ(screen->startStopLabel(), "Stop");
+    goodSeconds(70);
+    // Even with the setting changed meanwhile, the run decides.
+    app->settings().setInMemory("isPresetSession", false);
+    screen->sessionButtonClicked();
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+} // namespace
