@@ -230,6 +230,10 @@ public:
     void updateChart(const QStringList& levels);
     void updateAverageLine();
     void updateChartYRange(int range);
+    // The threshold under band i's marker when its top is dragged to y (content units).
+    int thresholdAt(double markerTop) const;
+    double plotTop() const { return plotTop_; }
+    double plotHeight() const { return plotHeight_; }
     bool bandEnabled(int band) const;
     void setSkillLevelSlider(double level);
 
@@ -281,6 +285,9 @@ private:
     void applyBandLook(int i, double threshold, bool rewarded);
     double thresholdY(double t) const;
     void scoreSample(const QStringList& levels);
+    bool markerTouch(int i, const plat::TouchEvent& e);
+    bool markerTap(int i);
+    void saveEditedPattern();
     // chart_screen_session.cpp
     void openProtocolChoice();
     void startManualSession();
@@ -342,6 +349,10 @@ private:
         QPointer<plat::Text> valueTxt, averageTxt;
         QPointer<plat::Path> marker;
         QPointer<plat::Circle> liveDot;
+        QPointer<plat::Rect> touchArea;   // the marker's touch area
+        double grabOffset = 0;
+        bool dragging = false, moved = false;
+        int ayValue = 0;
         double eegValue = 0;
         double dotValue = 1;
         bool enabled = true;

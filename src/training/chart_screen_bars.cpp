@@ -11,6 +11,7 @@
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "platform/platform.h"
+#include "training/patterns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,11 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
                                plotTop_ + 40, font, 10);
         name->setRotation(-90);
         name->setFillColor(0.8, 0.8, 0.8);
+        b.touchArea = d.newRect(parent, x, baseY_, w + 12, 40);
+        b.touchArea->id = QStringLiteral("markerTouch%1").arg(i + 1);
+        b.touchArea->setFillColor(1, 1, 1, 0.01);
+        b.touchArea->addTouchListener([this, i](plat::TouchEvent& e) { return markerTouch(i, e); });
+        b.touchArea->addTapListener([this, i](plat::TapEvent&) { return markerTap(i); });
         applyBandLook(i, p.thresholds[size_t(i)], p.rewards[size_t(i)]);
         b.reward = p.rewards[size_t(i)];
     }
@@ -85,11 +91,68 @@ void ChartScreen::applyBandLook(int i, double threshold, bool rewarded) {
     }
     if (b.valueTxt) b.valueTxt->setVisible(b.enabled);
     if (b.averageTxt) b.averageTxt->setText(b.enabled ? chart::numberText(threshold) : QString());
+    if (b.touchArea) b.touchArea->setY(thresholdY(threshold) + 1);
     if (b.marker) {
         b.marker->setY(thresholdY(threshold));
         if (!b.enabled) b.marker->setStrokeColor(0.5, 0.5, 0.5);
         else b.marker->setStrokeColor(0.7, 0.7, 0.7);
     }
+}
+
+int ChartScreen::thresholdAt(double markerTop) const {
+    const double top = std::clamp(markerTop, plotTop_ - 6, plotTop_ + plotHeight_ - 6);
+    return int(utils::round(yRange_ / plotHeight_ * (baseY_ - (top + 6)))) + 1;
+}
+
+// Thresholds change only while no session runs and no alert is open.
+bool ChartScreen::markerTouch(int i, const plat::TouchEvent& e) {
+    const bool alertOpen = deps_.toolkit && !deps_.toolkit->isChartPageActive();
+    if (alertOpen || isSampling() || locked_) return false;
+    Bar& b = bars_[size_t(i)];
+    plat::Display& d = deps_.platform.display();
+    if (e.phase == QLatin1String("began")) {
+        d.setFocus(b.touchArea, e.id);
+        b.dragging = true;
+        b.moved = false;
+        b.grabOffset = e.y - (b.marker ? b.marker->y() - 6 : e.y);
+        return true;
+    }
+    if (!b.dragging) return true;
+    if (e.phase == QLatin1String("moved")) {
+        b.moved = true;
+        b.ayValue = thresholdAt(e.y - b.grabOffset);
+        applyBandLook(i, b.ayValue, b.reward);
+        if (!chart::bandIsOn(b.ayValue) && b.liveDot) b.liveDot->setVisible(false);
+        return true;
+    }
+    d.setFocus(nullptr, e.id);
+    b.dragging = false;
+    if (b.moved) {
+        deps_.state.currentPattern.thresholds[size_t(i)] = b.ayValue;
+        saveEditedPattern();
+    }
+    return true;
+}
+
+bool ChartScreen::markerTap(int i) {
+    const bool alertOpen = deps_.toolkit && !deps_.toolkit->isChartPageActive();
+    const bool overlay = !deps_.platform.scenes().getSceneName(QStringLiteral("overlay")).isEmpty();
+    if (deps_.state.isMenuOpen || overlay || alertOpen || isSampling() || !canTouchAvg_ || locked_) return false;
+    Pattern& p = deps_.state.currentPattern;
+    if (p.thresholds[size_t(i)] <= 0) return true;
+    p.rewards[size_t(i)] = !p.rewards[size_t(i)];
+    bars_[size_t(i)].reward = p.rewards[size_t(i)];
+    saveEditedPattern();
+    return true;
+}
+
+// An edit is the user's own pattern: it goes to the current slot and, outside
+// an assessment, to "lastUserModePattern.json", so a page change keeps it.
+void ChartScreen::saveEditedPattern() {
+    AppState& st = deps_.state;
+    deps_.patterns.saveCurrentPattern(st.currentPattern);
+    if (!(st.isAssessment || st.isCognitiveMode))
+        pattern::saveFile(deps_.platform.storage(), st.currentPattern, QString::fromLatin1(pattern::kLastUserModeFile));
 }
 
 bool ChartScreen::bandEnabled(int band) const {

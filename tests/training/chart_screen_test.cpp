@@ -447,3 +447,72 @@ TEST_F(ChartScreenTest, APresetRunStoppedByThePressMakesNoReport) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, DraggingAMarkerSetsTheThresholdAndATapFlipsTheReward) {
+    start(false);
+    openChart();
+    const double top = screen->plotTop(), P = screen->plotHeight();
+    ASSERT_GT(P, 200);
+    EXPECT_EQ(screen->thresholdAt(top - 6), 101) << "the top of the plot at range 100";
+    EXPECT_LE(screen->thresholdAt(top + P - 6), 1) << "the bottom turns the band off";
+    screen->updateChartYRange(200);
+    EXPECT_EQ(screen->thresholdAt(top - 6), 200);
+    screen->updateChartYRange(100);
+
+    plat::Display& d = app->platform().display();
+    auto* area = screen->view()->findById("markerTouch4");
+    ASSERT_NE(area, nullptr);
+    const QRectF r = area->contentBounds();
+    d.touchBegan(r.center().x(), r.center().y());
+    d.touchMoved(r.center().x(), r.center().y() - 40);
+    d.touchMoved(r.center().x(), top - 50);
+    d.touchEnded(r.center().x(), top - 50);
+    EXPECT_EQ(app->state().currentPattern.thresholds[3], 101);
+    // The edit is kept across a page change.
+    app->state().changeScreen("HS");
+    app->state().changeScreen("CT");
+    EXPECT_EQ(app->state().currentPattern.thresholds[3], 101);
+    EXPECT_EQ(pattern::loadFile(app->platform().storage(), pattern::kCurrentFile)->thresholds[3], 101);
+
+    // A tap flips reward and inhibit, but not within a second of entering the page.
+    const bool before = app->state().currentPattern.rewards[3];
+    const QRectF moved = area->contentBounds();
+    d.touchBegan(moved.center().x(), moved.center().y());
+    d.touchEnded(moved.center().x(), moved.center().y());
+    EXPECT_EQ(app->state().currentPattern.rewards[3], before);
+    advance(1.1);
+    d.touchBegan(moved.center().x(), moved.center().y());
+    d.touchEnded(moved.center().x(), moved.center().y());
+    EXPECT_EQ(app->state().currentPattern.rewards[3], !before);
+
+    // During a session the markers refuse drags and taps.
+    screen->sessionButtonClicked();
+    ASSERT_TRUE(app->orvell().isSampling);
+    d.touchBegan(moved.center().x(), moved.center().y());
+    d.touchMoved(moved.center().x(), moved.center().y() + 60);
+    d.touchEnded(moved.center().x(), moved.center().y() + 60);
+    EXPECT_EQ(app->state().currentPattern.thresholds[3], 101);
+    EXPECT_EQ(app->state().currentPattern.rewards[3], !before);
+}
+
+TEST_F(ChartScreenTest, HoldingTheKeyForTwoSecondsUnlocks) {
+    start();
+    openChart();
+    screen->setScreenLock(true);
+    plat::Display& d = app->platform().display();
+    const QRectF key = screen->view()->findById("lockKey")->contentBounds();
+    d.touchBegan(key.center().x(), key.center().y());
+    advance(1.5);
+    d.touchEnded(key.center().x(), key.center().y());
+    EXPECT_TRUE(screen->isScreenLocked()) << "1.5 s is not enough";
+    d.touchBegan(key.center().x(), key.center().y());
+    advance(2.05);
+    EXPECT_FALSE(screen->isScreenLocked()) << "unlocked while the finger is still down";
+    d.touchEnded(key.center().x(), key.center().y());
+    EXPECT_FALSE(app->state().isScreeLock);
+    EXPECT_EQ(screen->view()->findById("lockVeil"), nullptr);
+}
+
+} // namespace
