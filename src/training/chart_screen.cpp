@@ -500,6 +500,11 @@ void ChartScreen::changeScreen(const QString& code) {
 
     st.curScreen = code;
     if (title_) title_->setText(pageTitle(code));
+    if (topBar_ && title_)
+        if (auto* help = topBar_->findById(QStringLiteral("pillarsHelp"), false)) {
+            help->setX(title_->x() + title_->width() + 20);
+            help->setVisible(code != QLatin1String("BS"));
+        }
     if (homeBtn_) homeBtn_->setVisible(true);
     if (lockBtn_) lockBtn_->setVisible(false);
     if (leftArrow_) leftArrow_->setVisible(false);

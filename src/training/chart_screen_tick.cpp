@@ -123,6 +123,18 @@ void ChartScreen::updateCSVFile() {
     live["Ch2Quality"] = o.Ch2Stability;
     live["crossOverCount"] = chart::toNumber(chart::numberText(coh.point));
     live["bfvIndex"] = scores_.bfvIndexPercent;
+    // The breathing, interventions and aquarium pages are not in the app: none of them runs.
+    live["breathing"] = QStringLiteral("false");
+    for (const char* k : {"breathingInhale", "breathingInhalePause", "breathingExhale", "breathingExhalePause",
+                          "breathingRate", "breathingDuration"})
+        live[k] = 0;
+    live["breathingGuide"] = QStringLiteral("false");
+    live["intervention"] = QStringLiteral("false");
+    live["interventionDuration"] = 0;
+    live["interventionName"] = QString();
+    live["drovana"] = QStringLiteral("false");
+    live["drovanaDuration"] = 0;
+    live["drovanaScore"] = 0;
     live["currentPage"] = deps_.state.curScreen;
     live["batteryLevel"] = o.batteryLevel;
     live["longitude"] = 0;
