@@ -59,7 +59,7 @@ void ChartScreen::sessionButtonClicked() {
     } else {
         manualSessionControl();
     }
-    setStartButtonEnabled(true);
+    // The stop has enabled the button and applied the start gate again.
 }
 
 // The protocol choice: its overlay when the app has it, else a manual

@@ -159,6 +159,8 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
 }
 
 void ChartScreen::setStartButtonEnabled(bool enabled) {
+    // A running session keeps its Stop: the stop applies the gate again.
+    if (!enabled && isSampling()) return;
     startEnabled_ = enabled;
     if (startButton_) {
         startButton_->setEnabled(enabled);

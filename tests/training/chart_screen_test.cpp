@@ -516,3 +516,58 @@ TEST_F(ChartScreenTest, HoldingTheKeyForTwoSecondsUnlocks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, TheArrowsStepThroughThePages) {
+    start();
+    struct Case {
+        const char* from;
+        bool headband;
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {"PT", true, "PT", "BT"}, {"BT", true, "PT", "DT"}, {"DT", true, "BT", "CT"}, {"CT", true, "DT", "MT"},
+        {"MT", true, "CT", "MT"}, {"BT", false, "PT", "MT"}, {"MT", false, "BT", "MT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + (c.headband ? " with" : " without") + " the headband");
+        app->settings().setInMemory("orvellEnabled", c.headband);
+        for (const bool left : {true, false}) {
+            app->state().changeScreen(c.from);
+            auto* arrow = screen->view()->findById(left ? "left" : "right");
+            plat::TapEvent tap;
+            if (arrow->isVisible()) arrow->dispatchTap(tap);
+            EXPECT_EQ(app->state().curScreen, left ? c.left : c.right);
+        }
+    }
+}
+
+TEST_F(ChartScreenTest, BarsCapAtTheRangeWhileTheLabelShowsTheLevel) {
+    start();
+    openChart();
+    app->state().updateChart({"150", "10", "10", "10", "10", "10", "10", "10", "10"}, {});
+    auto* bar = screen->view()->findById("bar1");
+    EXPECT_NEAR(bar->height(), screen->plotHeight(), 1);
+    EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("barValue1"))->text(), "150");
+    screen->updateChartYRange(200);
+    app->state().updateChart({"150", "10", "10", "10", "10", "10", "10", "10", "10"}, {});
+    EXPECT_NEAR(bar->height(), screen->plotHeight() * 0.75, 1);
+}
+
+TEST_F(ChartScreenTest, ASessionKeepsItsStopButtonWhenTheHeadbandGoesAndCountsTowardToday) {
+    start(false);
+    startManual();
+    goodSeconds(111);
+    // The headband disconnects: the gate closes, but the session's Stop stays.
+    plugin->send(plat::OrvellCode::ORVELLCONNECT, "0");
+    EXPECT_TRUE(app->state().StartStop_btn.isEnabled());
+    const int today = app->state().totalSessionsToday;
+    screen->sessionButtonClicked();
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(app->state().totalSessionsToday, today + 1);
+    EXPECT_FALSE(app->state().StartStop_btn.isEnabled()) << "the stop applies the closed gate";
+}
+
+} // namespace
