@@ -392,6 +392,8 @@ void ChartScreen::buildFrame(plat::Group& view) {
     bottomBar_->id = QStringLiteral("bottomBarGrp");
     buildBottomBar(bottomBar_);
     if (deps_.toolkit) deps_.toolkit->setBottomBarGroup(bottomBar_);
+    deps_.state.bottomBarGrp = bottomBar_;
+    buildBaselineGroup();
 }
 
 void ChartScreen::updatePatternText(const QString& name) {

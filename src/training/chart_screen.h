@@ -51,6 +51,7 @@ namespace tavrik {
 class TavrikLib;
 class SpriteButton;
 class TouchButton;
+class Slider;
 } // namespace tavrik
 
 namespace training {
@@ -309,6 +310,7 @@ private:
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);
+    void buildBaselineGroup();
     void onPairButton();
     void onArrow(bool left);
     void setStartButtonEnabled(bool enabled);
@@ -333,6 +335,9 @@ private:
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
     QPointer<plat::Group> lockVeil_;
+    QPointer<plat::Group> baselineGrp_;
+    QPointer<tavrik::Slider> baselineSlider_;
+    QPointer<plat::Text> baselineValue_;
     std::map<QString, QPointer<plat::Group>> pages_;
     bool headbandLinkOpened_ = false;
     bool canTouchAvg_ = false;

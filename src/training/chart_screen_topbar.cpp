@@ -3,6 +3,7 @@
 #include "training/chart_screen.h"
 
 #include "core/AppState.h"
+#include "core/appStrings_lib.h"
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
 #include "headband/orvell_lib.h"
@@ -177,8 +178,40 @@ void ChartScreen::showStartButtonLook(const QString& look) {
     else if (startSprite_) startSprite_->setSequence(look);
 }
 
+// The baseline slider: hidden on the chart page until the protocol overlay
+// lifts it above itself in manual mode.
+void ChartScreen::buildBaselineGroup() {
+    plat::Display& d = deps_.platform.display();
+    const double W = d.contentWidth(), H = d.contentHeight();
+    baselineGrp_ = d.newGroup(view_);
+    baselineGrp_->id = QStringLiteral("baselineGrp");
+    const double y = H - deps_.layout.bottomBarHeight - 90;
+    auto* title = d.newText(baselineGrp_, deps_.strings.GetAppString(QStringLiteral("Baseline")), W / 2, y - 30,
+                            deps_.layout.fontName, 16);
+    title->id = QStringLiteral("baselineTitle");
+    const int start = std::clamp(deps_.state.currentPattern.baseLine, 5, 100);
+    baselineValue_ = d.newText(baselineGrp_, QString::number(start), W / 2, y + 30, deps_.layout.fontName, 15);
+    baselineValue_->id = QStringLiteral("baselineValue");
+    if (deps_.toolkit) {
+        baselineSlider_ = deps_.toolkit->createSlider(
+            baselineGrp_, start, QStringLiteral("baselineSlider"),
+            [this](const tavrik::SliderEvent& e) {
+                const int v = std::max(5, e.value);
+                if (baselineValue_) baselineValue_->setText(QString::number(v));
+                if (e.phase == QLatin1String("ended")) setSkillLevelSlider(v);
+            },
+            200);
+        baselineSlider_->group()->setPos(W / 2 - 100, y);
+        if (baselineSlider_->valueTxt) baselineSlider_->valueTxt->setVisible(false);
+    }
+    baselineGrp_->setVisible(false);
+    deps_.state.baselineGrp = baselineGrp_;
+}
+
 void ChartScreen::setSkillLevelSlider(double level) {
     const int v = int(std::clamp(level, 5.0, 100.0));
+    if (baselineSlider_) baselineSlider_->setValue(v);
+    if (baselineValue_) baselineValue_->setText(QString::number(v));
     deps_.state.currentPattern.baseLine = v;
     if (baselineTxt_) baselineTxt_->setText(QString::number(v));
     deps_.orvell.setSkillLevel(v);

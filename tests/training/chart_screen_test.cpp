@@ -358,7 +358,12 @@ TEST_F(ChartScreenTest, TheBaselineIsClampedAndSentToTheHeadband) {
         EXPECT_EQ(app->state().currentPattern.baseLine, out);
         EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("baselineTxt_CT"))->text(), QString::number(out));
         EXPECT_EQ(plugin->calls.last(), QString("orvSetMasterGain(%1)").arg(out));
+        EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("baselineValue"))->text(), QString::number(out));
     }
+    // The slider group waits hidden for the protocol overlay, published for it.
+    ASSERT_NE(app->state().baselineGrp, nullptr);
+    EXPECT_FALSE(app->state().baselineGrp->isVisible());
+    EXPECT_EQ(app->state().bottomBarGrp, screen->view()->findById("bottomBarGrp"));
 }
 
 TEST_F(ChartScreenTest, BandsBelowTwoAreOffForScoringAndTheTone) {
