@@ -1,6 +1,8 @@
 #include "checks.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -119,6 +121,34 @@ void mainScreen(const Run& run, const QStringList& args, Report& report) {
                   QStringLiteral("the top bar shows %1").arg(bar.name()));
 }
 
+// csv-columns FILE HEADER ROW: the (first) file matching FILE (wildcards in
+// the last name) has a header of HEADER names and every further line ROW
+// values, none of them "inf" or "nan".
+void csvColumns(const Run& run, const QStringList& args, Report& report) {
+    bool okHeader = false, okRow = false;
+    const int header = args.value(1).toInt(&okHeader), row = args.value(2).toInt(&okRow);
+    if (!report.expect(args.size() == 3 && okHeader && okRow, QStringLiteral("needs FILE HEADER ROW"))) return;
+    const QFileInfo pattern(run.file(args[0]));
+    const QStringList found = pattern.dir().entryList({pattern.fileName()}, QDir::Files, QDir::Name);
+    if (!report.expect(!found.isEmpty(), args[0] + QStringLiteral(": no such file"))) return;
+    QFile f(pattern.dir().filePath(found.first()));
+    if (!report.expect(f.open(QIODevice::ReadOnly), found.first() + QStringLiteral(": cannot be read"))) return;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    report.expect(lines.first().split(QLatin1Char(',')).size() == header,
+                  QStringLiteral("%1: the header has %2 names, not %3")
+                      .arg(found.first()).arg(lines.first().split(QLatin1Char(',')).size()).arg(header));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList values = lines[i].split(QLatin1Char(','));
+        if (!report.expect(values.size() == row,
+                           QStringLiteral("%1:%2: %3 values, not %4").arg(found.first()).arg(i + 1).arg(values.size()).arg(row)))
+            return;
+        for (const QString& v : values)
+            if (!report.expect(v != QLatin1String("inf") && v != QLatin1String("nan") && v != QLatin1String("-inf"),
+                               QStringLiteral("%1:%2: '%3'").arg(found.first()).arg(i + 1).arg(v)))
+                return;
+    }
+}
+
 } // namespace
 
 QJsonValue loadJsonValue(const Run& run, const QString& file, Report& report) {
@@ -230,6 +260,7 @@ const std::map<QString, NamedCheck>& namedChecks() {
         {QStringLiteral("screen-fit"), screenFit},
         {QStringLiteral("event-rates"), eventRates},
         {QStringLiteral("main-screen"), mainScreen},
+        {QStringLiteral("csv-columns"), csvColumns},
     };
     return checks;
 }
