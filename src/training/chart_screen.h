@@ -231,6 +231,8 @@ public:
     void updateChart(const QStringList& levels);
     void updateAverageLine();
     void updateChartYRange(int range);
+    // Places the feedback-band mark for the current pattern's feedback band.
+    void updateFrequencyBandMarkerPosition();
     // The threshold under band i's marker when its top is dragged to y (content units).
     int thresholdAt(double markerTop) const;
     double plotTop() const { return plotTop_; }
@@ -366,6 +368,8 @@ private:
     };
     std::array<Bar, chart::kBandCount> bars_;
     double plotTop_ = 0, plotHeight_ = 240, baseY_ = 0;
+    double stripY_ = 0;
+    QPointer<plat::Path> feedbackMark_;
     int yRange_ = 100;
     bool avgFlag_ = true;
     double episodeStart_ = 0;

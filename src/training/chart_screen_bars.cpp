@@ -30,6 +30,7 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
     auto* strip = d.newRoundedRect(parent, W / 2, top + 10, W - 20, 20, 8);
     strip->id = QStringLiteral("bandStrip");
     if (const auto c = tavrik::getColor(QStringLiteral("purpleDark"))) strip->setFillColor((*c)[0], (*c)[1], (*c)[2]);
+    stripY_ = top + 10;
     plotTop_ = top + 30;
     plotHeight_ = std::min(H * 0.5 - (deps_.layout.isiPad ? 20 : 0),
                            H - deps_.layout.bottomBarHeight - plotTop_ - 30);
@@ -74,7 +75,27 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
         applyBandLook(i, p.thresholds[size_t(i)], p.rewards[size_t(i)]);
         b.reward = p.rewards[size_t(i)];
     }
+    feedbackMark_ = d.newPolygon(parent, 0, 0, {{-5, -5}, {5, -5}, {0, 5}});
+    feedbackMark_->id = QStringLiteral("feedbackBandMark");
+    updateFrequencyBandMarkerPosition();
     updateChartYRange(100);
+}
+
+void ChartScreen::updateFrequencyBandMarkerPosition() {
+    if (!feedbackMark_) return;
+    const int f = deps_.state.currentPattern.feedbackFrequency;
+    if (f >= 1 && f <= chart::kBandCount && bars_[size_t(f - 1)].bar) {
+        const convertcolor::Color c = convertcolor::hex(QString::fromLatin1(chart::bands()[size_t(f - 1)].colour));
+        feedbackMark_->setRotation(0);
+        feedbackMark_->setPos(bars_[size_t(f - 1)].bar->x(), stripY_ + 10 + 5);
+        feedbackMark_->setFillColor(c.r, c.g, c.b);
+    } else {
+        // The BFV: a white mark at the strip's left end, pointing right.
+        feedbackMark_->setRotation(-90);
+        feedbackMark_->setPos(16, stripY_);
+        feedbackMark_->setFillColor(1, 1, 1);
+    }
+    feedbackMark_->setVisible(true);
 }
 
 double ChartScreen::thresholdY(double t) const {
@@ -176,6 +197,7 @@ void ChartScreen::updateAverageLine() {
             b.liveDot->setY(baseY_ - plotHeight_ * std::min(b.dotValue, double(yRange_)) / yRange_);
     }
     updatePatternText(p.name);
+    updateFrequencyBandMarkerPosition();
 }
 
 void ChartScreen::updateChartYRange(int range) {

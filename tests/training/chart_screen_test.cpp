@@ -576,3 +576,25 @@ TEST_F(ChartScreenTest, ASessionKeepsItsStopButtonWhenTheHeadbandGoesAndCountsTo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, TheFeedbackBandMarkSitsUnderItsBandOrPointsRightForTheBfv) {
+    start();
+    Pattern& p = app->state().currentPattern;
+    p.feedbackFrequency = 7;
+    screen->updateFrequencyBandMarkerPosition();
+    auto* mark = screen->view()->findById("feedbackBandMark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_NEAR(mark->x(), screen->view()->findById("bar7")->x(), 0.01);
+    EXPECT_NEAR(mark->fillColor().red(), 0xd4, 1);   // Mid Beta's "d40000"
+    EXPECT_EQ(mark->fillColor().green(), 0);
+    EXPECT_EQ(mark->rotation(), 0);
+    p.feedbackFrequency = 10;
+    screen->updateFrequencyBandMarkerPosition();
+    EXPECT_EQ(mark->rotation(), -90);
+    EXPECT_EQ(mark->fillColor(), QColor(Qt::white));
+    EXPECT_LT(mark->x(), screen->view()->findById("bar1")->x());
+}
+
+} // namespace
