@@ -69,7 +69,8 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
         name->setFillColor(0.8, 0.8, 0.8);
         b.touchArea = d.newRect(parent, x, baseY_, w + 12, 40);
         b.touchArea->id = QStringLiteral("markerTouch%1").arg(i + 1);
-        b.touchArea->setFillColor(1, 1, 1, 0.01);
+        b.touchArea->setFillColor(0, 0, 0, 0);   // invisible, but takes touches
+        b.touchArea->setStrokeWidth(0);
         b.touchArea->addTouchListener([this, i](plat::TouchEvent& e) { return markerTouch(i, e); });
         b.touchArea->addTapListener([this, i](plat::TapEvent&) { return markerTap(i); });
         applyBandLook(i, p.thresholds[size_t(i)], p.rewards[size_t(i)]);
