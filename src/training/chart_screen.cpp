@@ -315,6 +315,8 @@ void ChartScreen::buildFrame(plat::Group& view) {
     flowBox_ = d.newRoundedRect(chartGroup_, 5 + leftW / 2, boxY, leftW, 40, 6);
     flowBox_->id = QStringLiteral("flowBox");
     flowBox_->setFillColor(1, 1, 1, 0.35);
+    flowBox_->props.insert(QStringLiteral("defaultColor"), QStringLiteral("FFFFFF"));
+    flowBox_->props.insert(QStringLiteral("opacity"), 35);
     flowCaption->toFront();
     flowCaption->setX(5 + leftW / 2);
     const double rightX0 = 10 + leftW, rightW = W - rightX0 - 5;

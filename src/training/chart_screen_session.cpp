@@ -299,7 +299,7 @@ void ChartScreen::stopSession(bool noCueTone) {
     if (auto last = pattern::loadFile(storage, QString::fromLatin1(pattern::kLastUserModeFile)))
         st.currentPattern = *last;
     deps_.patterns.saveCurrentPattern(st.currentPattern);
-    if (flowBox_) flowBox_->setFillColor(1, 1, 1, 0.35);
+    if (flowBox_) utils::stopColorBlink(flowBox_);
     if (scoreRightBox_) scoreRightBox_->setFillColor(1, 1, 1, 0.16);
     avgFlag_ = true;
     if (deps_.orvell.sessionTime > 110) ++st.totalSessionsToday;

@@ -44,7 +44,9 @@ void ChartScreen::onSessionSecond() {
 
     // A second without contact is a bad second too: no band levels came in it.
     if (o.signalBad || !o.isContactGood) {
-        if (flowBox_) flowBox_->setFillColor(0.702, 0.702, 0.702, 0.6);
+        // The FLOW box blinks grey until the signal is good again.
+        if (flowBox_ && !flowBox_->props.contains(QStringLiteral("colorTrans")))
+            utils::startColorBlink(flowBox_, 500, QStringLiteral("FFFFFF"), QStringLiteral("b3b3b3"));
         return;
     }
     ++scores_.sessionTimeCounter;
@@ -54,7 +56,7 @@ void ChartScreen::onSessionSecond() {
     // A preset run's reportable seconds leave out its warm-up.
     scores_.sessionDuration = warmup || !presetRun ? scores_.currentSessionGroupTime
                                                    : scores_.currentSessionGroupTime - warmupTime_;
-    if (flowBox_) flowBox_->setFillColor(1, 1, 1, 0.35);
+    if (flowBox_ && flowBox_->props.contains(QStringLiteral("colorTrans"))) utils::stopColorBlink(flowBox_);
 
     if (o.movingAverage >= 9 && o.movingAverage < 15) ++scores_.bfvIndex;
     scores_.bfvIndexPercent = scores_.sessionDuration > 0

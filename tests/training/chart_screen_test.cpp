@@ -157,9 +157,12 @@ TEST_F(ChartScreenTest, TheTickCountsGoodSecondsAndEveryWallClockSecond) {
     start();
     startManual();
     goodSeconds(5);
+    auto* flowBox = screen->view()->findById("flowBox");
     badSecond();
     badSecond();
+    EXPECT_TRUE(flowBox->props.contains("colorTrans")) << "the FLOW box blinks while the signal is bad";
     goodSeconds(3);
+    EXPECT_FALSE(flowBox->props.contains("colorTrans"));
     // Contact lost: no band levels, and the second is not counted either.
     app->orvell().isContactGood = false;
     advance(1.0);
