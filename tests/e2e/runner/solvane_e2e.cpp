@@ -17,7 +17,7 @@
 //   expect-dump: FILE PATH OP VALUE   a field of a `dump` file (#ID steps to the object with that id)
 //   check: NAME ARGS...               a check of checks.cpp
 //
-// PATH is dotted (orvell.isORVConnected, #placeholder_btn.bounds.w,
+// PATH is dotted (orvell.isORVConnected, #home_btn.bounds.w,
 // orvell.frequencybandLevels.length); OP is = != < <= > >=, and
 // "= VALUE within TOLERANCE" compares numbers. VALUE may be put in double
 // quotes. Every failure is printed as SCRIPT:LINE: message; the exit status
