@@ -357,6 +357,7 @@ private:
         QPointer<plat::Path> marker;
         QPointer<plat::Circle> liveDot;
         QPointer<plat::Rect> touchArea;   // the marker's touch area
+        QPointer<plat::Image> rewardImage, inhibitImage;
         double grabOffset = 0;
         bool dragging = false, moved = false;
         int ayValue = 0;

@@ -67,6 +67,12 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
                                plotTop_ + 40, font, 10);
         name->setRotation(-90);
         name->setFillColor(0.8, 0.8, 0.8);
+        b.inhibitImage = d.newImageRect(parent, QStringLiteral("images/inhibit.png"), w + 5, 12);
+        b.inhibitImage->setX(x);
+        b.inhibitImage->id = QStringLiteral("inhibit%1").arg(i + 1);
+        b.rewardImage = d.newImageRect(parent, QStringLiteral("images/reward.png"), w + 5, 12);
+        b.rewardImage->setX(x);
+        b.rewardImage->id = QStringLiteral("reward%1").arg(i + 1);
         b.touchArea = d.newRect(parent, x, baseY_, w + 12, 40);
         b.touchArea->id = QStringLiteral("markerTouch%1").arg(i + 1);
         b.touchArea->setFillColor(0, 0, 0, 0);   // invisible, but takes touches
@@ -114,6 +120,15 @@ void ChartScreen::applyBandLook(int i, double threshold, bool rewarded) {
     if (b.valueTxt) b.valueTxt->setVisible(b.enabled);
     if (b.averageTxt) b.averageTxt->setText(b.enabled ? chart::numberText(threshold) : QString());
     if (b.touchArea) b.touchArea->setY(thresholdY(threshold) + 1);
+    // The marker shows whether the band is rewarded below its line or above it.
+    if (b.inhibitImage) {
+        b.inhibitImage->setY(thresholdY(threshold) - 8);
+        b.inhibitImage->setVisible(b.enabled && !rewarded);
+    }
+    if (b.rewardImage) {
+        b.rewardImage->setY(thresholdY(threshold) + 8);
+        b.rewardImage->setVisible(b.enabled && rewarded);
+    }
     if (b.marker) {
         b.marker->setY(thresholdY(threshold));
         if (!b.enabled) b.marker->setStrokeColor(0.5, 0.5, 0.5);
@@ -163,7 +178,7 @@ bool ChartScreen::markerTap(int i) {
     Pattern& p = deps_.state.currentPattern;
     if (p.thresholds[size_t(i)] <= 0) return true;
     p.rewards[size_t(i)] = !p.rewards[size_t(i)];
-    bars_[size_t(i)].reward = p.rewards[size_t(i)];
+    applyBandLook(i, p.thresholds[size_t(i)], p.rewards[size_t(i)]);
     saveEditedPattern();
     return true;
 }

@@ -494,6 +494,8 @@ TEST_F(ChartScreenTest, DraggingAMarkerSetsTheThresholdAndATapFlipsTheReward) {
     d.touchBegan(moved.center().x(), moved.center().y());
     d.touchEnded(moved.center().x(), moved.center().y());
     EXPECT_EQ(app->state().currentPattern.rewards[3], !before);
+    EXPECT_EQ(screen->view()->findById("reward4")->isVisible(), !before);
+    EXPECT_EQ(screen->view()->findById("inhibit4")->isVisible(), before);
 
     // During a session the markers refuse drags and taps.
     screen->sessionButtonClicked();
