@@ -17,3 +17,9 @@ echo "No display found: ran the demonstration offscreen."
 echo "  screenshots: $out/*.png"
 echo "  display tree: $out/*.json"
 echo "  documents folder: $out/documents"
+for f in "$out"/documents/sessionData_*.csv; do
+  [ -e "$f" ] && echo "  session CSV: $f"
+done
+[ -e "$out/documents/reportsData.json" ] && echo "  report record: $out/documents/reportsData.json"
+echo "  chart page during training: $out/demo-03-training.png"
+echo "  end-of-session report: $out/demo-04-report.png"

@@ -1,10 +1,10 @@
 #include "app/app_runner.h"
 
-#include "app/placeholder_scene.h"
 #include "app/App.h"
 #include "app/main.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
+#include "training/chart_screen.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -100,7 +100,31 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
     return o;
 }
 
-void registerScenes(App& app) { PlaceholderScene::registerWith(app); }
+void registerScenes(App& app) {
+    app.platform().scenes().registerScene(QString::fromLatin1(startup::kMainSceneName), [&app] {
+        const DisplayGlobals& g = app.globals();
+        training::ChartScreen::Layout layout{.topBarHeight = g.topBarHeight,
+                                             .bottomBarHeight = g.bottomBarHeight,
+                                             .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf")
+                                                                              : g.fontName,
+                                             .isSimulator = g.isSimulator,
+                                             .isiPad = g.isiPad};
+        return std::make_unique<training::ChartScreen>(training::ChartScreen::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .settings = app.settings(),
+            .strings = app.strings(),
+            .orvell = app.orvell(),
+            .audio = app.audioLib(),
+            .patterns = app.patterns(),
+            .dropbox = app.dropboxapi(),
+            .random = app.random(),
+            .toolkit = app.toolkit(),
+            .busy = app.busy(),
+            .layout = layout,
+        });
+    });
+}
 
 int run(const RunOptions& options) {
     AppOptions appOptions;
@@ -119,7 +143,6 @@ int run(const RunOptions& options) {
     plat::Platform& platform = app.platform();
     registerScenes(app);
     startup::runStartup(app);
-    startup::openHeadbandLink(app);
 
     plat::AutomationDriver driver(platform);
     driver.setStateProvider([&app] { return startup::stateForDump(app); });

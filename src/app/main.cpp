@@ -2,6 +2,7 @@
 
 #include "cloud/serviceConfig.h"
 #include "core/settingsData.h"
+#include "training/chart_screen.h"
 
 #include <QJsonArray>
 #include <QtDebug>
@@ -297,13 +298,18 @@ QJsonObject stateForDump(App& app) {
         {"currentDate", st.currentDate},
     };
     for (auto it = startState.begin(); it != startState.end(); ++it) state.insert(it.key(), it.value());
-    return QJsonObject{
+    QJsonObject out{
         {"globals", globals},
         {"AppState", state},
         {"orvell", app.orvell().fieldsForDump()},
         {"idleTimer", app.platform().device().idleTimerEnabled()},
         {"errors", int(app.errorRecords().size())},
     };
+    // The main screen's session state, once it is open.
+    if (auto* chart = dynamic_cast<training::ChartScreen*>(
+            app.platform().scenes().getScene(QString::fromLatin1(kMainSceneName))))
+        out.insert(QStringLiteral("chart"), chart->dumpState());
+    return out;
 }
 
 void openHeadbandLink(App& app) { app.orvell().initOrvell(0); }

@@ -169,6 +169,11 @@ struct AppState {
     struct StartStopButton {
         plat::Hook<void(bool enabled)> setEnabled;
         plat::Hook<bool()> isEnabled;
+        // Its label, the session driver's state ("Default", "Manual Session", "Stop", ...).
+        plat::Hook<QString()> getLabel;
+        plat::Hook<void(const QString& label)> setLabel;
+        // A press from the app (the protocol overlay's start, an assessment's end).
+        plat::Hook<void()> press;
     } StartStop_btn;
     // bandEnabled of a band's bar (1..9) on the chart page.
     plat::Hook<bool(int band)> bandEnabled;
@@ -178,6 +183,12 @@ struct AppState {
     plat::Hook<void(double sessionAverage, double movingAverage)> updateMeanFreqMeter_chart;
     plat::Hook<void(double level)> setSkillLevelSlider;
     plat::Hook<void(const QString& pageCode)> changeScreen;
+
+    // --- main screen ---
+    bool isScreeLock = false;                      // the screen lock is on; the bars ignore touches
+    bool finishingCognitiveMode = false;           // a manual session has stopped (an assessment run ends)
+    QPointer<plat::Group> bottomBarGrp;            // the main screen's bottom bar
+    QPointer<plat::Group> baselineGrp;             // the baseline slider group (hidden; the protocol overlay shows it)
 
     // --- callbacks of the pairing overlay ---
     // Its refresh while it exists.

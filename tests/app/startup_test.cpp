@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -82,11 +83,14 @@ TEST_F(StartupTest, TheStartUpSetsTheFixedGlobalsAndTheFirstState) {
     EXPECT_EQ(g.language, "en");
     EXPECT_FALSE(g.isSimulator);
     const AppState& st = app->state();
-    EXPECT_EQ(st.curScreen, "Main");
-    EXPECT_TRUE(st.isAssessment);
+    // The main screen opens with the start-up; its create ends on the home
+    // page, and its load clears the assessment flag until the home page reads the mode.
+    EXPECT_EQ(st.curScreen, "HS");
+    EXPECT_FALSE(st.isAssessment);
     EXPECT_EQ(st.sudScore, -1);
     EXPECT_EQ(st.totalSessionsToday, 1);
-    EXPECT_EQ(st.currentDate, "appStart");
+    // The main screen's first page change renews the error-log stamp.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}_\\d{6}$")).match(st.currentDate).hasMatch()) << st.currentDate.toStdString();
     EXPECT_FALSE(st.session_id.has_value());
     EXPECT_EQ(st.settingsData, &app->settings());
     // The platform side of the start-up.
@@ -364,7 +368,8 @@ TEST_F(StartupTest, SuspendAndResumeFollowTheSessionTheSettingsAndTheBluetoothSt
 }
 
 TEST_F(StartupTest, SuspendWithoutTheLaterModulesStillDisconnects) {
-    startApp(withRecordingPlugin(options()));
+    // Without the app's scenes: no main screen, so no session driver.
+    startup::runStartup(makeApp(withRecordingPlugin(options())));
     plugin->calls.clear();
     app->orvell().isSampling = true;
     app->orvell().orvellOpen = true;

@@ -1,6 +1,8 @@
 #include "checks.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -95,31 +97,72 @@ void eventRates(const Run& run, const QStringList& args, Report& report) {
     }
 }
 
-// placeholder-screen DUMP.json SHOT.png: the button centred across the
-// screen, the picture the size of the screen on the dark blue background,
-// the button's colour left of its label.
-void placeholderScreen(const Run& run, const QStringList& args, Report& report) {
+// main-screen DUMP.json SHOT.png: the home page's menu row centred across
+// the screen, the picture the size of the screen, the page's dark blue
+// background under the rows and the indigo top bar above them.
+void mainScreen(const Run& run, const QStringList& args, Report& report) {
     if (!report.expect(args.size() == 2, QStringLiteral("needs DUMP.json SHOT.png"))) return;
     const QJsonObject tree = loadJson(run, args[0], report);
     const QRectF screen = screenOf(tree);
-    const QRectF button = boundsOf(findId(tree, QStringLiteral("placeholder_btn")));
-    report.expect(near(button.center().x(), screen.center().x(), 1),
-                  QStringLiteral("the button's centre is at x %1, not across the screen's middle").arg(button.center().x()));
+    const QRectF row = boundsOf(findId(tree, QStringLiteral("menu_BrainTrain")));
+    report.expect(near(row.center().x(), screen.center().x(), 1),
+                  QStringLiteral("the menu row's centre is at x %1, not across the screen's middle").arg(row.center().x()));
 
     const QImage shot(run.file(args[1]));
     if (!report.expect(!shot.isNull() && screen.width() > 0, args[1] + QStringLiteral(": no picture"))) return;
     const double s = shot.width() / screen.width();
     report.expect(near(shot.height() / s, screen.height(), 1),
                   QStringLiteral("the picture is %1 units high, the screen %2").arg(shot.height() / s).arg(screen.height()));
-    const QColor background = shot.pixelColor(int(5 * s), int(5 * s));
+    const QColor background = shot.pixelColor(int(5 * s), int((screen.height() - 120) * s));
     report.expect(background == QColor(13, 8, 48),
-                  QStringLiteral("the background is %1, not the dark blue").arg(background.name()));
-    const QColor inButton = shot.pixelColor(int(90 * s), int(370 * s));
-    report.expect(inButton.blue() > 150 && inButton.red() > 80,
-                  QStringLiteral("the button shows %1 left of its label").arg(inButton.name()));
+                  QStringLiteral("the page background is %1, not the dark blue").arg(background.name()));
+    const QColor bar = shot.pixelColor(int(screen.center().x() * s), int(3 * s));
+    report.expect(bar != QColor(13, 8, 48) && bar.blue() > bar.green(),
+                  QStringLiteral("the top bar shows %1").arg(bar.name()));
+}
+
+// csv-columns FILE HEADER ROW: the (first) file matching FILE (wildcards in
+// the last name) has a header of HEADER names and every further line ROW
+// values, none of them "inf" or "nan".
+void csvColumns(const Run& run, const QStringList& args, Report& report) {
+    bool okHeader = false, okRow = false;
+    const int header = args.value(1).toInt(&okHeader), row = args.value(2).toInt(&okRow);
+    if (!report.expect(args.size() == 3 && okHeader && okRow, QStringLiteral("needs FILE HEADER ROW"))) return;
+    const QFileInfo pattern(run.file(args[0]));
+    const QStringList found = pattern.dir().entryList({pattern.fileName()}, QDir::Files, QDir::Name);
+    if (!report.expect(!found.isEmpty(), args[0] + QStringLiteral(": no such file"))) return;
+    QFile f(pattern.dir().filePath(found.first()));
+    if (!report.expect(f.open(QIODevice::ReadOnly), found.first() + QStringLiteral(": cannot be read"))) return;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    report.expect(lines.first().split(QLatin1Char(',')).size() == header,
+                  QStringLiteral("%1: the header has %2 names, not %3")
+                      .arg(found.first()).arg(lines.first().split(QLatin1Char(',')).size()).arg(header));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList values = lines[i].split(QLatin1Char(','));
+        if (!report.expect(values.size() == row,
+                           QStringLiteral("%1:%2: %3 values, not %4").arg(found.first()).arg(i + 1).arg(values.size()).arg(row)))
+            return;
+        for (const QString& v : values)
+            if (!report.expect(v != QLatin1String("inf") && v != QLatin1String("nan") && v != QLatin1String("-inf"),
+                               QStringLiteral("%1:%2: '%3'").arg(found.first()).arg(i + 1).arg(v)))
+                return;
+    }
 }
 
 } // namespace
+
+QJsonValue loadJsonValue(const Run& run, const QString& file, Report& report) {
+    QFile f(run.file(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+        report.fail(file + QStringLiteral(": not written"));
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (doc.isArray()) return doc.array();
+    if (!doc.isObject()) report.fail(file + QStringLiteral(": no JSON document (%1)").arg(error.errorString()));
+    return doc.object();
+}
 
 QJsonObject loadJson(const Run& run, const QString& file, Report& report) {
     QFile f(run.file(file));
@@ -216,7 +259,8 @@ const std::map<QString, NamedCheck>& namedChecks() {
     static const std::map<QString, NamedCheck> checks{
         {QStringLiteral("screen-fit"), screenFit},
         {QStringLiteral("event-rates"), eventRates},
-        {QStringLiteral("placeholder-screen"), placeholderScreen},
+        {QStringLiteral("main-screen"), mainScreen},
+        {QStringLiteral("csv-columns"), csvColumns},
     };
     return checks;
 }

@@ -38,6 +38,8 @@ private:
 // A JSON file of the run (a `state` or `dump` file), or an empty object and a
 // failure when it is missing or no JSON object.
 QJsonObject loadJson(const Run& run, const QString& file, Report& report);
+// The same for a file whose root may also be a list (a PATH then starts with an index or "length").
+QJsonValue loadJsonValue(const Run& run, const QString& file, Report& report);
 
 // The node with that id in a display dump, or an empty object.
 QJsonObject findId(const QJsonObject& node, const QString& id);

@@ -17,7 +17,7 @@
 //   expect-dump: FILE PATH OP VALUE   a field of a `dump` file (#ID steps to the object with that id)
 //   check: NAME ARGS...               a check of checks.cpp
 //
-// PATH is dotted (orvell.isORVConnected, #placeholder_btn.bounds.w,
+// PATH is dotted (orvell.isORVConnected, #home_btn.bounds.w,
 // orvell.frequencybandLevels.length); OP is = != < <= > >=, and
 // "= VALUE within TOLERANCE" compares numbers. VALUE may be put in double
 // quotes. Every failure is printed as SCRIPT:LINE: message; the exit status
@@ -101,8 +101,8 @@ void expectField(const e2e::Run& run, const QString& value, e2e::Report& report)
     }
     std::optional<double> within;
     if (m.capturedLength(5) > 0) within = m.captured(5).toDouble();
-    const QJsonObject root = e2e::loadJson(run, m.captured(1), report);
-    if (root.isEmpty()) return;
+    const QJsonValue root = e2e::loadJsonValue(run, m.captured(1), report);
+    if (!root.isArray() && root.toObject().isEmpty()) return;
     QString error;
     const auto field = e2e::walk(root, m.captured(2), &error);
     if (!field) {

@@ -1,0 +1,328 @@
+// The session driver: the start/stop button's states, the manual start, the
+// session set-up and the one stop routine every stop path ends in.
+#include "training/chart_screen.h"
+
+#include "core/AppState.h"
+#include "core/activityIndicator.h"
+#include "core/audio_lib.h"
+#include "core/settingsData.h"
+#include "core/tavrikLib.h"
+#include "core/utils.h"
+#include "headband/orvell_lib.h"
+#include "platform/platform.h"
+#include "training/patterns.h"
+
+#include <QRandomGenerator>
+
+namespace training {
+
+namespace {
+const QString kDefault = QStringLiteral("Default");
+const QString kStop = QStringLiteral("Stop");
+const QString kStartManual = QStringLiteral("startManualSession");
+} // namespace
+
+void ChartScreen::sessionButtonClicked() {
+    if (!deps_.settings.getBool(QStringLiteral("orvellEnabled"), true)) return;
+    if (label_ == kDefault) {
+        // The readiness check shows the fitting or low-battery alert when the headband is not ready.
+        if (deps_.toolkit && deps_.toolkit->checkOrvellReadyWithAlert()) return;
+        openProtocolChoice();
+        return;
+    }
+    if (label_ == QLatin1String("Preset Session")) {
+        if (deps_.patterns.getSelectedPatterns().isEmpty()) {
+            if (deps_.toolkit) deps_.toolkit->toast(QStringLiteral("Select At Least 1 Pattern To Start Training"));
+            return;
+        }
+        scope_.performWithDelay(100, [this] {
+            plat::SceneManager& scenes = deps_.platform.scenes();
+            if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(kProtocolOverlay)) scenes.hideOverlay();
+        });
+        label_ = QStringLiteral("startPresetSession");
+        startPresetSession();
+        return;
+    }
+    if (label_ == QLatin1String("Manual Session")) {
+        label_ = kStartManual;
+        manualSessionControl();
+        return;
+    }
+    // A session runs: stop it. The report rule follows the session that
+    // runs, not a setting that may have changed since: a preset run stopped
+    // by the press makes no report, a manual session may.
+    label_ = kDefault;
+    showStartButtonLook(QStringLiteral("default"));
+    if (currentTrainIndex_ > 0) {
+        currentTrainIndex_ = 0;
+        stopSession(false);
+    } else {
+        manualSessionControl();
+    }
+    // The stop has enabled the button and applied the start gate again.
+}
+
+// The protocol choice: its overlay when the app has it, else a manual
+// session starts at once.
+void ChartScreen::openProtocolChoice() {
+    plat::SceneManager& scenes = deps_.platform.scenes();
+    if (scenes.hasScene(QString::fromLatin1(kProtocolOverlay))) {
+        plat::SceneOptions o;
+        o.effect = QStringLiteral("fade");
+        o.time = 100;
+        o.isModal = true;
+        if (scenes.showOverlay(QString::fromLatin1(kProtocolOverlay), o)) {
+            label_ = deps_.settings.getBool(QStringLiteral("isPresetSession"), false)
+                         ? QStringLiteral("Preset Session")
+                         : QStringLiteral("Manual Session");
+            return;
+        }
+    }
+    label_ = kStartManual;
+    manualSessionControl();
+}
+
+void ChartScreen::manualSessionControl() {
+    if (label_ == kStartManual) {
+        startManualSession();
+        return;
+    }
+    stopWithReport();
+}
+
+void ChartScreen::startManualSession() {
+    AppState& st = deps_.state;
+    plat::Storage& storage = deps_.platform.storage();
+    deps_.platform.transitions().cancelAll();
+    if (!(st.isAssessment || st.isCognitiveMode))
+        pattern::saveFile(storage, st.currentPattern, QString::fromLatin1(pattern::kLastUserModeFile));
+    updatePatternText(st.currentPattern.name);
+    if (badge_) badge_->setText(QStringLiteral("manual"));
+    plat::SceneManager& scenes = deps_.platform.scenes();
+    if (!scenes.getSceneName(QStringLiteral("overlay")).isEmpty()) scenes.hideOverlay();
+    deps_.orvell.isSampling = true;
+    avgFlag_ = true;
+    label_ = kStop;
+    showStartButtonLook(QStringLiteral("red"));
+    resetScoreBox();
+    if (guid_.isEmpty()) guid_ = chart::makeGuid(deps_.random);
+    sessionCounter_ = 1;
+    scores_.currentSessionGroupTime = 0;
+    scores_.sessionDuration = 0;
+    startSessionTimer();
+}
+
+void ChartScreen::setCurrentPattern(const Pattern& p) {
+    deps_.state.currentPattern = p;
+    deps_.patterns.saveCurrentPattern(p);
+}
+
+// A preset run through the selected patterns. The user's own pattern
+// ("lastUserModePattern.json") is left as it is, so the stop brings it back.
+void ChartScreen::startPresetSession() {
+    AppState& st = deps_.state;
+    runList_.clear();
+    for (const auto& p : deps_.patterns.getSelectedPatterns()) runList_ << *p;
+    if (runList_.isEmpty()) return;
+    totalSessionGroupTime_ = 0;
+    warmupTime_ = 0;
+    scores_.currentSessionGroupTime = 0;
+    scores_.sessionDuration = 0;
+    for (const Pattern& p : runList_) {
+        totalSessionGroupTime_ += p.time * 60;
+        if (isWarmupName(p.name)) warmupTime_ = p.time * 60;
+    }
+    currentTrainIndex_ = 1;
+    setCurrentPattern(runList_.front());
+    scores_.sessionTimeCounter = 0;
+    updateAverageLine();
+    if (badge_) badge_->setText(QStringLiteral("preset"));
+    setSkillLevelSlider(st.currentPattern.baseLine);
+    deps_.orvell.isSampling = true;
+    avgFlag_ = true;
+    label_ = kStop;
+    showStartButtonLook(QStringLiteral("red"));
+    resetScoreBox();
+    if (guid_.isEmpty()) guid_ = chart::makeGuid(deps_.random);
+    sessionCounter_ = 1;
+    startSessionTimer();
+}
+
+void ChartScreen::zeroScores() {
+    scores_.rewardSeconds = 0;
+    scores_.rewardPercent = 0;
+    scores_.episodeCount = 0;
+    scores_.finishedEpisodes = 0;
+    scores_.episodeTotal = 0;
+    scores_.bfvIndex = 0;
+    scores_.bfvIndexPercent = 0;
+    if (relaxValue_) relaxValue_->setText(QStringLiteral("0%"));
+    scores_.relaxText = QStringLiteral("0%");
+    if (episodeCountTxt_) episodeCountTxt_->setText(QStringLiteral("0"));
+}
+
+void ChartScreen::openSegment() {
+    plat::Scheduler& clock = deps_.platform.scheduler();
+    segment_ = QJsonObject{{"startTime", clock.nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                           {"timeZone", utils::gmtOffset(clock)},
+                           {"patternName", patternName_}};
+    liveData_ = QJsonArray{};
+}
+
+void ChartScreen::advancePresetRun() {
+    if (currentTrainIndex_ < 1 || currentTrainIndex_ > runList_.size()) return;
+    const Pattern running = runList_[currentTrainIndex_ - 1];
+    const int length = running.time * 60;
+    const int n = int(runList_.size());
+    if (clockText_) clockText_->setText(utils::sec2Min(length - scores_.sessionTimeCounter));
+    if (scores_.sessionTimeCounter < length) return;
+    if (currentTrainIndex_ < n) {
+        if (!isWarmupName(running.name)) {
+            closeSessionSegment();
+            ++sessionCounter_;
+        } else {
+            zeroScores();
+        }
+        ++currentTrainIndex_;
+        setCurrentPattern(runList_[currentTrainIndex_ - 1]);
+        scores_.sessionTimeCounter = 0;
+        sessionStartText_ = deps_.platform.scheduler().date(QStringLiteral("%I:%M:%S %p, %d %b,%Y"));
+        patternName_ = deps_.state.currentPattern.name;
+        updateAverageLine();
+        playCueTone();
+        setSkillLevelSlider(deps_.state.currentPattern.baseLine);
+        autoBaseLine_ = deps_.state.currentPattern.baseLine;
+        openSegment();
+        return;
+    }
+    // The end of the run.
+    currentTrainIndex_ = 0;
+    if (!isWarmupName(running.name)) {
+        if (scores_.sessionTimeCounter >= chart::kReportSeconds) showAlertAfterCompleteSession();
+        closeSessionSegment();
+    }
+    stopSession(false);
+}
+
+void ChartScreen::startSessionTimer() {
+    AppState& st = deps_.state;
+    plat::Scheduler& clock = deps_.platform.scheduler();
+    plat::Storage& storage = deps_.platform.storage();
+
+    // The warm-up gate: a selected Stabilize pattern holds back CSV rows for its minutes.
+    const Pattern stabilize = deps_.patterns.getPatternName(QStringLiteral("Stabilize"));
+    scores_.isStabilizeSelected =
+        stabilize.name.compare(QLatin1String("Stabilize"), Qt::CaseInsensitive) == 0 && stabilize.isSelected;
+    scores_.stabilizeOver = !scores_.isStabilizeSelected;
+    stabilizeMinutes_ = stabilize.time;
+
+    const QDateTime now = clock.nowLocal();
+    sessionId_ = utils::generateRandomId(deps_.random) + QLatin1Char('_') + clock.date(QStringLiteral("%y%m%d_%H%M%S"));
+    scores_.totalSessionTime = 0;
+
+    // Reward music.
+    const QString feedback = deps_.settings.getString(QStringLiteral("rewardsFeedback"), QStringLiteral("Off"));
+    deps_.audio.toggleFlowAudio(false);
+    if (feedback != QLatin1String("Off") || deps_.settings.getBool(QStringLiteral("neuroAudioFeedback"))) {
+        if (deps_.audio.loadRewardAudio()) scope_.performWithDelay(50, [this] { deps_.audio.toggleFlowAudio(true); });
+    }
+
+    deps_.orvell.startSession();
+    st.sessionNote.clear();
+    st.fullNote.clear();
+    sessionStartText_ = clock.date(QStringLiteral("%I:%M:%S %p, %d %b,%Y"));
+    scope_.cancel(sessionTimer_);
+
+    // Scores back to zero.
+    scores_.rewardSeconds = 0;
+    scores_.rewardPercent = 0;
+    scores_.sessionTimeCounter = 0;
+    scores_.episodeCount = 0;
+    scores_.finishedEpisodes = 0;
+    scores_.episodeTotal = 0;
+    scores_.totalRatioBetaDelta = 0;
+    scores_.bfvIndex = 0;
+    scores_.bfvIndexPercent = 0;
+    scores_.csvRows = 0;
+    scores_.ticks = 0;
+    scores_.lastRewardFlag = false;
+    ratioBetaDelta_ = 0;
+    neuroFlowPercent_ = 0;
+    patternName_ = st.currentPattern.name;
+    autoBaseLine_ = st.currentPattern.baseLine;
+    for (Bar& b : bars_)
+        if (b.bar) b.bar->setAlpha(b.enabled ? 1 : 0.1);
+    if (episodeCountTxt_) episodeCountTxt_->setText(QStringLiteral("0"));
+
+    seconds_.lastSystemTime = clock.unixTime();
+    sessionTimer_ = scope_.performWithDelay(100, [this] { sessionTimerListener(); }, 0);
+
+    csvFile_ = QStringLiteral("sessionData_") + clock.date(QStringLiteral("%y%m%d_%H%M%S")) + QStringLiteral(".csv");
+    storage.remove(csvFile_);
+    utils::writeToCsvFile(storage, chart::csvHeader().join(QLatin1Char(',')), csvFile_);
+    st.sudText.clear();
+    st.sudScore = -1;
+
+    // The session log: header, first segment (a manual session is one segment).
+    sessionLog_ = QJsonObject{
+        {"sessionHeader",
+         QJsonObject{{"userId", deps_.settings.getString(QStringLiteral("user_id"))},
+                     {"location", QString()},
+                     {"appVersion", st.versionNo},
+                     {"libraryVersion", st.libraryVersion},
+                     {"serialNumber", st.serialNumber},
+                     {"firmwareVersion", st.firmwareVersion},
+                     {"deviceType", st.deviceInfo},
+                     {"startTime", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                     {"groupId", guid_},
+                     {"sessionKind", currentTrainIndex_ > 0 ? QStringLiteral("preset") : QStringLiteral("manual")}}},
+        {"sessionFiles", QJsonObject{}},
+        {"liveDataFiles", QJsonObject{}},
+    };
+    openSegment();
+    record_.emplace(sessionId_, QStringLiteral("BrainTrain"), now.toString(QStringLiteral("yyyy-MM-dd")),
+                    now.toString(QStringLiteral("HH:mm:ss")));
+}
+
+void ChartScreen::stopWithReport() {
+    deps_.platform.transitions().cancelAll();
+    deps_.state.finishingCognitiveMode = true;
+    if (isSampling() && scores_.sessionTimeCounter >= chart::kReportSeconds) showAlertAfterCompleteSession();
+    if (isSampling()) closeSessionSegment();
+    stopSession(false);
+}
+
+void ChartScreen::stopSession(bool noCueTone) {
+    AppState& st = deps_.state;
+    if (!isSampling()) return;
+    plat::Storage& storage = deps_.platform.storage();
+    if (auto last = pattern::loadFile(storage, QString::fromLatin1(pattern::kLastUserModeFile)))
+        st.currentPattern = *last;
+    deps_.patterns.saveCurrentPattern(st.currentPattern);
+    if (flowBox_) utils::stopColorBlink(flowBox_);
+    if (scoreRightBox_) scoreRightBox_->setFillColor(1, 1, 1, 0.16);
+    avgFlag_ = true;
+    if (deps_.orvell.sessionTime > 110) ++st.totalSessionsToday;
+    deps_.orvell.stopSession();
+    if (!noCueTone) playCueTone();
+    deps_.orvell.isSampling = false;
+    st.isRewardConditionMet = false;
+    st.isNeurogramFlowBoxOn = false;
+    scope_.cancel(sessionTimer_);
+    sessionTimer_ = {};
+    scores_.sessionTimeCounter = 0;
+    currentTrainIndex_ = 0;
+    if (badge_) badge_->setText(QStringLiteral("manual"));
+    label_ = kDefault;
+    setStartButtonEnabled(true);
+    showStartButtonLook(QStringLiteral("default"));
+    deps_.audio.stopSessionChannels();
+    if (st.headsetIcon && st.headsetIcon->sequence() != QLatin1String("green"))
+        deps_.orvell.updateButtonsState(false, QStringLiteral("stopSession()"));
+    guid_.clear();
+    sessionId_.clear();
+    scores_.totalSessionTime = 0;
+    if (deps_.busy) deps_.busy->stop();
+}
+
+} // namespace training

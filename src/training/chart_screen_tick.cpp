@@ -1,0 +1,191 @@
+// The per-second tick of a running session: the session clock, the scores,
+// and the logging of each good second (CSV row, live-data record, sample).
+#include "training/chart_screen.h"
+
+#include "core/AppState.h"
+#include "core/settingsData.h"
+#include "core/utils.h"
+#include "headband/orvell_lib.h"
+#include "platform/platform.h"
+#include "training/patterns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace training {
+
+bool ChartScreen::isWarmupName(const QString& name) const {
+    return name == QLatin1String("Warm Up") || name == QLatin1String("Stabilize");
+}
+
+void ChartScreen::sessionTimerListener() {
+    const qint64 now = deps_.platform.scheduler().unixTime();
+    const qint64 before = seconds_.lastSystemTime;
+    if (!seconds_.newSecond(now)) return;
+    // Seconds that passed while the timer was held up still count as
+    // wall-clock seconds of the session; the tick logs the second once.
+    const int missed = int(std::min<qint64>(now - before - 1, 3600));
+    if (missed > 0) {
+        scores_.totalSessionTime += missed;
+        deps_.orvell.sessionTime += missed;
+    }
+    ++scores_.totalSessionTime;
+    onSessionSecond();
+}
+
+void ChartScreen::onSessionSecond() {
+    AppState& st = deps_.state;
+    headband::Orvell& o = deps_.orvell;
+    ++scores_.ticks;
+    ++o.sessionTime;
+    if (deps_.layout.isSimulator) o.signalBad = false;
+    if (scores_.isStabilizeSelected && !scores_.stabilizeOver && stabilizeMinutes_ * 60 <= o.sessionTime)
+        scores_.stabilizeOver = true;
+
+    // A second without contact is a bad second too: no band levels came in it.
+    if (o.signalBad || !o.isContactGood) {
+        // The FLOW box blinks grey until the signal is good again.
+        if (flowBox_ && !flowBox_->props.contains(QStringLiteral("colorTrans")))
+            utils::startColorBlink(flowBox_, 500, QStringLiteral("FFFFFF"), QStringLiteral("b3b3b3"));
+        return;
+    }
+    ++scores_.sessionTimeCounter;
+    ++scores_.currentSessionGroupTime;
+    const bool presetRun = currentTrainIndex_ > 0;
+    const bool warmup = presetRun && isWarmupName(patternName_);
+    // A preset run's reportable seconds leave out its warm-up.
+    scores_.sessionDuration = warmup || !presetRun ? scores_.currentSessionGroupTime
+                                                   : scores_.currentSessionGroupTime - warmupTime_;
+    if (flowBox_ && flowBox_->props.contains(QStringLiteral("colorTrans"))) utils::stopColorBlink(flowBox_);
+
+    if (o.movingAverage >= 9 && o.movingAverage < 15) ++scores_.bfvIndex;
+    scores_.bfvIndexPercent = scores_.sessionDuration > 0
+                                  ? int(std::min(100.0, utils::round(100.0 * scores_.bfvIndex / scores_.sessionDuration)))
+                                  : 0;
+    scores_.totalRatioBetaDelta += ratioBetaDelta_;
+    if (o.sessionTime > 9) {
+        scores_.coherenceText = QString::number(o.stats().coherencePercent()) + QLatin1Char('%');
+        if (coherenceValue_) coherenceValue_->setText(scores_.coherenceText);
+    }
+    // A preset run's warm-up logs nothing.
+    if (!warmup || deps_.state.curScreen == QLatin1String("BS")) updateCSVFile();
+    if (scores_.lastRewardFlag) ++scores_.rewardSeconds;
+    if (scores_.sessionTimeCounter > 0 && scores_.rewardSeconds > 0) {
+        scores_.rewardPercent = int(
+            std::min(100.0, utils::round(100.0 * scores_.rewardSeconds / scores_.sessionTimeCounter)));
+        scores_.relaxText = QString::number(scores_.rewardPercent) + QLatin1Char('%');
+        if (relaxValue_) relaxValue_->setText(scores_.relaxText);
+    }
+    if (presetRun) advancePresetRun();
+    else if (clockText_) clockText_->setText(utils::sec2Min(scores_.sessionTimeCounter));
+    Q_UNUSED(st);
+}
+
+void ChartScreen::updateCSVFile() {
+    headband::Orvell& o = deps_.orvell;
+    plat::Scheduler& clock = deps_.platform.scheduler();
+    const QDateTime now = clock.nowLocal();
+    const QString date = now.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = now.toString(QStringLiteral("HH:mm:ss"));
+
+    // Short or missing reads are filled with 0, so no column shifts.
+    const QStringList bandMeans = chart::fixedFields(o.getfrequencybandAverages(), chart::kBandDataCount);
+    lastFreqbandValues_ = bandMeans;
+    const QStringList freqMeans = chart::fixedFields(o.getmovingaverageAverages(), chart::kMeanFreqCount);
+    const headband::Coherences coh = o.getCoherences();
+    const Pattern& p = deps_.state.currentPattern;
+    // A comma in the pattern name would split its column.
+    QString pattern = patternName_;
+    pattern.replace(QLatin1Char(','), QLatin1Char(' '));
+
+    QStringList row;
+    row.reserve(chart::kCsvRowColumns);
+    row << date << time << bandMeans << freqMeans << chart::numberText(o.kalmanFiltered) << o.Ch1Connect
+        << o.Ch2Connect << chart::numberText(p.baseLine) << QString::number(scores_.bfvIndexPercent);
+    // The breathing, interventions and aquarium pages are not in the app: nothing of theirs runs.
+    row << QStringLiteral("false") << "0" << "0" << "0" << "0" << "0" << "0" << "false";
+    row << QStringLiteral("false") << "0" << QString();
+    row << QStringLiteral("false") << "0" << "0";
+    row << o.batteryLevel << pattern << chart::numberText(coh.total) << chart::numberText(coh.point);
+    if (scores_.stabilizeOver) {
+        if (utils::writeToCsvFile(deps_.platform.storage(), row.join(QLatin1Char(',')), csvFile_)) ++scores_.csvRows;
+    }
+
+    // The live-data record of the second.
+    QJsonObject live{{"time", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    for (int i = 0; i < o.frequencybandNames.size() && i < bandMeans.size(); ++i)
+        live[QString(o.frequencybandNames[i]).replace(QLatin1Char(' '), QLatin1Char('_'))] = chart::toNumber(bandMeans[i]);
+    live["nineBandSA"] = o.sessionAverage;
+    live["nineBandMA"] = o.movingAverage;
+    live["fullSpecSA"] = o.fsSessionAverage;
+    live["fullSpecMA"] = o.fsMovingAverage;
+    live["Ch1Contact"] = o.Ch1Connect;
+    live["Ch2Contact"] = o.Ch2Connect;
+    live["Ch1Quality"] = o.Ch1Stability;
+    live["Ch2Quality"] = o.Ch2Stability;
+    live["crossOverCount"] = chart::toNumber(chart::numberText(coh.point));
+    live["bfvIndex"] = scores_.bfvIndexPercent;
+    // The breathing, interventions and aquarium pages are not in the app: none of them runs.
+    live["breathing"] = QStringLiteral("false");
+    for (const char* k : {"breathingInhale", "breathingInhalePause", "breathingExhale", "breathingExhalePause",
+                          "breathingRate", "breathingDuration"})
+        live[k] = 0;
+    live["breathingGuide"] = QStringLiteral("false");
+    live["intervention"] = QStringLiteral("false");
+    live["interventionDuration"] = 0;
+    live["interventionName"] = QString();
+    live["drovana"] = QStringLiteral("false");
+    live["drovanaDuration"] = 0;
+    live["drovanaScore"] = 0;
+    live["currentPage"] = deps_.state.curScreen;
+    live["batteryLevel"] = o.batteryLevel;
+    live["longitude"] = 0;
+    live["latitude"] = 0;
+    live["second"] = scores_.sessionTimeCounter;
+    liveData_.append(live);
+
+    // The sample of the second.
+    chart::BrainTrainSample s;
+    for (int i = 0; i < chart::kBandCount; ++i) s.bands[size_t(i)] = bandMeans[i];
+    s.bfvSession = chart::toNumber(freqMeans[0]);
+    s.neurogramState = o.neurogramState;
+    s.neurogramX = o.neurogramX;
+    s.neurogramY = o.neurogramY;
+    s.skillLevel = p.baseLine;
+    s.signalQuality = o.sigQual;
+    s.ch1 = o.ch1;
+    s.ch2 = o.ch2;
+    s.ch1Negative = o.ch1Negative;
+    s.ch2Negative = o.ch2Negative;
+    lastSample_ = s;
+    if (record_)
+        record_->addBrainTrainData(s.toJson(), date, time,
+                                   clock.nowUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void ChartScreen::closeSessionSegment() {
+    static const char* coherenceNames[] = {"coherenceDelta", "coherenceTheta", "coherenceAlpha",
+                                           "coherenceSMR",   "coherenceBeta",  "coherenceGamma"};
+    headband::Orvell& o = deps_.orvell;
+    QJsonObject seg = segment_;
+    seg["endTime"] = deps_.platform.scheduler().nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    seg["rewardPercent"] = scores_.rewardPercent;
+    seg["rewardCount"] = scores_.episodeCount;
+    seg["rewardTime"] = chart::numberText(utils::round(chart::safeRatio(scores_.episodeTotal, scores_.finishedEpisodes)));
+    seg["bfvIndex"] = scores_.bfvIndexPercent;
+    seg["baseline"] = deps_.state.currentPattern.baseLine;
+    for (int i = 0; i < o.frequencybandNames.size(); ++i)
+        seg[QString(o.frequencybandNames[i]).replace(QLatin1Char(' '), QLatin1Char('_'))] =
+            i < lastFreqbandValues_.size() ? chart::toNumber(lastFreqbandValues_[i]) : 0.0;
+    for (int i = 0; i < 6; ++i) seg[coherenceNames[i]] = o.stats().xOverCount()[size_t(i)];
+    seg["coherenceTotal"] = o.stats().totalCoherence();
+    QJsonObject files = sessionLog_.value("sessionFiles").toObject();
+    QJsonObject liveFiles = sessionLog_.value("liveDataFiles").toObject();
+    files[QString::number(sessionCounter_)] = seg;
+    liveFiles[QString::number(sessionCounter_)] = liveData_;
+    sessionLog_["sessionFiles"] = files;
+    sessionLog_["liveDataFiles"] = liveFiles;
+    liveData_ = QJsonArray{};
+}
+
+} // namespace training

@@ -1,0 +1,99 @@
+// The report list's cloud copy, against a local file store: the cloud's
+// records are merged in, never replaced by a shorter local list.
+#include "app/main.h"
+#include "peers/event_pump.h"
+#include "peers/filestore_peer.h"
+#include "support/app_fixture.h"
+#include "training/chart_screen.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using training::ChartScreen;
+
+namespace {
+
+struct ChartReportCloudTest : AppFixture {
+    void SetUp() override { ASSERT_TRUE(peer.start()); }
+    void TearDown() override {
+        app.reset();
+        peer.stop();
+    }
+
+    ChartScreen* startLoggedIn() {
+        AppOptions o = withRecordingPlugin(options());
+        o.config = cloud::ServiceConfig(QJsonObject{{"fileStoreRpcUrl", peer.rpcUrl()},
+                                                    {"fileStoreContentUrl", peer.contentUrl()},
+                                                    {"fileStoreToken", QString::fromStdString(peer.token())}});
+        startApp(o);
+        advance(0.3);
+        app->state().isLogin = true;
+        app->settings().setInMemory("userName", "jane@example.com");
+        app->patterns().setPatternSelected("Stabilize", false);
+        auto* screen = dynamic_cast<ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
+        headband::Orvell& ob = app->orvell();
+        ob.isORVConnected = ob.isContactGood = ob.hasReceivedBatteryState = true;
+        app->state().changeScreen("CT");
+        advance(1.1);
+        return screen;
+    }
+    void reportedSession(ChartScreen* screen) {
+        screen->sessionButtonClicked();
+        for (int i = 0; i < 61; ++i) {
+            plugin->send(plat::OrvellCode::BANDLEVELS, "10,10,10,10,10,10,10,10,10");
+            advance(1.0);
+        }
+        screen->sessionButtonClicked();
+    }
+    QJsonArray cloudList() {
+        const auto text = peer.file(kRemote);
+        return text ? QJsonDocument::fromJson(QByteArray::fromStdString(*text)).array() : QJsonArray{};
+    }
+
+    const std::string kRemote = "/jane@example.com/reports/reportsData.json";
+    peers::FileStorePeer peer;
+};
+
+TEST_F(ChartReportCloudTest, TheCloudCopyKeepsTheRecordsItHeldAndGainsTheNewOne) {
+    const QJsonArray held = {
+        QJsonObject{{"sessionDataFile", "sessionData_251201_080000.csv"}, {"date", "2025-12-01"}, {"time", "08:00:00"}},
+        QJsonObject{{"sessionDataFile", "sessionData_251202_080000.csv"}, {"date", "2025-12-02"}, {"time", "08:00:00"}},
+    };
+    peer.putFile(kRemote, QJsonDocument(held).toJson().toStdString());
+    ChartScreen* screen = startLoggedIn();
+    ASSERT_NE(screen, nullptr);
+    reportedSession(screen);
+    ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] { return cloudList().size() == 3; }))
+        << "cloud holds " << cloudList().size();
+    const QJsonArray cloud = cloudList();
+    EXPECT_EQ(cloud[0].toObject()["sessionDataFile"], "sessionData_251201_080000.csv");
+    EXPECT_EQ(cloud[2].toObject()["sessionDataFile"], screen->csvFileName());
+    // The local list took the cloud's records too.
+    const auto local = app->platform().storage().loadJson("reportsData.json");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->array().size(), 3);
+
+    // A second report: the same records once, plus the new one.
+    reportedSession(screen);
+    ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] { return cloudList().size() == 4; }));
+}
+
+TEST_F(ChartReportCloudTest, AFirstReportCreatesTheCloudCopyAndAFailedReadUploadsNothing) {
+    ChartScreen* screen = startLoggedIn();
+    reportedSession(screen);
+    ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] { return cloudList().size() == 1; }));
+
+    // The cloud copy cannot be read: uploading the local list could replace
+    // records the cloud holds, so nothing is uploaded.
+    const int uploads = peer.hits(peers::FileStorePeer::kUpload);
+    peer.injectFault(peers::FileStorePeer::kDownload, peers::FileStorePeer::Fault::ServerError);
+    reportedSession(screen);
+    peers::pumpFor(300);
+    app->platform().scheduler().advanceBy(100);
+    EXPECT_EQ(peer.hits(peers::FileStorePeer::kUpload), uploads);
+    EXPECT_EQ(cloudList().size(), 1);
+    EXPECT_EQ(app->platform().storage().loadJson("reportsData.json")->array().size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,605 @@
+// The main screen on virtual time: pages, the start/stop button's states,
+// the per-second tick and its log, the report rule and every stop path.
+#include "support/app_fixture.h"
+
+#include "app/main.h"
+#include "core/settingsData.h"
+#include "training/chart_screen.h"
+#include "training/patterns.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using training::ChartScreen;
+
+namespace {
+
+// Stands in for the protocol choice overlay.
+struct FakeOverlay : plat::Scene {};
+
+struct ChartScreenTest : AppFixture {
+    ChartScreen* screen = nullptr;
+
+    void start(bool stabilizeSelected = true) {
+        startApp(withRecordingPlugin(options()));
+        advance(0.3);
+        screen = dynamic_cast<ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
+        ASSERT_NE(screen, nullptr);
+        app->patterns().setPatternSelected("Stabilize", stabilizeSelected);
+        ready();
+    }
+    // The headband connected, fitted, its battery known: the start gate opens.
+    void ready() {
+        headband::Orvell& o = app->orvell();
+        o.isORVConnected = true;
+        o.isContactGood = true;
+        o.hasReceivedBatteryState = true;
+        o.batteryPercentage = 80;
+        if (app->state().headsetIcon) app->state().headsetIcon->setSequence("green");
+        app->state().StartStop_btn.setEnabled(true);
+    }
+    void openChart() {
+        app->state().changeScreen("CT");
+        advance(1.1);
+    }
+    void startManual() {
+        openChart();
+        screen->sessionButtonClicked();
+        ASSERT_EQ(screen->startStopLabel(), "Stop");
+    }
+    // One second with a band-levels record of good contact.
+    void goodSecond(const QString& levels = "10,10,10,10,10,10,10,10,10") {
+        plugin->send(plat::OrvellCode::BANDLEVELS, levels);
+        advance(1.0);
+    }
+    void goodSeconds(int n) {
+        for (int i = 0; i < n; ++i) goodSecond();
+    }
+    void badSecond() {
+        app->orvell().signalBad = true;
+        advance(1.0);
+    }
+    QJsonArray reports() {
+        const auto doc = app->platform().storage().loadJson("reportsData.json");
+        return doc ? doc->array() : QJsonArray{};
+    }
+    QStringList csvLines() {
+        const auto text = app->platform().storage().readText(screen->csvFileName());
+        return text ? text->split('\n') : QStringList{};
+    }
+};
+
+TEST_F(ChartScreenTest, CreateEndsOnTheHomePageWithTheChartPageOffToTheLeft) {
+    start();
+    AppState& st = app->state();
+    EXPECT_EQ(st.curScreen, "HS");
+    plat::Group* view = screen->view();
+    auto* chart = view->findById("chartGroup");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_DOUBLE_EQ(chart->x(), -2 * app->platform().display().contentWidth());
+    EXPECT_EQ(static_cast<plat::Text*>(view->findById("titleTxt"))->text(), "Home");
+    // The home page opened the headband link once; the status icons are there.
+    EXPECT_EQ(plugin->count("orvLoadProfile(EEG)"), 1);
+    app->state().changeScreen("CT");
+    app->state().changeScreen("HS");
+    EXPECT_EQ(plugin->count("orvLoadProfile(EEG)"), 1);
+    EXPECT_NE(st.headsetIcon, nullptr);
+    EXPECT_NE(st.btIcon, nullptr);
+    EXPECT_NE(st.batteryIcon, nullptr);
+    // Every page code shows its title; pages not in the app are an empty page.
+    const std::pair<const char*, const char*> titles[] = {
+        {"CT", "Brain Training"}, {"PT", "Lifestyle Pillars"}, {"MT", "Interventions"}, {"BT", "Breathing"},
+        {"DT", "Drovana"},        {"BS", "Brastel Study"},     {"HS", "Home"}};
+    for (auto [code, title] : titles) {
+        st.changeScreen(code);
+        EXPECT_EQ(st.curScreen, code);
+        EXPECT_EQ(static_cast<plat::Text*>(view->findById("titleTxt"))->text(), title);
+    }
+    st.changeScreen("RT");   // never a page change
+    EXPECT_EQ(st.curScreen, "HS");
+}
+
+TEST_F(ChartScreenTest, TheStartStopLabelFollowsTheSession) {
+    start();
+    openChart();
+    EXPECT_EQ(screen->startStopLabel(), "Default");
+    // Without the protocol overlay the press starts a manual session at once.
+    screen->sessionButtonClicked();
+    EXPECT_EQ(screen->startStopLabel(), "Stop");
+    EXPECT_TRUE(app->orvell().isSampling);
+    EXPECT_EQ(plugin->count("orvStartSession"), 1);
+    screen->sessionButtonClicked();
+    EXPECT_EQ(screen->startStopLabel(), "Default");
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(plugin->count("orvStopSession"), 1);
+
+    // With the overlay: "Default" -> "Manual Session" -> "Stop" -> "Default".
+    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
+    app->settings().setInMemory("isPresetSession", false);
+    screen->sessionButtonClicked();
+    advance(0.3);
+    EXPECT_EQ(screen->startStopLabel(), "Manual Session");
+    EXPECT_EQ(app->platform().scenes().getSceneName("overlay"), ChartScreen::kProtocolOverlay);
+    EXPECT_FALSE(app->orvell().isSampling);
+    screen->sessionButtonClicked();
+    advance(0.6);
+    EXPECT_EQ(screen->startStopLabel(), "Stop");
+    EXPECT_TRUE(app->orvell().isSampling);
+    EXPECT_EQ(app->platform().scenes().getSceneName("overlay"), "") << "the start closes the overlay";
+    screen->sessionButtonClicked();
+    EXPECT_EQ(screen->startStopLabel(), "Default");
+
+    // The home button closes the open overlay and puts the label back.
+    screen->sessionButtonClicked();
+    advance(0.3);
+    EXPECT_EQ(screen->startStopLabel(), "Manual Session");
+    plat::TapEvent tap;
+    screen->view()->findById("home_btn")->dispatchTap(tap);
+    advance(0.6);
+    EXPECT_EQ(screen->startStopLabel(), "Default");
+    EXPECT_EQ(app->state().curScreen, "HS");
+}
+
+TEST_F(ChartScreenTest, AHeadbandThatIsNotReadyKeepsTheLabelAndShowsTheAlert) {
+    start();
+    openChart();
+    app->orvell().batteryPercentage = 5;
+    screen->sessionButtonClicked();
+    advance(0.3);
+    EXPECT_EQ(screen->startStopLabel(), "Default");
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_GE(app->toolkit()->openAlertCount(), 1);
+}
+
+TEST_F(ChartScreenTest, TheTickCountsGoodSecondsAndEveryWallClockSecond) {
+    start();
+    startManual();
+    goodSeconds(5);
+    auto* flowBox = screen->view()->findById("flowBox");
+    badSecond();
+    badSecond();
+    EXPECT_TRUE(flowBox->props.contains("colorTrans")) << "the FLOW box blinks while the signal is bad";
+    goodSeconds(3);
+    EXPECT_FALSE(flowBox->props.contains("colorTrans"));
+    // Contact lost: no band levels, and the second is not counted either.
+    app->orvell().isContactGood = false;
+    advance(1.0);
+    app->orvell().isContactGood = true;
+    goodSecond();
+    const ChartScreen::Scores& s = screen->scores();
+    EXPECT_EQ(s.sessionTimeCounter, 9);
+    EXPECT_EQ(s.totalSessionTime, 12);
+    EXPECT_EQ(app->orvell().sessionTime, 12);
+    EXPECT_EQ(app->state().chartVars().sessionTimeCounter, 9);
+
+    // Timer jitter: many timer calls within a second still make one tick.
+    const int ticks = s.ticks;
+    plugin->send(plat::OrvellCode::BANDLEVELS, "10,10,10,10,10,10,10,10,10");
+    for (int i = 0; i < 7; ++i) advance(0.13);   // 0.91 s: at most one new second
+    advance(0.09);
+    EXPECT_EQ(s.ticks - ticks, 1);
+}
+
+TEST_F(ChartScreenTest, CoherenceShowsFromTheTenthSecondAndTheBfvIndexCountsNineButNotFifteen) {
+    start();
+    startManual();
+    headband::Orvell& o = app->orvell();
+    o.movingAverage = 9;
+    goodSeconds(4);
+    o.movingAverage = 15;
+    goodSeconds(4);
+    EXPECT_EQ(screen->scores().bfvIndex, 4);
+    EXPECT_EQ(screen->scores().bfvIndexPercent, 50);
+    o.movingAverage = 14.99;
+    goodSecond();
+    EXPECT_EQ(screen->scores().bfvIndex, 5);
+    EXPECT_EQ(screen->scores().coherenceText, "0%") << "9 seconds: not yet";
+    goodSecond();
+    EXPECT_EQ(screen->scores().coherenceText, "100%");
+    auto* coherence = static_cast<plat::Text*>(screen->view()->findById("coherenceValue"));
+    EXPECT_EQ(coherence->text(), "100%");
+}
+
+TEST_F(ChartScreenTest, ASelectedStabilizeHoldsBackCsvRowsButNotTheSamples) {
+    start(true);
+    startManual();
+    goodSeconds(119);
+    EXPECT_EQ(csvLines().size(), 1) << "the header alone";
+    EXPECT_EQ(screen->sessionRecord()->rowCount(), 119);
+    goodSeconds(3);
+    const QStringList lines = csvLines();
+    EXPECT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].split(',').size(), 57);
+    for (const QString& row : lines.mid(1)) {
+        EXPECT_EQ(row.split(',').size(), 55) << row.toStdString();
+        EXPECT_FALSE(row.contains("inf") || row.contains("nan")) << row.toStdString();
+    }
+}
+
+TEST_F(ChartScreenTest, WithoutStabilizeEveryGoodSecondIsARowOfFiftyFiveValues) {
+    start(false);
+    startManual();
+    // A second with the headband's 23 band-data values, then seconds with none
+    // and with a short read: every row still has 55 values.
+    plugin->send(plat::OrvellCode::BANDDATA, QStringList(23, "4.5").join(','));
+    goodSecond();
+    goodSecond();
+    plugin->send(plat::OrvellCode::BANDDATA, "1,2,3");
+    goodSecond();
+    badSecond();
+    const QStringList lines = csvLines();
+    ASSERT_EQ(lines.size(), 4);
+    for (const QString& row : lines.mid(1)) EXPECT_EQ(row.split(',').size(), 55) << row.toStdString();
+    EXPECT_EQ(lines[2].split(',')[2], "0") << "no band data that second: 0";
+    EXPECT_EQ(lines[1].split(',')[51], app->orvell().batteryLevel);
+    // The sample of the last logged second.
+    ASSERT_TRUE(screen->lastSample().has_value());
+    const QJsonObject s = screen->lastSample()->toJson();
+    EXPECT_EQ(s["delta"].toString(), lines[3].split(',')[2]);
+}
+
+TEST_F(ChartScreenTest, RewardSecondsGiveTheRelaxPercentage) {
+    start(false);
+    Pattern& p = app->state().currentPattern;
+    p.thresholds = {40, 40, 40, 40, 40, 40, 40, 40, 40};
+    p.rewards.fill(true);
+    pattern::saveFile(app->platform().storage(), p, pattern::kLastUserModeFile);
+    startManual();
+    goodSecond("10,10,10,10,10,10,10,10,10");
+    goodSecond("10,10,10,10,10,10,10,10,10");
+    goodSecond("10,10,10,10,10,10,10,10,60");
+    goodSecond("10,10,10,10,10,10,10,10,10");
+    const ChartScreen::Scores& s = screen->scores();
+    EXPECT_EQ(s.rewardSeconds, 3);
+    EXPECT_EQ(s.rewardPercent, 75);
+    EXPECT_EQ(s.episodeCount, 2);
+    EXPECT_EQ(s.finishedEpisodes, 1);
+    EXPECT_EQ(s.relaxText, "75%");
+}
+
+TEST_F(ChartScreenTest, AManualStopReportsFromSixtyGoodSeconds) {
+    for (const int seconds : {59, 60}) {
+        SCOPED_TRACE(seconds);
+        start(false);
+        startManual();
+        badSecond();
+        goodSeconds(seconds);
+        screen->sessionButtonClicked();
+        EXPECT_EQ(screen->startStopLabel(), "Default");
+        EXPECT_FALSE(app->orvell().isSampling);
+        const QJsonArray list = reports();
+        if (seconds < 60) {
+            EXPECT_TRUE(list.isEmpty());
+            EXPECT_EQ(screen->view()->findById(ChartScreen::kReportOverlayId), nullptr);
+            continue;
+        }
+        ASSERT_EQ(list.size(), 1);
+        const QJsonObject r = list[0].toObject();
+        EXPECT_EQ(r["sessionDataFile"].toString(), screen->csvFileName());
+        EXPECT_EQ(r["sessionDuration"].toInt(), seconds + 1) << "every second, good or not";
+        EXPECT_EQ(r["sessionMeanFreqData"].toArray().size(), 9);
+        EXPECT_FALSE(QJsonDocument(list).toJson().contains("nan"));
+        // The hand-off: the report overlay with the good seconds.
+        auto* overlay = screen->view()->findById(ChartScreen::kReportOverlayId);
+        ASSERT_NE(overlay, nullptr);
+        auto* time = static_cast<plat::Text*>(static_cast<plat::Group*>(overlay)->findById("reportSessionTime"));
+        EXPECT_EQ(time->text(), "Session Time  01:00");
+        // A second session appends, oldest first.
+        startManual();
+        goodSeconds(61);
+        screen->sessionButtonClicked();
+        EXPECT_EQ(reports().size(), 2);
+    }
+}
+
+TEST_F(ChartScreenTest, EveryOutsideStopEndsTheSessionWithoutAReport) {
+    struct Path {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const Path paths[] = {
+        {"suspend", [this] { app->platform().device().emitSystemEvent(plat::SystemEvent::Suspend); }},
+        {"low battery",
+         [this] { plugin->send(plat::OrvellCode::BATTERYLEVEL, "Discharging,3.3,5"); }},
+        {"lost fitting", [this] { app->state().stopSession(false); }},
+        {"pair button",
+         [this] {
+             plat::TapEvent tap;
+             screen->view()->findById("pairBtn")->dispatchTap(tap);
+         }},
+        {"home page assessment entry",
+         [this] {
+             app->state().changeScreen("HS");
+             plat::TapEvent tap;
+             screen->view()->findById("menu_Assessment")->dispatchTap(tap);
+         }},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        start(false);
+        startManual();
+        goodSeconds(65);
+        p.stop();
+        advance(0.5);
+        EXPECT_FALSE(app->orvell().isSampling);
+        EXPECT_EQ(screen->startStopLabel(), "Default");
+        EXPECT_TRUE(reports().isEmpty());
+        EXPECT_EQ(plugin->count("orvStopSession"), 1);
+        // The timer is gone: no more ticks.
+        const int ticks = screen->scores().ticks;
+        advance(3);
+        EXPECT_EQ(screen->scores().ticks, ticks);
+        // Stopping again does nothing.
+        app->state().stopSession(false);
+        EXPECT_EQ(plugin->count("orvStopSession"), 1);
+    }
+}
+
+TEST_F(ChartScreenTest, TheLockIgnoresTouchesButNotTheAppsOwnStop) {
+    start(false);
+    startManual();
+    goodSeconds(61);
+    screen->setScreenLock(true);
+    EXPECT_TRUE(app->state().isScreeLock);
+    // The home button ignores the user while locked.
+    plat::TapEvent tap;
+    screen->view()->findById("home_btn")->dispatchTap(tap);
+    EXPECT_EQ(app->state().curScreen, "CT");
+    // An assessment's end presses the button from inside the app: it stops, with the report.
+    app->state().StartStop_btn.press();
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(reports().size(), 1);
+}
+
+TEST_F(ChartScreenTest, TheBaselineIsClampedAndSentToTheHeadband) {
+    start();
+    const std::pair<double, int> cases[] = {{3, 5}, {150, 100}, {60, 60}};
+    for (auto [in, out] : cases) {
+        app->state().setSkillLevelSlider(in);
+        EXPECT_EQ(app->state().currentPattern.baseLine, out);
+        EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("baselineTxt_CT"))->text(), QString::number(out));
+        EXPECT_EQ(plugin->calls.last(), QString("orvSetMasterGain(%1)").arg(out));
+        EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("baselineValue"))->text(), QString::number(out));
+    }
+    // The slider group waits hidden for the protocol overlay, published for it.
+    ASSERT_NE(app->state().baselineGrp, nullptr);
+    EXPECT_FALSE(app->state().baselineGrp->isVisible());
+    EXPECT_EQ(app->state().bottomBarGrp, screen->view()->findById("bottomBarGrp"));
+}
+
+TEST_F(ChartScreenTest, BandsBelowTwoAreOffForScoringAndTheTone) {
+    start();
+    Pattern& p = app->state().currentPattern;
+    p.thresholds = {1, 0, 40, 40, 40, 40, 40, 40, 40};
+    pattern::saveFile(app->platform().storage(), p, pattern::kLastUserModeFile);
+    openChart();
+    EXPECT_FALSE(app->state().bandEnabled(1));
+    EXPECT_FALSE(app->state().bandEnabled(2));
+    EXPECT_TRUE(app->state().bandEnabled(3));
+    EXPECT_FALSE(app->state().bandEnabled(10));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, APresetRunGoesThroughStabilizeThenEasyAndReports) {
+    start(true);
+    training::Patterns& store = app->patterns();
+    for (const auto& p : store.getAllPatterns()) store.setPatternSelected(p->name, false);
+    store.setPatternSelected("Stabilize", true);
+    store.setPatternSelected("Easy", true);
+    store.setPatternTime("Stabilize", 2);
+    store.setPatternTime("Easy", 2);
+    // The user's own pattern, which the run must leave as it is.
+    Pattern mine = store.getPatternName("Hard");
+    mine.name = "Mine";
+    pattern::saveFile(app->platform().storage(), mine, pattern::kLastUserModeFile);
+    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
+    app->settings().setInMemory("isPresetSession", true);
+    openChart();
+    screen->sessionButtonClicked();
+    advance(0.3);
+    ASSERT_EQ(screen->startStopLabel(), "Preset Session");
+    screen->sessionButtonClicked();
+    advance(0.3);
+    ASSERT_EQ(screen->startStopLabel(), "Stop");
+    EXPECT_EQ(screen->currentTrainIndex(), 1);
+    EXPECT_EQ(app->state().currentPattern.name, "Stabilize");
+
+    // Bad seconds do not count toward the pattern's minutes.
+    badSecond();
+    goodSeconds(119);
+    EXPECT_EQ(screen->currentTrainIndex(), 1);
+    EXPECT_EQ(csvLines().size(), 1) << "the warm-up logs nothing";
+    EXPECT_EQ(screen->sessionRecord()->rowCount(), 0);
+    goodSecond();
+    EXPECT_EQ(screen->currentTrainIndex(), 2);
+    EXPECT_EQ(app->state().currentPattern.name, "Easy");
+    EXPECT_EQ(screen->scores().bfvIndex, 0) << "the warm-up's end zeroes the scores";
+    EXPECT_TRUE(screen->sessionLog()["sessionFiles"].toObject().isEmpty()) << "no segment for the warm-up";
+
+    goodSeconds(119);
+    EXPECT_TRUE(app->orvell().isSampling);
+    EXPECT_EQ(screen->scores().sessionDuration, 119);
+    goodSecond();
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(screen->startStopLabel(), "Default");
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_EQ(csvLines().size(), 121);
+    EXPECT_EQ(screen->sessionLog()["sessionFiles"].toObject().size(), 1);
+    EXPECT_EQ(screen->sessionLog()["sessionHeader"].toObject()["sessionKind"], "preset");
+    EXPECT_NE(screen->view()->findById(ChartScreen::kReportOverlayId), nullptr);
+    // The user's own pattern is back.
+    EXPECT_EQ(app->state().currentPattern.name, "Mine");
+    EXPECT_EQ(pattern::loadFile(app->platform().storage(), pattern::kLastUserModeFile)->name, "Mine");
+}
+
+TEST_F(ChartScreenTest, APresetRunStoppedByThePressMakesNoReport) {
+    start(false);
+    app->patterns().setPatternSelected("Easy", true);
+    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
+    app->settings().setInMemory("isPresetSession", true);
+    openChart();
+    screen->sessionButtonClicked();
+    screen->sessionButtonClicked();
+    ASSERT_EQ(screen->startStopLabel(), "Stop");
+    goodSeconds(70);
+    // Even with the setting changed meanwhile, the run decides.
+    app->settings().setInMemory("isPresetSession", false);
+    screen->sessionButtonClicked();
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, DraggingAMarkerSetsTheThresholdAndATapFlipsTheReward) {
+    start(false);
+    openChart();
+    const double top = screen->plotTop(), P = screen->plotHeight();
+    ASSERT_GT(P, 200);
+    EXPECT_EQ(screen->thresholdAt(top - 6), 101) << "the top of the plot at range 100";
+    EXPECT_LE(screen->thresholdAt(top + P - 6), 1) << "the bottom turns the band off";
+    screen->updateChartYRange(200);
+    EXPECT_EQ(screen->thresholdAt(top - 6), 200);
+    screen->updateChartYRange(100);
+
+    plat::Display& d = app->platform().display();
+    auto* area = screen->view()->findById("markerTouch4");
+    ASSERT_NE(area, nullptr);
+    const QRectF r = area->contentBounds();
+    d.touchBegan(r.center().x(), r.center().y());
+    d.touchMoved(r.center().x(), r.center().y() - 40);
+    d.touchMoved(r.center().x(), top - 50);
+    d.touchEnded(r.center().x(), top - 50);
+    EXPECT_EQ(app->state().currentPattern.thresholds[3], 101);
+    // The edit is kept across a page change.
+    app->state().changeScreen("HS");
+    app->state().changeScreen("CT");
+    EXPECT_EQ(app->state().currentPattern.thresholds[3], 101);
+    EXPECT_EQ(pattern::loadFile(app->platform().storage(), pattern::kCurrentFile)->thresholds[3], 101);
+
+    // A tap flips reward and inhibit, but not within a second of entering the page.
+    const bool before = app->state().currentPattern.rewards[3];
+    const QRectF moved = area->contentBounds();
+    d.touchBegan(moved.center().x(), moved.center().y());
+    d.touchEnded(moved.center().x(), moved.center().y());
+    EXPECT_EQ(app->state().currentPattern.rewards[3], before);
+    advance(1.1);
+    d.touchBegan(moved.center().x(), moved.center().y());
+    d.touchEnded(moved.center().x(), moved.center().y());
+    EXPECT_EQ(app->state().currentPattern.rewards[3], !before);
+    EXPECT_EQ(screen->view()->findById("reward4")->isVisible(), !before);
+    EXPECT_EQ(screen->view()->findById("inhibit4")->isVisible(), before);
+
+    // During a session the markers refuse drags and taps.
+    screen->sessionButtonClicked();
+    ASSERT_TRUE(app->orvell().isSampling);
+    d.touchBegan(moved.center().x(), moved.center().y());
+    d.touchMoved(moved.center().x(), moved.center().y() + 60);
+    d.touchEnded(moved.center().x(), moved.center().y() + 60);
+    EXPECT_EQ(app->state().currentPattern.thresholds[3], 101);
+    EXPECT_EQ(app->state().currentPattern.rewards[3], !before);
+}
+
+TEST_F(ChartScreenTest, HoldingTheKeyForTwoSecondsUnlocks) {
+    start();
+    openChart();
+    screen->setScreenLock(true);
+    plat::Display& d = app->platform().display();
+    const QRectF key = screen->view()->findById("lockKey")->contentBounds();
+    d.touchBegan(key.center().x(), key.center().y());
+    advance(1.5);
+    d.touchEnded(key.center().x(), key.center().y());
+    EXPECT_TRUE(screen->isScreenLocked()) << "1.5 s is not enough";
+    d.touchBegan(key.center().x(), key.center().y());
+    advance(2.05);
+    EXPECT_FALSE(screen->isScreenLocked()) << "unlocked while the finger is still down";
+    d.touchEnded(key.center().x(), key.center().y());
+    EXPECT_FALSE(app->state().isScreeLock);
+    EXPECT_EQ(screen->view()->findById("lockVeil"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, TheArrowsStepThroughThePages) {
+    start();
+    struct Case {
+        const char* from;
+        bool headband;
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {"PT", true, "PT", "BT"}, {"BT", true, "PT", "DT"}, {"DT", true, "BT", "CT"}, {"CT", true, "DT", "MT"},
+        {"MT", true, "CT", "MT"}, {"BT", false, "PT", "MT"}, {"MT", false, "BT", "MT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + (c.headband ? " with" : " without") + " the headband");
+        app->settings().setInMemory("orvellEnabled", c.headband);
+        for (const bool left : {true, false}) {
+            app->state().changeScreen(c.from);
+            auto* arrow = screen->view()->findById(left ? "left" : "right");
+            plat::TapEvent tap;
+            if (arrow->isVisible()) arrow->dispatchTap(tap);
+            EXPECT_EQ(app->state().curScreen, left ? c.left : c.right);
+        }
+    }
+}
+
+TEST_F(ChartScreenTest, BarsCapAtTheRangeWhileTheLabelShowsTheLevel) {
+    start();
+    openChart();
+    app->state().updateChart({"150", "10", "10", "10", "10", "10", "10", "10", "10"}, {});
+    auto* bar = screen->view()->findById("bar1");
+    EXPECT_NEAR(bar->height(), screen->plotHeight(), 1);
+    EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("barValue1"))->text(), "150");
+    screen->updateChartYRange(200);
+    app->state().updateChart({"150", "10", "10", "10", "10", "10", "10", "10", "10"}, {});
+    EXPECT_NEAR(bar->height(), screen->plotHeight() * 0.75, 1);
+}
+
+TEST_F(ChartScreenTest, ASessionKeepsItsStopButtonWhenTheHeadbandGoesAndCountsTowardToday) {
+    start(false);
+    startManual();
+    goodSeconds(111);
+    // The headband disconnects: the gate closes, but the session's Stop stays.
+    plugin->send(plat::OrvellCode::ORVELLCONNECT, "0");
+    EXPECT_TRUE(app->state().StartStop_btn.isEnabled());
+    const int today = app->state().totalSessionsToday;
+    screen->sessionButtonClicked();
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(app->state().totalSessionsToday, today + 1);
+    EXPECT_FALSE(app->state().StartStop_btn.isEnabled()) << "the stop applies the closed gate";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartScreenTest, TheFeedbackBandMarkSitsUnderItsBandOrPointsRightForTheBfv) {
+    start();
+    Pattern& p = app->state().currentPattern;
+    p.feedbackFrequency = 7;
+    screen->updateFrequencyBandMarkerPosition();
+    auto* mark = screen->view()->findById("feedbackBandMark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_NEAR(mark->x(), screen->view()->findById("bar7")->x(), 0.01);
+    EXPECT_NEAR(mark->fillColor().red(), 0xd4, 1);   // Mid Beta's "d40000"
+    EXPECT_EQ(mark->fillColor().green(), 0);
+    EXPECT_EQ(mark->rotation(), 0);
+    p.feedbackFrequency = 10;
+    screen->updateFrequencyBandMarkerPosition();
+    EXPECT_EQ(mark->rotation(), -90);
+    EXPECT_EQ(mark->fillColor(), QColor(Qt::white));
+    EXPECT_LT(mark->x(), screen->view()->findById("bar1")->x());
+}
+
+} // namespace
