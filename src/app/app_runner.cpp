@@ -121,6 +121,7 @@ void registerScenes(App& app) {
             .random = app.random(),
             .toolkit = app.toolkit(),
             .busy = app.busy(),
+            .protocolPopup = app.protocolPopup(),
             .layout = layout,
         });
     });

@@ -184,11 +184,9 @@ struct AppState {
     plat::Hook<void(double level)> setSkillLevelSlider;
     plat::Hook<void(const QString& pageCode)> changeScreen;
 
-    // --- main screen ---
+    // --- fields of the main screen ---
     bool isScreeLock = false;                      // the screen lock is on; the bars ignore touches
     bool finishingCognitiveMode = false;           // a manual session has stopped (an assessment run ends)
-    QPointer<plat::Group> bottomBarGrp;            // the main screen's bottom bar
-    QPointer<plat::Group> baselineGrp;             // the baseline slider group (hidden; the protocol overlay shows it)
 
     // --- callbacks of the pairing overlay ---
     // Its refresh while it exists.

@@ -1,6 +1,7 @@
 // The main screen's frame, its pages and the page switch; the pure rules of
 // the chart page's records.
 #include "training/chart_screen.h"
+#include "training/selectTrainingProtocol_popup.h"
 
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -288,6 +289,7 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     }
     deps_.patterns.saveCurrentPattern(st.currentPattern);
     st.curScreen = QStringLiteral("CT");
+    st.isChartPageActive = true;
     st.isRewardConditionMet = false;
     st.isNeurogramFlowBoxOn = false;
     deps_.orvell.lastSessionAvg = 10;
@@ -393,7 +395,6 @@ void ChartScreen::buildFrame(plat::Group& view) {
     bottomBar_ = d.newGroup(&view);
     bottomBar_->id = QStringLiteral("bottomBarGrp");
     buildBottomBar(bottomBar_);
-    if (deps_.toolkit) deps_.toolkit->setBottomBarGroup(bottomBar_);
     deps_.state.bottomBarGrp = bottomBar_;
     buildBaselineGroup();
 }
@@ -559,8 +560,12 @@ void ChartScreen::onHomeButton() {
         changeScreen(QStringLiteral("HS"));
         plat::SceneManager& scenes = deps_.platform.scenes();
         if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(kProtocolOverlay)) {
-            scenes.hideOverlay();
-            if (!isSampling()) label_ = QStringLiteral("Default");
+            if (deps_.protocolPopup) {
+                deps_.protocolPopup->dismiss();
+            } else {
+                scenes.hideOverlay();
+                if (!isSampling()) label_ = QStringLiteral("Default");
+            }
         }
     } else {
         st.isCognitiveMode = false;

@@ -56,6 +56,8 @@ class Slider;
 
 namespace training {
 
+class SelectTrainingProtocolPopup;
+
 class Patterns;
 
 namespace chart {
@@ -197,6 +199,9 @@ public:
         QRandomGenerator& random;          // session ids
         tavrik::TavrikLib* toolkit = nullptr;   // alerts, toasts, buttons; may be absent
         ActivityIndicator* busy = nullptr;
+        // The protocol choice overlay; absent: an overlay registered under
+        // kProtocolOverlay, else a press starts a manual session at once.
+        SelectTrainingProtocolPopup* protocolPopup = nullptr;
         Layout layout = {};
     };
     static constexpr const char* kProtocolOverlay = "selectTrainingProtocol_popup";

@@ -143,7 +143,7 @@ int ChartScreen::thresholdAt(double markerTop) const {
 
 // Thresholds change only while no session runs and no alert is open.
 bool ChartScreen::markerTouch(int i, const plat::TouchEvent& e) {
-    const bool alertOpen = deps_.toolkit && !deps_.toolkit->isChartPageActive();
+    const bool alertOpen = !deps_.state.isChartPageActive;
     if (alertOpen || isSampling() || locked_) return false;
     Bar& b = bars_[size_t(i)];
     plat::Display& d = deps_.platform.display();
@@ -172,7 +172,7 @@ bool ChartScreen::markerTouch(int i, const plat::TouchEvent& e) {
 }
 
 bool ChartScreen::markerTap(int i) {
-    const bool alertOpen = deps_.toolkit && !deps_.toolkit->isChartPageActive();
+    const bool alertOpen = !deps_.state.isChartPageActive;
     const bool overlay = !deps_.platform.scenes().getSceneName(QStringLiteral("overlay")).isEmpty();
     if (deps_.state.isMenuOpen || overlay || alertOpen || isSampling() || !canTouchAvg_ || locked_) return false;
     Pattern& p = deps_.state.currentPattern;

@@ -1,6 +1,7 @@
 // The session driver: the start/stop button's states, the manual start, the
 // session set-up and the one stop routine every stop path ends in.
 #include "training/chart_screen.h"
+#include "training/selectTrainingProtocol_popup.h"
 
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -65,6 +66,20 @@ void ChartScreen::sessionButtonClicked() {
 // The protocol choice: its overlay when the app has it, else a manual
 // session starts at once.
 void ChartScreen::openProtocolChoice() {
+    const bool preset = deps_.settings.getBool(QStringLiteral("isPresetSession"), false);
+    if (deps_.protocolPopup) {
+        // The overlay writes the label through the app state's slot, which
+        // empties when this screen goes; the look and bounds hold the button weakly.
+        auto params = startButton_ ? SelectTrainingProtocolPopup::Params::forButton(*startButton_)
+                                   : SelectTrainingProtocolPopup::Params{};
+        AppState& st = deps_.state;
+        params.setStartLabel = [&st](const QString& label) {
+            if (st.StartStop_btn.setLabel) st.StartStop_btn.setLabel(label);
+        };
+        deps_.protocolPopup->show(std::move(params));
+        label_ = SelectTrainingProtocolPopup::labelFor(preset);
+        return;
+    }
     plat::SceneManager& scenes = deps_.platform.scenes();
     if (scenes.hasScene(QString::fromLatin1(kProtocolOverlay))) {
         plat::SceneOptions o;
@@ -72,9 +87,7 @@ void ChartScreen::openProtocolChoice() {
         o.time = 100;
         o.isModal = true;
         if (scenes.showOverlay(QString::fromLatin1(kProtocolOverlay), o)) {
-            label_ = deps_.settings.getBool(QStringLiteral("isPresetSession"), false)
-                         ? QStringLiteral("Preset Session")
-                         : QStringLiteral("Manual Session");
+            label_ = SelectTrainingProtocolPopup::labelFor(preset);
             return;
         }
     }

@@ -39,7 +39,9 @@ struct ChartReportCloudTest : AppFixture {
         return screen;
     }
     void reportedSession(ChartScreen* screen) {
-        screen->sessionButtonClicked();
+        app->settings().setInMemory("isPresetSession", false);
+        screen->sessionButtonClicked();   // the protocol choice
+        screen->sessionButtonClicked();   // "Manual Session"
         for (int i = 0; i < 61; ++i) {
             plugin->send(plat::OrvellCode::BANDLEVELS, "10,10,10,10,10,10,10,10,10");
             advance(1.0);

@@ -16,10 +16,15 @@ using training::ChartScreen;
 namespace {
 
 // Stands in for the protocol choice overlay.
-struct FakeOverlay : plat::Scene {};
 
 struct ChartScreenTest : AppFixture {
     ChartScreen* screen = nullptr;
+
+    // An object of the main screen; the protocol overlay lifts the bottom bar
+    // and the baseline group into the layer above itself, out of the view.
+    plat::DisplayObject* byId(const QString& id) const {
+        return app->platform().display().stage().findById(id);
+    }
 
     void start(bool stabilizeSelected = true) {
         startApp(withRecordingPlugin(options()));
@@ -43,8 +48,12 @@ struct ChartScreenTest : AppFixture {
         app->state().changeScreen("CT");
         advance(1.1);
     }
+    // "Default" opens the protocol choice, whose label the next press starts.
     void startManual() {
         openChart();
+        app->settings().setInMemory("isPresetSession", false);
+        screen->sessionButtonClicked();
+        ASSERT_EQ(screen->startStopLabel(), "Manual Session");
         screen->sessionButtonClicked();
         ASSERT_EQ(screen->startStopLabel(), "Stop");
     }
@@ -105,18 +114,7 @@ TEST_F(ChartScreenTest, TheStartStopLabelFollowsTheSession) {
     start();
     openChart();
     EXPECT_EQ(screen->startStopLabel(), "Default");
-    // Without the protocol overlay the press starts a manual session at once.
-    screen->sessionButtonClicked();
-    EXPECT_EQ(screen->startStopLabel(), "Stop");
-    EXPECT_TRUE(app->orvell().isSampling);
-    EXPECT_EQ(plugin->count("orvStartSession"), 1);
-    screen->sessionButtonClicked();
-    EXPECT_EQ(screen->startStopLabel(), "Default");
-    EXPECT_FALSE(app->orvell().isSampling);
-    EXPECT_EQ(plugin->count("orvStopSession"), 1);
-
-    // With the overlay: "Default" -> "Manual Session" -> "Stop" -> "Default".
-    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
+    // "Default" -> the protocol overlay, "Manual Session" -> "Stop" -> "Default".
     app->settings().setInMemory("isPresetSession", false);
     screen->sessionButtonClicked();
     advance(0.3);
@@ -127,16 +125,19 @@ TEST_F(ChartScreenTest, TheStartStopLabelFollowsTheSession) {
     advance(0.6);
     EXPECT_EQ(screen->startStopLabel(), "Stop");
     EXPECT_TRUE(app->orvell().isSampling);
+    EXPECT_EQ(plugin->count("orvStartSession"), 1);
     EXPECT_EQ(app->platform().scenes().getSceneName("overlay"), "") << "the start closes the overlay";
     screen->sessionButtonClicked();
     EXPECT_EQ(screen->startStopLabel(), "Default");
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(plugin->count("orvStopSession"), 1);
 
     // The home button closes the open overlay and puts the label back.
     screen->sessionButtonClicked();
     advance(0.3);
     EXPECT_EQ(screen->startStopLabel(), "Manual Session");
     plat::TapEvent tap;
-    screen->view()->findById("home_btn")->dispatchTap(tap);
+    byId("home_btn")->dispatchTap(tap);
     advance(0.6);
     EXPECT_EQ(screen->startStopLabel(), "Default");
     EXPECT_EQ(app->state().curScreen, "HS");
@@ -157,7 +158,7 @@ TEST_F(ChartScreenTest, TheTickCountsGoodSecondsAndEveryWallClockSecond) {
     start();
     startManual();
     goodSeconds(5);
-    auto* flowBox = screen->view()->findById("flowBox");
+    auto* flowBox = byId("flowBox");
     badSecond();
     badSecond();
     EXPECT_TRUE(flowBox->props.contains("colorTrans")) << "the FLOW box blinks while the signal is bad";
@@ -198,7 +199,7 @@ TEST_F(ChartScreenTest, CoherenceShowsFromTheTenthSecondAndTheBfvIndexCountsNine
     EXPECT_EQ(screen->scores().coherenceText, "0%") << "9 seconds: not yet";
     goodSecond();
     EXPECT_EQ(screen->scores().coherenceText, "100%");
-    auto* coherence = static_cast<plat::Text*>(screen->view()->findById("coherenceValue"));
+    auto* coherence = static_cast<plat::Text*>(byId("coherenceValue"));
     EXPECT_EQ(coherence->text(), "100%");
 }
 
@@ -272,7 +273,7 @@ TEST_F(ChartScreenTest, AManualStopReportsFromSixtyGoodSeconds) {
         const QJsonArray list = reports();
         if (seconds < 60) {
             EXPECT_TRUE(list.isEmpty());
-            EXPECT_EQ(screen->view()->findById(ChartScreen::kReportOverlayId), nullptr);
+            EXPECT_EQ(byId(ChartScreen::kReportOverlayId), nullptr);
             continue;
         }
         ASSERT_EQ(list.size(), 1);
@@ -282,7 +283,7 @@ TEST_F(ChartScreenTest, AManualStopReportsFromSixtyGoodSeconds) {
         EXPECT_EQ(r["sessionMeanFreqData"].toArray().size(), 9);
         EXPECT_FALSE(QJsonDocument(list).toJson().contains("nan"));
         // The hand-off: the report overlay with the good seconds.
-        auto* overlay = screen->view()->findById(ChartScreen::kReportOverlayId);
+        auto* overlay = byId(ChartScreen::kReportOverlayId);
         ASSERT_NE(overlay, nullptr);
         auto* time = static_cast<plat::Text*>(static_cast<plat::Group*>(overlay)->findById("reportSessionTime"));
         EXPECT_EQ(time->text(), "Session Time  01:00");
@@ -307,13 +308,13 @@ TEST_F(ChartScreenTest, EveryOutsideStopEndsTheSessionWithoutAReport) {
         {"pair button",
          [this] {
              plat::TapEvent tap;
-             screen->view()->findById("pairBtn")->dispatchTap(tap);
+             byId("pairBtn")->dispatchTap(tap);
          }},
         {"home page assessment entry",
          [this] {
              app->state().changeScreen("HS");
              plat::TapEvent tap;
-             screen->view()->findById("menu_Assessment")->dispatchTap(tap);
+             byId("menu_Assessment")->dispatchTap(tap);
          }},
     };
     for (const Path& p : paths) {
@@ -345,7 +346,7 @@ TEST_F(ChartScreenTest, TheLockIgnoresTouchesButNotTheAppsOwnStop) {
     EXPECT_TRUE(app->state().isScreeLock);
     // The home button ignores the user while locked.
     plat::TapEvent tap;
-    screen->view()->findById("home_btn")->dispatchTap(tap);
+    byId("home_btn")->dispatchTap(tap);
     EXPECT_EQ(app->state().curScreen, "CT");
     // An assessment's end presses the button from inside the app: it stops, with the report.
     app->state().StartStop_btn.press();
@@ -359,14 +360,14 @@ TEST_F(ChartScreenTest, TheBaselineIsClampedAndSentToTheHeadband) {
     for (auto [in, out] : cases) {
         app->state().setSkillLevelSlider(in);
         EXPECT_EQ(app->state().currentPattern.baseLine, out);
-        EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("baselineTxt_CT"))->text(), QString::number(out));
+        EXPECT_EQ(static_cast<plat::Text*>(byId("baselineTxt_CT"))->text(), QString::number(out));
         EXPECT_EQ(plugin->calls.last(), QString("orvSetMasterGain(%1)").arg(out));
-        EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("baselineValue"))->text(), QString::number(out));
+        EXPECT_EQ(static_cast<plat::Text*>(byId("baselineValue"))->text(), QString::number(out));
     }
     // The slider group waits hidden for the protocol overlay, published for it.
     ASSERT_NE(app->state().baselineGrp, nullptr);
     EXPECT_FALSE(app->state().baselineGrp->isVisible());
-    EXPECT_EQ(app->state().bottomBarGrp, screen->view()->findById("bottomBarGrp"));
+    EXPECT_EQ(app->state().bottomBarGrp, byId("bottomBarGrp"));
 }
 
 TEST_F(ChartScreenTest, BandsBelowTwoAreOffForScoringAndTheTone) {
@@ -397,7 +398,6 @@ TEST_F(ChartScreenTest, APresetRunGoesThroughStabilizeThenEasyAndReports) {
     Pattern mine = store.getPatternName("Hard");
     mine.name = "Mine";
     pattern::saveFile(app->platform().storage(), mine, pattern::kLastUserModeFile);
-    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
     app->settings().setInMemory("isPresetSession", true);
     openChart();
     screen->sessionButtonClicked();
@@ -431,7 +431,7 @@ TEST_F(ChartScreenTest, APresetRunGoesThroughStabilizeThenEasyAndReports) {
     EXPECT_EQ(csvLines().size(), 121);
     EXPECT_EQ(screen->sessionLog()["sessionFiles"].toObject().size(), 1);
     EXPECT_EQ(screen->sessionLog()["sessionHeader"].toObject()["sessionKind"], "preset");
-    EXPECT_NE(screen->view()->findById(ChartScreen::kReportOverlayId), nullptr);
+    EXPECT_NE(byId(ChartScreen::kReportOverlayId), nullptr);
     // The user's own pattern is back.
     EXPECT_EQ(app->state().currentPattern.name, "Mine");
     EXPECT_EQ(pattern::loadFile(app->platform().storage(), pattern::kLastUserModeFile)->name, "Mine");
@@ -440,7 +440,6 @@ TEST_F(ChartScreenTest, APresetRunGoesThroughStabilizeThenEasyAndReports) {
 TEST_F(ChartScreenTest, APresetRunStoppedByThePressMakesNoReport) {
     start(false);
     app->patterns().setPatternSelected("Easy", true);
-    app->platform().scenes().registerScene(ChartScreen::kProtocolOverlay, [] { return std::make_unique<FakeOverlay>(); });
     app->settings().setInMemory("isPresetSession", true);
     openChart();
     screen->sessionButtonClicked();
@@ -470,7 +469,7 @@ TEST_F(ChartScreenTest, DraggingAMarkerSetsTheThresholdAndATapFlipsTheReward) {
     screen->updateChartYRange(100);
 
     plat::Display& d = app->platform().display();
-    auto* area = screen->view()->findById("markerTouch4");
+    auto* area = byId("markerTouch4");
     ASSERT_NE(area, nullptr);
     const QRectF r = area->contentBounds();
     d.touchBegan(r.center().x(), r.center().y());
@@ -494,10 +493,12 @@ TEST_F(ChartScreenTest, DraggingAMarkerSetsTheThresholdAndATapFlipsTheReward) {
     d.touchBegan(moved.center().x(), moved.center().y());
     d.touchEnded(moved.center().x(), moved.center().y());
     EXPECT_EQ(app->state().currentPattern.rewards[3], !before);
-    EXPECT_EQ(screen->view()->findById("reward4")->isVisible(), !before);
-    EXPECT_EQ(screen->view()->findById("inhibit4")->isVisible(), before);
+    EXPECT_EQ(byId("reward4")->isVisible(), !before);
+    EXPECT_EQ(byId("inhibit4")->isVisible(), before);
 
     // During a session the markers refuse drags and taps.
+    app->settings().setInMemory("isPresetSession", false);
+    screen->sessionButtonClicked();
     screen->sessionButtonClicked();
     ASSERT_TRUE(app->orvell().isSampling);
     d.touchBegan(moved.center().x(), moved.center().y());
@@ -512,7 +513,7 @@ TEST_F(ChartScreenTest, HoldingTheKeyForTwoSecondsUnlocks) {
     openChart();
     screen->setScreenLock(true);
     plat::Display& d = app->platform().display();
-    const QRectF key = screen->view()->findById("lockKey")->contentBounds();
+    const QRectF key = byId("lockKey")->contentBounds();
     d.touchBegan(key.center().x(), key.center().y());
     advance(1.5);
     d.touchEnded(key.center().x(), key.center().y());
@@ -522,7 +523,7 @@ TEST_F(ChartScreenTest, HoldingTheKeyForTwoSecondsUnlocks) {
     EXPECT_FALSE(screen->isScreenLocked()) << "unlocked while the finger is still down";
     d.touchEnded(key.center().x(), key.center().y());
     EXPECT_FALSE(app->state().isScreeLock);
-    EXPECT_EQ(screen->view()->findById("lockVeil"), nullptr);
+    EXPECT_EQ(byId("lockVeil"), nullptr);
 }
 
 } // namespace
@@ -546,7 +547,7 @@ TEST_F(ChartScreenTest, TheArrowsStepThroughThePages) {
         app->settings().setInMemory("orvellEnabled", c.headband);
         for (const bool left : {true, false}) {
             app->state().changeScreen(c.from);
-            auto* arrow = screen->view()->findById(left ? "left" : "right");
+            auto* arrow = byId(left ? "left" : "right");
             plat::TapEvent tap;
             if (arrow->isVisible()) arrow->dispatchTap(tap);
             EXPECT_EQ(app->state().curScreen, left ? c.left : c.right);
@@ -558,9 +559,9 @@ TEST_F(ChartScreenTest, BarsCapAtTheRangeWhileTheLabelShowsTheLevel) {
     start();
     openChart();
     app->state().updateChart({"150", "10", "10", "10", "10", "10", "10", "10", "10"}, {});
-    auto* bar = screen->view()->findById("bar1");
+    auto* bar = byId("bar1");
     EXPECT_NEAR(bar->height(), screen->plotHeight(), 1);
-    EXPECT_EQ(static_cast<plat::Text*>(screen->view()->findById("barValue1"))->text(), "150");
+    EXPECT_EQ(static_cast<plat::Text*>(byId("barValue1"))->text(), "150");
     screen->updateChartYRange(200);
     app->state().updateChart({"150", "10", "10", "10", "10", "10", "10", "10", "10"}, {});
     EXPECT_NEAR(bar->height(), screen->plotHeight() * 0.75, 1);
@@ -589,9 +590,9 @@ TEST_F(ChartScreenTest, TheFeedbackBandMarkSitsUnderItsBandOrPointsRightForTheBf
     Pattern& p = app->state().currentPattern;
     p.feedbackFrequency = 7;
     screen->updateFrequencyBandMarkerPosition();
-    auto* mark = screen->view()->findById("feedbackBandMark");
+    auto* mark = byId("feedbackBandMark");
     ASSERT_NE(mark, nullptr);
-    EXPECT_NEAR(mark->x(), screen->view()->findById("bar7")->x(), 0.01);
+    EXPECT_NEAR(mark->x(), byId("bar7")->x(), 0.01);
     EXPECT_NEAR(mark->fillColor().red(), 0xd4, 1);   // Mid Beta's "d40000"
     EXPECT_EQ(mark->fillColor().green(), 0);
     EXPECT_EQ(mark->rotation(), 0);
@@ -599,7 +600,7 @@ TEST_F(ChartScreenTest, TheFeedbackBandMarkSitsUnderItsBandOrPointsRightForTheBf
     screen->updateFrequencyBandMarkerPosition();
     EXPECT_EQ(mark->rotation(), -90);
     EXPECT_EQ(mark->fillColor(), QColor(Qt::white));
-    EXPECT_LT(mark->x(), screen->view()->findById("bar1")->x());
+    EXPECT_LT(mark->x(), byId("bar1")->x());
 }
 
 } // namespace
