@@ -8,13 +8,8 @@ build="${1:-build-fuzz}"
 events="${2:-10000000}"
 jobs="${3:-8}"
 seconds="${4:-60}"
-here="$(cd "$(dirname "$0")/.." && pwd)"
-export QT_QPA_PLATFORM=offscreen
 # Allocation stacks of eight frames keep the run fast and still name the owner of a bad access.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0:detect_odr_violation=0:malloc_context_size=8"
-export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitizer/ubsan.supp"
-export QT_LOGGING_RULES="qt.qpa.*=false;qt.multimedia.*=false"
+ASAN_EXTRA="malloc_context_size=8" source "$(dirname "$0")/sanitizer_env.sh"
 
 logs="$build/fuzz-logs"
 mkdir -p "$logs" "$build/fuzz-corpus" "$build/fuzz-artifacts"

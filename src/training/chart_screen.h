@@ -300,6 +300,7 @@ private:
     void openProtocolChoice();
     void startManualSession();
     void startPresetSession();
+    void beginSampling();
     void advancePresetRun();
     void openSegment();
     void zeroScores();

@@ -113,6 +113,15 @@ void ChartScreen::startManualSession() {
     if (badge_) badge_->setText(QStringLiteral("manual"));
     plat::SceneManager& scenes = deps_.platform.scenes();
     if (!scenes.getSceneName(QStringLiteral("overlay")).isEmpty()) scenes.hideOverlay();
+    beginSampling();
+    scores_.currentSessionGroupTime = 0;
+    scores_.sessionDuration = 0;
+    startSessionTimer();
+}
+
+// What every start shares: the headband samples, the button says "Stop",
+// the score box starts afresh and the run has its group id.
+void ChartScreen::beginSampling() {
     deps_.orvell.isSampling = true;
     avgFlag_ = true;
     label_ = kStop;
@@ -120,9 +129,6 @@ void ChartScreen::startManualSession() {
     resetScoreBox();
     if (guid_.isEmpty()) guid_ = chart::makeGuid(deps_.random);
     sessionCounter_ = 1;
-    scores_.currentSessionGroupTime = 0;
-    scores_.sessionDuration = 0;
-    startSessionTimer();
 }
 
 void ChartScreen::setCurrentPattern(const Pattern& p) {
@@ -151,13 +157,7 @@ void ChartScreen::startPresetSession() {
     updateAverageLine();
     if (badge_) badge_->setText(QStringLiteral("preset"));
     setSkillLevelSlider(st.currentPattern.baseLine);
-    deps_.orvell.isSampling = true;
-    avgFlag_ = true;
-    label_ = kStop;
-    showStartButtonLook(QStringLiteral("red"));
-    resetScoreBox();
-    if (guid_.isEmpty()) guid_ = chart::makeGuid(deps_.random);
-    sessionCounter_ = 1;
+    beginSampling();
     startSessionTimer();
 }
 

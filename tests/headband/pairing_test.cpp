@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "headband/selectOrvell_popup.h"
+#include "support/display_probe.h"
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
 #include "support/recording_plugin.h"
@@ -79,24 +80,10 @@ struct PairingTest : ::testing::Test {
     }
     void advance(int ms) { platform.scheduler().advanceBy(ms); }
     plat::DisplayObject* byId(const QString& id) const { return display.findById(id); }
-    QString textOf(const QString& id) const {
-        auto* t = qobject_cast<plat::Text*>(byId(id));
-        return t ? t->text() : QStringLiteral("<none>");
-    }
-    bool shows(const QString& id) const {
-        auto* o = byId(id);
-        return o && o->isEffectivelyVisible();
-    }
-    void touchAt(QPointF p) {
-        display.touchBegan(p.x(), p.y());
-        display.touchEnded(p.x(), p.y());
-    }
-    bool tap(const QString& id) {
-        auto* o = byId(id);
-        if (!o) return false;
-        touchAt(o->contentBounds().center());
-        return true;
-    }
+    QString textOf(const QString& id) const { return probe::textOf(display, id); }
+    bool shows(const QString& id) const { return probe::shows(display, id); }
+    void touchAt(QPointF p) { probe::touchAt(display, p); }
+    bool tap(const QString& id) { return probe::tap(display, id); }
     QJsonObject namesFile() const {
         QFile f(docs.filePath(SelectOrvellPopup::kNamesFile));
         if (!f.open(QIODevice::ReadOnly)) return {};

@@ -14,6 +14,7 @@
 #include "support/platform_options.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
+#include "support/display_probe.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -136,23 +137,10 @@ struct ProtocolPopupTest : ::testing::Test {
     }
     void advance(int ms) { platform.scheduler().advanceBy(ms); }
     plat::DisplayObject* byId(const QString& id) const { return d.findById(id); }
-    QString textOf(const QString& id) const {
-        auto* t = qobject_cast<plat::Text*>(byId(id));
-        return t ? t->text() : QStringLiteral("<none>");
-    }
-    bool shows(const QString& id) const {
-        auto* o = byId(id);
-        return o && o->isEffectivelyVisible();
-    }
-    void touchAt(QPointF p) {
-        d.touchBegan(p.x(), p.y());
-        d.touchEnded(p.x(), p.y());
-    }
-    void tap(const QString& id) {
-        auto* o = byId(id);
-        ASSERT_TRUE(o) << id.toStdString();
-        touchAt(o->contentBounds().center());
-    }
+    QString textOf(const QString& id) const { return probe::textOf(d, id); }
+    bool shows(const QString& id) const { return probe::shows(d, id); }
+    void touchAt(QPointF p) { probe::touchAt(d, p); }
+    void tap(const QString& id) { ASSERT_TRUE(probe::tap(d, id)) << id.toStdString(); }
     // The content point of a minutes slider's value.
     QPointF sliderPoint(int row, int value) {
         auto* g = qobject_cast<plat::Group*>(byId(QString("protocolSlider_%1").arg(row)));

@@ -165,15 +165,9 @@ QJsonValue loadJsonValue(const Run& run, const QString& file, Report& report) {
 }
 
 QJsonObject loadJson(const Run& run, const QString& file, Report& report) {
-    QFile f(run.file(file));
-    if (!f.open(QIODevice::ReadOnly)) {
-        report.fail(file + QStringLiteral(": not written"));
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
-    if (!doc.isObject()) report.fail(file + QStringLiteral(": no JSON object (%1)").arg(error.errorString()));
-    return doc.object();
+    const QJsonValue v = loadJsonValue(run, file, report);
+    if (v.isArray()) report.fail(file + QStringLiteral(": a list where a JSON object belongs"));
+    return v.toObject();
 }
 
 QJsonObject findId(const QJsonObject& node, const QString& id) {
