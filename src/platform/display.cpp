@@ -64,7 +64,15 @@ public:
         return p;
     }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
-        if (obj) obj->paint(painter);
+        if (!obj) return;
+        if (obj->antialiased_) {
+            obj->paint(painter);
+            return;
+        }
+        const bool was = painter->testRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        obj->paint(painter);
+        painter->setRenderHint(QPainter::Antialiasing, was);
     }
     void refresh(const QRectF& bounds) {
         prepareGeometryChange();
@@ -403,6 +411,11 @@ void Shape::setFillColor(double r, double g, double b, double a) {
 }
 void Shape::setStrokeColor(double r, double g, double b, double a) { DisplayObject::setStrokeColor(r, g, b, a); }
 void Shape::setStrokeWidth(double w) { DisplayObject::setStrokeWidth(w); }
+
+void Shape::setAntialiased(bool on) {
+    antialiased_ = on;
+    item_->update();
+}
 
 void Shape::setGradient(QColor from, QColor to, bool vertical) {
     gradient_ = true;

@@ -165,6 +165,7 @@ protected:
     bool removed_ = false;
     QColor fill_ = Qt::white, stroke_ = Qt::transparent;
     double strokeWidth_ = 0;
+    bool antialiased_ = true;
     std::vector<std::pair<int, TouchListener>> touch_;
     std::vector<std::pair<int, TapListener>> tap_;
     int nextListenerId_ = 1;
@@ -225,6 +226,11 @@ public:
     void setStrokeWidth(double w) override;
     // Optional linear gradient fill, top to bottom or left to right.
     void setGradient(QColor from, QColor to, bool vertical = true);
+    // Off: edges fall on whole device pixels instead of blending into what
+    // lies beneath, so shapes laid edge to edge, or narrower than a pixel,
+    // cover their area fully and show no seams.
+    void setAntialiased(bool on);
+    bool antialiased() const { return antialiased_; }
 
 protected:
     Shape(Display& d, QGraphicsItem* item) : DisplayObject(d, item) {}

@@ -160,6 +160,30 @@ TEST_F(DisplayTest, RendersEveryKindOfObjectWhereItBelongs) {
     EXPECT_GT(inkIn(img, QRectF(cb.center().x() - 20, cb.top(), 40, cb.height()), s), 20);
 }
 
+TEST_F(DisplayTest, ShapesWithoutAntialiasingTileWithoutSeams) {
+    // Forty red rects, each a third of a pixel wide, edge to edge over white.
+    display.setBackgroundColor(1, 1, 1);
+    auto strip = [&](bool antialiased) {
+        auto* g = display.newGroup();
+        for (int i = 0; i < 40; ++i) {
+            auto* r = display.newRect(g, 20 + (i + 0.5) / 3.0, 20, 1 / 3.0, 10);
+            r->setFillColor(1, 0, 0);
+            r->setAntialiased(antialiased);
+            EXPECT_EQ(r->antialiased(), antialiased);
+        }
+        return g;
+    };
+    auto* blended = strip(true);
+    QImage img = display.render(1);
+    EXPECT_FALSE(near(at(img, 25.5, 20.5, 1), Qt::red, 20));   // white shines through every pixel
+    blended->removeSelf();
+    display.flushDeletes();
+    strip(false);
+    img = display.render(1);
+    for (int x = 20; x < 33; ++x) EXPECT_EQ(img.pixelColor(x, 20), QColor(Qt::red)) << x;
+    EXPECT_EQ(img.pixelColor(34, 20), QColor(Qt::white));
+}
+
 TEST_F(DisplayTest, TheAppFontsAreRealFonts) {
     for (const char* file : {"Lexend-Regular.ttf", "Lexend-Medium.ttf"}) {
         const QFont f = display.font(file, 14);
