@@ -123,6 +123,11 @@ struct AppState {
     bool isCognitiveMode = false;                  // an assessment run is in progress
     std::function<void(const QString& pageCode)> changeScreen;
     std::function<void()> stopAssessment;
+
+    // --- training screen ---
+    // The BFV colour (six hex digits) of the last moving average the meter
+    // showed; empty until it shows one and after the trend strip is reset.
+    QString lastHexColorOnBFV;
 };
 
 // Pure rules for the start-up's first values.

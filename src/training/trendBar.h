@@ -1,0 +1,113 @@
+#pragma once
+// The trend strip: a band under the page header that gains one slice per
+// good-signal second of a session, in the BFV colour of that second, all
+// slices squeezed to the strip's width. Every 300th slice after the first
+// 300 is a near-white mark and the slice after a tap on the strip is black;
+// while slices are narrower than one unit the marks stay one unit wide and
+// in front, so that they remain visible. The main screen carries the one
+// strip from page to page and saves its picture for the session report.
+//
+// The strip group holds, bottom to top:
+//   "trendBarBg"     the background, S x h, white at 35 %;
+//   "trendBarSlices" every slice in order, each one unit wide in a group
+//                    whose x-scale is S / (number of slices); the slices sit
+//                    in sub-groups of kSlicesPerRun, so that adding one
+//                    touches a small group only;
+//   "trendBarMarks"  the mark slices again, drawn at least one unit wide.
+// Adding a slice therefore changes the scale of one group and moves the
+// marks (one per 300 slices, plus the taps) instead of re-laying every slice.
+#include "platform/audio.h"
+#include "platform/display.h"
+
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+struct AppState;
+
+namespace training {
+
+class TrendBar {
+public:
+    static constexpr int kMarkEvery = 300;            // slices between two periodic marks
+    static constexpr int kTapChannel = 10;
+    static constexpr int kSlicesPerRun = 60;          // slices per sub-group of the slice layer
+    static constexpr double kMinMarkWidth = 1;        // content units
+    static constexpr double kUnderlap = 1e-3;         // of a slice: how far one reaches under the next
+    static constexpr double kMargin = 20;             // S = _W - kMargin
+    static constexpr double kHeight = 40, kHeightTablet = 20;
+    static constexpr double kBackgroundOpacity = 35;  // percent
+    static constexpr const char* kTapSound = "sounds/tap.wav";
+    static constexpr const char* kMarkColor = "F0F0F0";
+    static constexpr const char* kTapColor = "000000";
+    static constexpr const char* kBackgroundId = "trendBarBg";
+    static constexpr const char* kSlicesId = "trendBarSlices";
+    static constexpr const char* kMarksId = "trendBarMarks";
+
+    struct Deps {
+        plat::Display& display;
+        plat::Audio& audio;
+        AppState& state;          // lastHexColorOnBFV
+        double screenWidth = 320; // _W
+        bool isiPad = false;
+    };
+
+    // Where `create` puts the strip: its left edge and its vertical centre.
+    struct Options {
+        double xx = 0;
+        double yy = 0;
+    };
+
+    // Loads the tap sound.
+    explicit TrendBar(Deps deps);
+    ~TrendBar();
+    TrendBar(const TrendBar&) = delete;
+    TrendBar& operator=(const TrendBar&) = delete;
+
+    // Removes the strip made before, if any, and makes a new, empty one in
+    // the stage; slices are added to it from now on. The caller places and
+    // moves the group.
+    plat::Group* create(Options options);
+    plat::Group* create() { return create(Options{}); }
+    // Appends one slice of a six-digit hex colour. Nothing happens before
+    // `create`.
+    void addNewLineToTrendBar(const QString& hexColor);
+    // The session tick's step: one slice of `lastHexColorOnBFV` when a BFV
+    // colour is known; returns whether a slice was added.
+    bool addSliceOfLastBfvColor();
+    // Removes every slice, clears `lastHexColorOnBFV` and forgets a tap not
+    // yet shown, so that a session starts with an empty, unmarked strip.
+    void resetTrendBar();
+
+    plat::Group* group() const { return group_.data(); }
+    int sliceCount() const { return count_; }
+    bool tapPending() const { return tapPending_; }
+    double stripWidth() const { return width_; }
+    double stripHeight() const { return height_; }
+
+private:
+    struct Mark {
+        int index;                 // 0-based slice index
+        QPointer<plat::Rect> rect;
+    };
+    void makeLayers();
+    void onTouch(const plat::TouchEvent& e);
+    void placeMarks(double sliceWidth);
+
+    Deps deps_;
+    plat::SoundHandle tapSound_;
+    double width_;
+    double height_;
+    Options options_;
+    QPointer<plat::Group> group_;
+    QPointer<plat::Group> slices_;
+    QPointer<plat::Group> marks_;
+    QPointer<plat::Group> run_;    // the sub-group that takes the next slice
+    QPointer<plat::Rect> last_;    // the newest slice
+    std::vector<Mark> markList_;
+    double markWidth_ = 0;         // the marks' width as last laid
+    int count_ = 0;
+    bool tapPending_ = false;
+};
+
+} // namespace training
