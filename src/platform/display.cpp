@@ -69,10 +69,11 @@ public:
             obj->paint(painter);
             return;
         }
-        const bool was = painter->testRenderHint(QPainter::Antialiasing);
+        const QPainter::RenderHints was = painter->renderHints();
         painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         obj->paint(painter);
-        painter->setRenderHint(QPainter::Antialiasing, was);
+        painter->setRenderHints(was);
     }
     void refresh(const QRectF& bounds) {
         prepareGeometryChange();
@@ -175,6 +176,11 @@ void DisplayObject::setStrokeWidth(double w) {
     strokeWidth_ = std::max(0.0, w);
     applyStyle();
     geometryChanged();
+}
+
+void DisplayObject::setAntialiased(bool on) {
+    antialiased_ = on;
+    item_->update();
 }
 
 void DisplayObject::toFront() {
@@ -411,11 +417,6 @@ void Shape::setFillColor(double r, double g, double b, double a) {
 }
 void Shape::setStrokeColor(double r, double g, double b, double a) { DisplayObject::setStrokeColor(r, g, b, a); }
 void Shape::setStrokeWidth(double w) { DisplayObject::setStrokeWidth(w); }
-
-void Shape::setAntialiased(bool on) {
-    antialiased_ = on;
-    item_->update();
-}
 
 void Shape::setGradient(QColor from, QColor to, bool vertical) {
     gradient_ = true;
@@ -1001,6 +1002,15 @@ Image* Display::newImageRect(Group* parent, const QString& file, double w, doubl
 
 Image* Display::newImageRect(Group* parent, const QImage& img, double w, double h) {
     return adopt(new Image(*this, QString(), img, w, h), parent);
+}
+
+Image* Display::newPixelRow(Group* parent, const std::vector<quint32>& pixels, double w, double h) {
+    QImage img;
+    if (!pixels.empty()) {
+        img = QImage(static_cast<int>(pixels.size()), 1, QImage::Format_ARGB32);
+        std::copy(pixels.begin(), pixels.end(), reinterpret_cast<quint32*>(img.bits()));
+    }
+    return newImageRect(parent, img, w, h);
 }
 
 std::shared_ptr<ImageSheet> Display::newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,

@@ -127,6 +127,12 @@ public:
     // By default only visible objects take touches; hit-testing also off-screen
     // objects with alpha 0 may be turned on (isHitTestable in the toolkit).
     bool hitTestable = false;
+    // Off: edges fall on whole device pixels instead of blending into what
+    // lies beneath, and pictures are scaled by their nearest pixel, so shapes
+    // laid edge to edge, or narrower than a pixel, cover their area fully and
+    // show no seams.
+    void setAntialiased(bool on);
+    bool antialiased() const { return antialiased_; }
 
     int addTouchListener(TouchListener fn);
     int addTapListener(TapListener fn);
@@ -226,11 +232,6 @@ public:
     void setStrokeWidth(double w) override;
     // Optional linear gradient fill, top to bottom or left to right.
     void setGradient(QColor from, QColor to, bool vertical = true);
-    // Off: edges fall on whole device pixels instead of blending into what
-    // lies beneath, so shapes laid edge to edge, or narrower than a pixel,
-    // cover their area fully and show no seams.
-    void setAntialiased(bool on);
-    bool antialiased() const { return antialiased_; }
 
 protected:
     Shape(Display& d, QGraphicsItem* item) : DisplayObject(d, item) {}
@@ -492,6 +493,9 @@ public:
     // A missing file gives an empty, unloaded image (drawn as nothing) rather than a null.
     Image* newImageRect(Group* parent, const QString& file, double w, double h, const QString& baseDir = {});
     Image* newImageRect(Group* parent, const QImage& img, double w, double h);
+    // A picture of one row of pixels (0xAARRGGBB each) drawn over w x h:
+    // bands of equal width, one per pixel.
+    Image* newPixelRow(Group* parent, const std::vector<quint32>& pixels, double w, double h);
     std::shared_ptr<ImageSheet> newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,
                                               const QString& baseDir = {});
     std::shared_ptr<ImageSheet> newImageSheet(const QString& file, const std::vector<QRect>& frames,

@@ -182,6 +182,19 @@ TEST_F(DisplayTest, ShapesWithoutAntialiasingTileWithoutSeams) {
     img = display.render(1);
     for (int x = 20; x < 33; ++x) EXPECT_EQ(img.pixelColor(x, 20), QColor(Qt::red)) << x;
     EXPECT_EQ(img.pixelColor(34, 20), QColor(Qt::white));
+
+    // A row of two pixels stretched over 20 units keeps its two colours apart.
+    auto* pic = display.newPixelRow(nullptr, {0xffff0000u, 0xff0000ffu}, 20, 4);
+    EXPECT_TRUE(pic->isLoaded());
+    EXPECT_DOUBLE_EQ(pic->width(), 20);
+    pic->setPos(50, 50);
+    img = display.render(1);
+    EXPECT_FALSE(near(img.pixelColor(49, 50), Qt::red, 20));   // smoothed into the blue
+    pic->setAntialiased(false);
+    img = display.render(1);
+    EXPECT_EQ(img.pixelColor(49, 50), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(41, 50), QColor(Qt::red));
 }
 
 TEST_F(DisplayTest, TheAppFontsAreRealFonts) {
