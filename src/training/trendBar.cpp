@@ -4,13 +4,17 @@
 #include "core/convertcolor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace training {
 
 namespace {
-void fill(plat::DisplayObject& obj, const QString& hexColor) {
+// Fills obj with a hex colour; returns the colour as a pixel.
+quint32 fill(plat::DisplayObject& obj, const QString& hexColor) {
     const convertcolor::Color c = convertcolor::hex(hexColor);
     obj.setFillColor(c.r, c.g, c.b);
+    auto byte = [](double v) { return static_cast<quint32>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return 0xff000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 } // namespace
 
@@ -52,12 +56,15 @@ void TrendBar::makeLayers() {
     slices_ = d.newGroup(group_);
     slices_->id = QString::fromLatin1(kSlicesId);
     slices_->setX(options_.xx);
+    live_ = d.newGroup(slices_);
+    live_->id = QString::fromLatin1(kLiveId);
     marks_ = d.newGroup(group_);
     marks_->id = QString::fromLatin1(kMarksId);
-    run_ = nullptr;
-    last_ = nullptr;
     markList_.clear();
     markWidth_ = 0;
+    last_ = nullptr;
+    baked_ = nullptr;
+    colours_.clear();
     count_ = 0;
 }
 
@@ -68,63 +75,89 @@ void TrendBar::onTouch(const plat::TouchEvent& e) {
 }
 
 void TrendBar::addNewLineToTrendBar(const QString& hexColor) {
-    if (!group_ || !slices_ || !marks_) return;
+    if (!group_ || !slices_ || !live_ || !marks_) return;
     const int n = count_;
     QString colour = hexColor;
-    bool isMark = false;
-    if (n > 0 && n % kMarkEvery == 0) {
-        colour = QString::fromLatin1(kMarkColor);
-        isMark = true;
-    }
-    if (tapPending_) {   // a tap wins over a periodic mark
+    const bool isMark = n > 0 && n % kMarkEvery == 0;
+    const bool isTap = tapPending_;   // a tap wins over a periodic mark
+    if (isMark) colour = QString::fromLatin1(kMarkColor);
+    if (isTap) {
         tapPending_ = false;
         colour = QString::fromLatin1(kTapColor);
-        isMark = true;
     }
 
     plat::Display& d = deps_.display;
+    if (live_->numChildren() >= kSlicesPerRun) bake();
     // The slice before reaches a little under this one, so that no pixel
     // falls between two slices whose shared edge lands on the pixel's centre.
     if (last_) {
         last_->setSize(1 + kUnderlap, height_);
         last_->setX(n - 0.5 + kUnderlap / 2);
     }
-    if (!run_ || run_->numChildren() >= kSlicesPerRun) run_ = d.newGroup(slices_);
     // One unit wide at x = n in the slice layer, whose scale makes it S / (n + 1).
-    plat::Rect* slice = d.newRect(run_, n + 0.5, options_.yy, 1, height_);
+    plat::Rect* slice = d.newRect(live_, n + 0.5, options_.yy, 1, height_);
     slice->setAntialiased(false);   // slices far narrower than a pixel still cover the strip
-    fill(*slice, colour);
+    colours_.push_back(fill(*slice, colour));
     last_ = slice;
     count_ = n + 1;
     const double w = width_ / count_;
     slices_->setXScale(w);
 
-    if (isMark) {
-        plat::Rect* mark = d.newRect(marks_, 0, options_.yy, std::max(kMinMarkWidth, w), height_);
+    if (isMark || isTap) {
+        plat::Rect* mark = d.newRect(marks_, 0, options_.yy, 1, height_);
+        mark->id = QString::fromLatin1(isTap ? kTapMarkId : kNearWhiteMarkId);
         mark->setAntialiased(false);
         fill(*mark, colour);
         markList_.push_back({n, mark});
-        markWidth_ = 0;   // lay the new one out with the others
+        markWidth_ = 0;   // sized with the others below
     }
     placeMarks(w);
 }
 
 void TrendBar::placeMarks(double sliceWidth) {
-    if (markList_.empty()) return;
+    // Each from its slice's left edge, at least one unit wide.
     const double mw = std::max(kMinMarkWidth, sliceWidth);
     const bool resize = mw != markWidth_;
     markWidth_ = mw;
+    const double x0 = options_.xx + mw / 2;
     for (const Mark& m : markList_) {
         if (!m.rect) continue;
         if (resize) m.rect->setSize(mw, height_);
-        m.rect->setX(options_.xx + m.index * sliceWidth + mw / 2);
+        m.rect->setX(x0 + m.slice * sliceWidth);
     }
+}
+
+void TrendBar::bake() {
+    // Every slice so far becomes a pixel of one picture, drawn by its
+    // nearest pixel over as many units as it has slices; the rects go.
+    plat::Display& d = deps_.display;
+    if (baked_) baked_->removeSelf();
+    // A little wider than its slices, under the first live one, as a slice reaches under the next.
+    baked_ = d.newPixelRow(slices_, colours_, double(colours_.size()) + kUnderlap, height_);
+    baked_->id = QString::fromLatin1(kBakedId);
+    baked_->setAnchor(0, 0.5);
+    baked_->setPos(0, options_.yy);
+    baked_->setAntialiased(false);
+    slices_->insert(0, baked_);
+    live_->removeSelf();
+    live_ = d.newGroup(slices_);
+    live_->id = QString::fromLatin1(kLiveId);
+    last_ = nullptr;
 }
 
 bool TrendBar::addSliceOfLastBfvColor() {
     if (deps_.state.lastHexColorOnBFV.isEmpty() || !group_) return false;
     addNewLineToTrendBar(deps_.state.lastHexColorOnBFV);
     return true;
+}
+
+bool TrendBar::saveImage(const QString& file, double scale) const {
+    if (!group_) return false;
+    const bool shown = group_->isVisible();
+    group_->setVisible(true);
+    const bool ok = deps_.display.captureGroup(*group_, file, scale);
+    group_->setVisible(shown);
+    return ok;
 }
 
 void TrendBar::resetTrendBar() {

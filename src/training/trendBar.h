@@ -10,12 +10,16 @@
 // The strip group holds, bottom to top:
 //   "trendBarBg"     the background, S x h, white at 35 %;
 //   "trendBarSlices" every slice in order, each one unit wide in a group
-//                    whose x-scale is S / (number of slices); the slices sit
-//                    in sub-groups of kSlicesPerRun, so that adding one
-//                    touches a small group only;
-//   "trendBarMarks"  the mark slices again, drawn at least one unit wide.
-// Adding a slice therefore changes the scale of one group and moves the
-// marks (one per 300 slices, plus the taps) instead of re-laying every slice.
+//                    whose x-scale is S / (number of slices): the newest
+//                    slices (at most kSlicesPerRun) as rects in the group
+//                    "trendBarLive", the older ones as one picture with a
+//                    pixel per slice ("trendBarBaked") that is redrawn each
+//                    time the live slices fill up;
+//   "trendBarMarks"  the mark slices again, drawn at least one unit wide,
+//                    each a rect ("trendBarMark300" or "trendBarMarkTap").
+// Adding a slice therefore changes the scale of one group, adds one rect and
+// moves the marks (one per 300 slices, plus the taps) along; nothing is
+// re-laid, and the tree to draw stays small however long the session.
 #include "platform/audio.h"
 #include "platform/display.h"
 
@@ -31,7 +35,7 @@ class TrendBar {
 public:
     static constexpr int kMarkEvery = 300;            // slices between two periodic marks
     static constexpr int kTapChannel = 10;
-    static constexpr int kSlicesPerRun = 60;          // slices per sub-group of the slice layer
+    static constexpr int kSlicesPerRun = 60;          // live slices before they go into the picture
     static constexpr double kMinMarkWidth = 1;        // content units
     static constexpr double kUnderlap = 1e-3;         // of a slice: how far one reaches under the next
     static constexpr double kMargin = 20;             // S = _W - kMargin
@@ -42,7 +46,11 @@ public:
     static constexpr const char* kTapColor = "000000";
     static constexpr const char* kBackgroundId = "trendBarBg";
     static constexpr const char* kSlicesId = "trendBarSlices";
+    static constexpr const char* kLiveId = "trendBarLive";
+    static constexpr const char* kBakedId = "trendBarBaked";
     static constexpr const char* kMarksId = "trendBarMarks";
+    static constexpr const char* kNearWhiteMarkId = "trendBarMark300";
+    static constexpr const char* kTapMarkId = "trendBarMarkTap";
 
     struct Deps {
         plat::Display& display;
@@ -79,6 +87,12 @@ public:
     // yet shown, so that a session starts with an empty, unmarked strip.
     void resetTrendBar();
 
+    // Saves the strip as a picture (PNG or JPG by the file's suffix) at the
+    // given pixels per unit, the whole strip even where it lies off the
+    // screen or is hidden at the moment. False when there is no strip or the
+    // file cannot be written.
+    bool saveImage(const QString& file, double scale = 2) const;
+
     plat::Group* group() const { return group_.data(); }
     int sliceCount() const { return count_; }
     bool tapPending() const { return tapPending_; }
@@ -87,12 +101,13 @@ public:
 
 private:
     struct Mark {
-        int index;                 // 0-based slice index
+        int slice;                 // 0-based
         QPointer<plat::Rect> rect;
     };
     void makeLayers();
     void onTouch(const plat::TouchEvent& e);
     void placeMarks(double sliceWidth);
+    void bake();
 
     Deps deps_;
     plat::SoundHandle tapSound_;
@@ -102,10 +117,12 @@ private:
     QPointer<plat::Group> group_;
     QPointer<plat::Group> slices_;
     QPointer<plat::Group> marks_;
-    QPointer<plat::Group> run_;    // the sub-group that takes the next slice
+    QPointer<plat::Group> live_;   // the newest slices, as rects
     QPointer<plat::Rect> last_;    // the newest slice
-    std::vector<Mark> markList_;
-    double markWidth_ = 0;         // the marks' width as last laid
+    QPointer<plat::Image> baked_;  // the older ones, a pixel each
+    std::vector<quint32> colours_; // every slice's colour (0xAARRGGBB), oldest first
+    std::vector<Mark> markList_;   // oldest first, the newest drawn on top
+    double markWidth_ = 0;         // as last laid
     int count_ = 0;
     bool tapPending_ = false;
 };

@@ -7,10 +7,12 @@
 #include "support/platform_options.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -81,15 +83,66 @@ struct TrendBarTest : ::testing::Test {
             out.push_back(const_cast<plat::DisplayObject*>(o));
         }
     }
-    std::vector<plat::DisplayObject*> slices() const {
+    // Everything drawn in the slice layer: the picture of the older slices
+    // (when there is one) and the newest slices.
+    std::vector<plat::DisplayObject*> sliceObjects() const {
         std::vector<plat::DisplayObject*> out;
         if (plat::Group* g = layer(TrendBar::kSlicesId)) collect(g, out);
         return out;
     }
-    std::vector<plat::DisplayObject*> marks() const {
+    std::vector<plat::DisplayObject*> liveSlices() const {
         std::vector<plat::DisplayObject*> out;
-        if (plat::Group* g = layer(TrendBar::kMarksId)) collect(g, out);
+        if (plat::Group* g = layer(TrendBar::kLiveId)) collect(g, out);
         return out;
+    }
+    plat::DisplayObject* bakedSlices() const {
+        return bar->group() ? bar->group()->findById(QString::fromLatin1(TrendBar::kBakedId)) : nullptr;
+    }
+
+    // The colour of every slice as drawn, read at the middle of its place
+    // with the marks hidden; scale gives each slice a few pixels.
+    std::vector<QColor> drawnSlices(double scale = 10) const {
+        plat::Group* marksLayer = layer(TrendBar::kMarksId);
+        marksLayer->setVisible(false);
+        const QImage img = display.renderGroup(*bar->group(), scale);
+        const QRectF b = bar->group()->contentBounds();
+        marksLayer->setVisible(true);
+        const double left = bar->group()->x() + kX, w = bar->stripWidth() / bar->sliceCount();
+        const double y = bar->group()->y() + kY;
+        std::vector<QColor> out;
+        for (int k = 0; k < bar->sliceCount(); ++k)
+            out.push_back(img.pixelColor(int((left + (k + 0.5) * w - b.left()) * scale), int((y - b.top()) * scale)));
+        return out;
+    }
+
+    // The marks as drawn (the background and the slices hidden): each run of
+    // one colour along the strip's middle, in content units, left to right.
+    struct Run {
+        double left, right;
+        QColor colour;
+        double width() const { return right - left; }
+    };
+    std::vector<Run> drawnMarks(double scale = 10) const {
+        plat::DisplayObject* bg = bar->group()->findById(QString::fromLatin1(TrendBar::kBackgroundId));
+        plat::Group* slicesLayer = layer(TrendBar::kSlicesId);
+        bg->setVisible(false);
+        slicesLayer->setVisible(false);
+        const QImage img = display.renderGroup(*bar->group(), scale);
+        const QRectF b = bar->group()->contentBounds();
+        bg->setVisible(true);
+        slicesLayer->setVisible(true);
+        std::vector<Run> runs;
+        const int row = int((bar->group()->y() + kY - b.top()) * scale);
+        for (int px = 0; px < img.width(); ++px) {
+            const QColor c = img.pixelColor(px, row);
+            if (c.alpha() == 0) continue;
+            const double l = b.left() + px / scale;
+            if (!runs.empty() && near(runs.back().colour, c) && std::abs(runs.back().right - l) < 1e-6)
+                runs.back().right = l + 1 / scale;
+            else
+                runs.push_back({l, l + 1 / scale, c});
+        }
+        return runs;
     }
 };
 
@@ -110,24 +163,28 @@ TEST_F(TrendBarTest, BackgroundSpansTheScreenLessTwentyInWhiteAtAThirdOpacity) {
         EXPECT_DOUBLE_EQ(b.height(), c.height);
         EXPECT_DOUBLE_EQ(b.center().y(), kY);
         EXPECT_EQ(bg->fillColor(), QColor::fromRgbF(1, 1, 1, 0.35f));
-        EXPECT_TRUE(slices().empty());
+        EXPECT_TRUE(sliceObjects().empty());
     }
 }
 
 TEST_F(TrendBarTest, EveryThreeHundredSlicesANearWhiteMarkTakesTheColour) {
     make();
     addSlices(700);
-    const auto s = slices();
-    ASSERT_EQ(s.size(), 700u);
     EXPECT_EQ(bar->sliceCount(), 700);
+    const auto s = drawnSlices();
+    ASSERT_EQ(s.size(), 700u);
     for (int k = 1; k <= 700; ++k) {
         const bool mark = k == 301 || k == 601;
-        EXPECT_EQ(s[size_t(k - 1)]->fillColor(), colourOf(mark ? QStringLiteral("F0F0F0") : colourFor(k))) << "slice " << k;
+        EXPECT_TRUE(near(s[size_t(k - 1)], colourOf(mark ? QStringLiteral("F0F0F0") : colourFor(k)))) << "slice " << k;
     }
-    // The marks again in front, in the order they came.
-    const auto m = marks();
+    // The marks again in front, one unit wide where their slices are.
+    const auto m = drawnMarks();
     ASSERT_EQ(m.size(), 2u);
-    for (auto* mark : m) EXPECT_EQ(mark->fillColor(), colourOf(QStringLiteral("F0F0F0")));
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(near(m[i].colour, QColor(240, 240, 240)));
+        EXPECT_NEAR(m[i].left, kX + 300.0 / 700 * (i == 0 ? 300 : 600), 0.1);
+        EXPECT_NEAR(m[i].width(), 1, 0.1);
+    }
 }
 
 TEST_F(TrendBarTest, ATapMarksTheNextSliceBlackOnceAndPlaysTheTapSound) {
@@ -153,16 +210,16 @@ TEST_F(TrendBarTest, ATapMarksTheNextSliceBlackOnceAndPlaysTheTapSound) {
         EXPECT_TRUE(bar->tapPending());
         addSlices(c.after);
         EXPECT_FALSE(bar->tapPending());
-        const auto s = slices();
+        const auto s = drawnSlices();
         ASSERT_EQ(int(s.size()), c.before + c.after);
         std::vector<int> black, nearWhite;
         for (int k = 1; k <= int(s.size()); ++k) {
-            if (s[size_t(k - 1)]->fillColor() == colourOf(QStringLiteral("000000"))) black.push_back(k);
-            if (s[size_t(k - 1)]->fillColor() == colourOf(QStringLiteral("F0F0F0"))) nearWhite.push_back(k);
+            if (near(s[size_t(k - 1)], QColor(0, 0, 0))) black.push_back(k);
+            if (near(s[size_t(k - 1)], QColor(240, 240, 240))) nearWhite.push_back(k);
         }
         EXPECT_EQ(black, c.black);
         EXPECT_EQ(nearWhite, c.nearWhite);
-        EXPECT_EQ(marks().size(), c.black.size() + c.nearWhite.size());
+        EXPECT_EQ(drawnMarks().size(), c.black.size() + c.nearWhite.size());
     }
     const plat::ChannelState ch = platform.audio().channelState(TrendBar::kTapChannel);
     EXPECT_TRUE(ch.active);
@@ -198,32 +255,51 @@ TEST_F(TrendBarTest, SlicesShareTheWidthAndMarksStayOneUnitWideInFront) {
     addSlices(150);
     tap();
     addSlices(850);   // 1000 slices: the tap at 151, marks at 301, 601, 901
-    const auto s = slices();
-    ASSERT_EQ(s.size(), 1000u);
-    for (size_t i = 0; i < s.size(); ++i) {
-        const QRectF b = s[i]->contentBounds();
-        ASSERT_NEAR(b.width(), 0.3, 0.3 * TrendBar::kUnderlap + 1e-9) << "slice " << i + 1;
-        ASSERT_NEAR(b.left(), kX + 0.3 * double(i), 1e-9) << "slice " << i + 1;
-        ASSERT_DOUBLE_EQ(b.height(), 40);
+    // The older slices as one picture, the newest as rects, each 0.3 wide.
+    const plat::DisplayObject* baked = bakedSlices();
+    ASSERT_NE(baked, nullptr);
+    const QRectF bb = baked->contentBounds();
+    const int older = int(std::lround(bb.width() / 0.3));
+    EXPECT_NEAR(bb.left(), kX, 1e-9);
+    EXPECT_NEAR(bb.width(), 0.3 * older, 0.3 * TrendBar::kUnderlap + 1e-9);
+    EXPECT_DOUBLE_EQ(bb.height(), 40);
+    const auto live = liveSlices();
+    ASSERT_EQ(int(live.size()), 1000 - older);
+    EXPECT_LE(int(live.size()), TrendBar::kSlicesPerRun);
+    for (size_t i = 0; i < live.size(); ++i) {
+        const QRectF b = live[i]->contentBounds();
+        EXPECT_NEAR(b.width(), 0.3, 0.3 * TrendBar::kUnderlap + 1e-9) << "slice " << older + int(i) + 1;
+        EXPECT_NEAR(b.left(), kX + 0.3 * double(older + int(i)), 1e-9) << "slice " << older + int(i) + 1;
+        EXPECT_DOUBLE_EQ(b.height(), 40);
     }
-    EXPECT_NEAR(s.back()->contentBounds().width(), 0.3, 1e-9);
-    EXPECT_NEAR(s.back()->contentBounds().right(), kX + 300, 1e-9);
+    EXPECT_NEAR(live.back()->contentBounds().width(), 0.3, 1e-9);
+    EXPECT_NEAR(live.back()->contentBounds().right(), kX + 300, 1e-9);
+    // As drawn, every one in its place and colour.
+    const auto s = drawnSlices();
+    for (int k = 1; k <= 1000; ++k) {
+        const bool mark = k == 151 || k == 301 || k == 601 || k == 901;
+        const QColor want = k == 151 ? QColor(0, 0, 0) : colourOf(mark ? QStringLiteral("F0F0F0") : colourFor(k));
+        EXPECT_TRUE(near(s[size_t(k - 1)], want)) << "slice " << k;
+    }
 
-    const auto m = marks();
+    // The marks: one unit from their slice's left edge, in front of the
+    // slices that follow.
     const std::vector<int> markSlices{151, 301, 601, 901};
+    const auto m = drawnMarks();
     ASSERT_EQ(m.size(), markSlices.size());
     for (size_t i = 0; i < m.size(); ++i) {
         SCOPED_TRACE(markSlices[i]);
-        const QRectF b = m[i]->contentBounds();
-        EXPECT_NEAR(b.width(), 1, 1e-9);
-        EXPECT_NEAR(b.left(), kX + 0.3 * (markSlices[i] - 1), 1e-9);
-        EXPECT_DOUBLE_EQ(b.height(), 40);
-        // In front of the slices it covers.
-        EXPECT_EQ(display.topMostAt(b.center().x(), kY), m[i]);
-        EXPECT_EQ(display.topMostAt(b.left() + 0.95, kY), m[i]);
+        EXPECT_NEAR(m[i].left, kX + 0.3 * (markSlices[i] - 1), 0.1);
+        EXPECT_NEAR(m[i].width(), 1, 0.1);
+        EXPECT_TRUE(near(m[i].colour, i == 0 ? QColor(0, 0, 0) : QColor(240, 240, 240)));
     }
-    EXPECT_EQ(m[0]->fillColor(), colourOf(QStringLiteral("000000")));
-    EXPECT_EQ(m[1]->fillColor(), colourOf(QStringLiteral("F0F0F0")));
+    // Exactly, in the tree: the tap's mark.
+    const plat::DisplayObject* tapMark = bar->group()->findById(QString::fromLatin1(TrendBar::kTapMarkId));
+    const QRectF tb = tapMark->contentBounds();
+    EXPECT_NEAR(tb.left(), kX + 0.3 * 150, 1e-9);
+    EXPECT_NEAR(tb.width(), 1, 1e-9);
+    EXPECT_NEAR(tb.top(), kY - 20, 1e-9);
+    EXPECT_NEAR(tb.height(), 40, 1e-9);
 
     // And on screen: the marks show where the slices are a third of a unit wide.
     const double scale = 4;
@@ -241,25 +317,35 @@ TEST_F(TrendBarTest, WhileSlicesAreWideAMarkIsAsWideAsItsSlot) {
     addSlices(99);
     tap();
     addSlices(1);   // 100 slices of 3 units; the tap is the last
-    const auto m = marks();
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_NEAR(m[0]->contentBounds().width(), 3, 1e-9);
-    EXPECT_NEAR(m[0]->contentBounds().left(), kX + 297, 1e-9);
+    const plat::DisplayObject* mark = bar->group()->findById(QString::fromLatin1(TrendBar::kTapMarkId));
+    EXPECT_NEAR(mark->contentBounds().width(), 3, 1e-9);
+    EXPECT_NEAR(mark->contentBounds().left(), kX + 297, 1e-9);
     addSlices(100);   // 1.5 units each: it narrows and moves with its slot
-    EXPECT_NEAR(m[0]->contentBounds().width(), 1.5, 1e-9);
-    EXPECT_NEAR(m[0]->contentBounds().left(), kX + 148.5, 1e-9);
-    EXPECT_NEAR(slices()[99]->contentBounds().left(), kX + 148.5, 1e-9);
+    EXPECT_NEAR(mark->contentBounds().width(), 1.5, 1e-9);
+    EXPECT_NEAR(mark->contentBounds().left(), kX + 148.5, 1e-9);
+    EXPECT_TRUE(near(drawnSlices()[99], QColor(0, 0, 0)));
     addSlices(400);   // 0.5 units: one unit from now on
-    EXPECT_NEAR(m[0]->contentBounds().width(), 1, 1e-9);
-    EXPECT_NEAR(m[0]->contentBounds().left(), kX + 49.5, 1e-9);
+    EXPECT_NEAR(mark->contentBounds().width(), 1, 1e-9);
+    EXPECT_NEAR(mark->contentBounds().left(), kX + 49.5, 1e-9);
+    // Taps a second apart make one black bar.
+    tap();
+    addSlices(1);
+    tap();
+    addSlices(1);
+    const auto m = drawnMarks();
+    ASSERT_EQ(m.size(), 3u);   // the first tap, the 300 mark, the two taps together
+    EXPECT_NEAR(m[2].left, kX + 300.0 / 602 * 600, 0.1);
+    EXPECT_NEAR(m[2].width(), 1 + 300.0 / 602, 0.1);
 }
 
 TEST_F(TrendBarTest, TheCallerMovesTheStripWithItsSlices) {
     make();
     addSlices(400);
     bar->group()->setPos(10, 100);
-    EXPECT_NEAR(slices()[0]->contentBounds().left(), kX + 10, 1e-9);
-    EXPECT_NEAR(marks()[0]->contentBounds().left(), kX + 10 + 300.0 / 400 * 300, 1e-9);
+    EXPECT_NEAR(layer(TrendBar::kSlicesId)->contentBounds().left(), kX + 10, 1e-9);
+    EXPECT_NEAR(bar->group()->findById(QString::fromLatin1(TrendBar::kNearWhiteMarkId))->contentBounds().left(),
+                kX + 10 + 300.0 / 400 * 300, 1e-9);
+    EXPECT_NEAR(drawnMarks()[0].left, kX + 10 + 225, 0.1);
     EXPECT_NEAR(bar->group()->contentBounds().top(), kY + 100 - 20, 1e-9);
     EXPECT_DOUBLE_EQ(bar->group()->height(), 40);
 }
@@ -268,26 +354,28 @@ TEST_F(TrendBarTest, ResetEmptiesTheStripForgetsTheTapAndWaitsForTheNextColour) 
     make();
     state.lastHexColorOnBFV = QStringLiteral("3C8DBC");
     for (int i = 0; i < 320; ++i) EXPECT_TRUE(bar->addSliceOfLastBfvColor());
-    ASSERT_EQ(slices().size(), 320u);
+    ASSERT_EQ(bar->sliceCount(), 320);
+    ASSERT_FALSE(drawnMarks().empty());
     tap();   // between two sessions
     bar->resetTrendBar();
-    EXPECT_TRUE(slices().empty());
-    EXPECT_TRUE(marks().empty());
+    EXPECT_TRUE(sliceObjects().empty());
+    EXPECT_TRUE(drawnMarks().empty());
     EXPECT_EQ(bar->sliceCount(), 0);
     EXPECT_TRUE(state.lastHexColorOnBFV.isEmpty());
     EXPECT_FALSE(bar->tapPending());
 
     // No slice until the meter gives a colour again.
     EXPECT_FALSE(bar->addSliceOfLastBfvColor());
-    EXPECT_TRUE(slices().empty());
+    EXPECT_TRUE(sliceObjects().empty());
     state.lastHexColorOnBFV = QStringLiteral("E05A2B");
     for (int i = 0; i < 301; ++i) bar->addSliceOfLastBfvColor();
-    const auto s = slices();
+    const auto s = drawnSlices();
     ASSERT_EQ(s.size(), 301u);
-    EXPECT_EQ(s[0]->fillColor(), colourOf(QStringLiteral("E05A2B")));   // the tap before did not mark it
-    EXPECT_EQ(s[300]->fillColor(), colourOf(QStringLiteral("F0F0F0")));   // counting starts again
-    EXPECT_NEAR(s[0]->contentBounds().width(), 300.0 / 301, 1e-3);
-    EXPECT_EQ(marks().size(), 1u);
+    EXPECT_TRUE(near(s[0], colourOf(QStringLiteral("E05A2B"))));      // the tap before did not mark it
+    EXPECT_TRUE(near(s[299], colourOf(QStringLiteral("E05A2B"))));
+    EXPECT_TRUE(near(s[300], QColor(240, 240, 240)));                 // counting starts again
+    EXPECT_EQ(drawnMarks().size(), 1u);
+    EXPECT_NEAR(layer(TrendBar::kSlicesId)->xScale(), 300.0 / 301, 1e-12);
 }
 
 TEST_F(TrendBarTest, ANewStripReplacesTheOldOneAndTakesTheSlices) {
@@ -297,11 +385,12 @@ TEST_F(TrendBarTest, ANewStripReplacesTheOldOneAndTakesTheSlices) {
     plat::Group* fresh = bar->create({.xx = 0, .yy = 200});
     EXPECT_TRUE(!old || old->isRemoved());
     EXPECT_NE(fresh, old.data());
-    EXPECT_TRUE(slices().empty());
+    EXPECT_TRUE(sliceObjects().empty());
     bar->addNewLineToTrendBar(QStringLiteral("00FF00"));
-    ASSERT_EQ(slices().size(), 1u);
-    EXPECT_NEAR(slices()[0]->contentBounds().center().y(), 200, 1e-9);
-    EXPECT_NEAR(slices()[0]->contentBounds().width(), 300, 1e-9);
+    const auto live = liveSlices();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_NEAR(live[0]->contentBounds().center().y(), 200, 1e-9);
+    EXPECT_NEAR(live[0]->contentBounds().width(), 300, 1e-9);
 }
 
 TEST_F(TrendBarTest, AnHourOfSlicesStillCoversTheStripInTheirColour) {
@@ -318,10 +407,17 @@ TEST_F(TrendBarTest, AnHourOfSlicesStillCoversTheStripInTheirColour) {
         for (double x : {12.0, 37.0, 62.0, 112.0, 137.0}) EXPECT_EQ(pixel(x), QColor(255, 0, 0)) << x;
         for (double x : {162.0, 187.0, 212.0, 287.0, 299.0}) EXPECT_EQ(pixel(x), QColor(0, 0, 255)) << x;
         EXPECT_TRUE(near(pixel(100.5), QColor(240, 240, 240)));   // the mark of slice 1201
+        if (scale == 2) img.copy(0, int((kY - 25) * 2), 640, 100).save(outDir() + QStringLiteral("/trend_bar_3600.png"));
     }
+    // What there is to draw stays small: one picture, a minute of rects, the marks.
+    EXPECT_LE(sliceObjects().size(), size_t(TrendBar::kSlicesPerRun + 1));
+    std::vector<plat::DisplayObject*> marks;
+    collect(layer(TrendBar::kMarksId), marks);
+    EXPECT_EQ(marks.size(), 11u);
+    EXPECT_EQ(drawnMarks(2).size(), 11u);
 }
 
-TEST_F(TrendBarTest, PictureOfASessionWithMarks) {
+TEST_F(TrendBarTest, PictureOfASessionWithMarksIsSavedEvenOffTheScreen) {
     make();
     for (int k = 1; k <= 420; ++k) {
         if (k == 90 || k == 91 || k == 250) tap();
@@ -329,13 +425,24 @@ TEST_F(TrendBarTest, PictureOfASessionWithMarks) {
         static const char* ramp[] = {"2B6CE0", "2BB5E0", "3CC24A", "E0D02B", "E0792B", "D63A2B"};
         bar->addNewLineToTrendBar(QString::fromLatin1(ramp[(k / 40) % 6]));
     }
-    bar->group()->setPos(0, 0);
+    // Where another page keeps it: above the screen's top and hidden.
+    bar->group()->setPos(200, -300);
+    bar->group()->setVisible(false);
     const QString file = outDir() + QStringLiteral("/trend_bar.png");
-    ASSERT_TRUE(display.captureGroup(*bar->group(), file, 3));
+    QFile::remove(file);
+    ASSERT_TRUE(bar->saveImage(file, 3));
+    EXPECT_FALSE(bar->group()->isVisible());
     const QImage img(file);
     ASSERT_FALSE(img.isNull());
     EXPECT_NEAR(img.width(), 300 * 3, 6);
     EXPECT_NEAR(img.height(), 40 * 3, 6);
+    const double w = 300.0 / 420;
+    auto at = [&](double x) { return img.pixelColor(int(x * 3), img.height() / 2); };
+    EXPECT_TRUE(near(at(w * 10), colourOf(QStringLiteral("2B6CE0"))));
+    EXPECT_TRUE(near(at(w * 89 + 0.5), QColor(0, 0, 0)));             // the two taps
+    EXPECT_TRUE(near(at(w * 300 + 0.5), QColor(240, 240, 240)));      // the mark at 301
+    EXPECT_TRUE(near(at(w * 415), colourOf(QStringLiteral("E0792B"))));
+    EXPECT_FALSE(bar->saveImage(tmp.filePath(QStringLiteral("no/such/folder/x.png"))));
 }
 
 } // namespace
