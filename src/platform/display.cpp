@@ -540,6 +540,36 @@ void Path::paint(QPainter* p) const {
     }
 }
 
+// ---------------------------------------------------------------- Bands
+
+Bands::Bands(Display& d, double height) : DisplayObject(d, new ObjectItem), h_(std::max(0.0, height)) {}
+
+void Bands::setBands(std::vector<Band> bands) {
+    bands_ = std::move(bands);
+    left_ = right_ = 0;
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        const Band& b = bands_[i];
+        left_ = i == 0 ? b.left : std::min(left_, b.left);
+        right_ = i == 0 ? b.left + b.width : std::max(right_, b.left + b.width);
+    }
+    geometryChanged();
+}
+
+void Bands::setSize(double, double h) {
+    h_ = std::max(0.0, h);
+    geometryChanged();
+}
+
+QRectF Bands::localRect() const { return bands_.empty() ? QRectF() : QRectF(left_, 0, right_ - left_, h_); }
+
+QPointF Bands::drawOffset() const { return {0, -anchorY_ * h_}; }
+
+void Bands::paint(QPainter* p) const {
+    const double top = drawOffset().y();
+    for (const Band& b : bands_)
+        if (b.width > 0) p->fillRect(QRectF(b.left, top, b.width, h_), QColor::fromRgba(b.argb));
+}
+
 // ---------------------------------------------------------------- Text
 
 namespace {
@@ -970,6 +1000,13 @@ Path* Display::newPolygon(Group* parent, double x, double y, std::vector<QPointF
     p->x_ = x;
     p->y_ = y;
     return adopt(p, parent);
+}
+
+Bands* Display::newBands(Group* parent, double x, double y, double height) {
+    auto* b = new Bands(*this, height);
+    b->x_ = x;
+    b->y_ = y;
+    return adopt(b, parent);
 }
 
 Text* Display::newText(Group* parent, const TextOptions& opts) {

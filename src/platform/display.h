@@ -299,6 +299,37 @@ protected:
     friend class Display;
 };
 
+// Vertical bands of one height, each with its own left edge, width and
+// colour, drawn in order (later ones on top) by one object: many thin marks
+// that move together change one object. Band edges are measured from the
+// object's x; its y is where the anchor's height fraction sits (the centre
+// by default).
+class Bands : public DisplayObject {
+    Q_OBJECT
+public:
+    struct Band {
+        double left = 0;
+        double width = 0;
+        quint32 argb = 0xff000000u;   // 0xAARRGGBB
+        bool operator==(const Band&) const = default;
+    };
+    QString typeName() const override { return QStringLiteral("bands"); }
+    const std::vector<Band>& bands() const { return bands_; }
+    void setBands(std::vector<Band> bands);
+    double height() const override { return h_; }
+    void setSize(double w, double h) override;   // only the height counts
+
+protected:
+    Bands(Display& d, double height);
+    QRectF localRect() const override;
+    QPointF drawOffset() const override;
+    void paint(QPainter* p) const override;
+    std::vector<Band> bands_;
+    double h_;
+    double left_ = 0, right_ = 0;
+    friend class Display;
+};
+
 struct TextOptions {
     QString text;
     double x = 0, y = 0;
@@ -488,6 +519,7 @@ public:
     Circle* newCircle(Group* parent, double x, double y, double r);
     Path* newLine(Group* parent, double x1, double y1, double x2, double y2);
     Path* newPolygon(Group* parent, double x, double y, std::vector<QPointF> vertices);
+    Bands* newBands(Group* parent, double x, double y, double height);
     Text* newText(Group* parent, const TextOptions& opts);
     Text* newText(Group* parent, const QString& text, double x, double y, const QString& font, double fontSize);
     // A missing file gives an empty, unloaded image (drawn as nothing) rather than a null.

@@ -197,6 +197,34 @@ TEST_F(DisplayTest, ShapesWithoutAntialiasingTileWithoutSeams) {
     EXPECT_EQ(img.pixelColor(41, 50), QColor(Qt::red));
 }
 
+TEST_F(DisplayTest, BandsDrawInOrderFromTheObjectsLeftEdge) {
+    display.setBackgroundColor(1, 1, 1);
+    auto* g = display.newGroup();
+    g->setPos(10, 0);
+    Bands* b = display.newBands(g, 20, 50, 10);   // bands from x 30, 45..55 high
+    EXPECT_EQ(b->typeName(), "bands");
+    EXPECT_TRUE(b->contentBounds().isEmpty());
+    b->setBands({{0, 4, 0xffff0000u}, {3, 4, 0xff0000ffu}, {40, 2, 0x8000ff00u}});
+    EXPECT_EQ(b->bands().size(), 3u);
+    const QRectF bounds = b->contentBounds();
+    EXPECT_DOUBLE_EQ(bounds.left(), 30);
+    EXPECT_DOUBLE_EQ(bounds.width(), 42);
+    EXPECT_DOUBLE_EQ(bounds.top(), 45);
+    EXPECT_DOUBLE_EQ(bounds.height(), 10);
+    const QImage img = display.render(1);
+    EXPECT_EQ(img.pixelColor(31, 50), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(33, 50), QColor(Qt::blue));      // the later band on top
+    EXPECT_EQ(img.pixelColor(36, 50), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(38, 50), QColor(Qt::white));
+    EXPECT_TRUE(near(img.pixelColor(70, 50), QColor(127, 255, 127), 3));   // half-transparent green
+    EXPECT_EQ(img.pixelColor(31, 44), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(31, 56), QColor(Qt::white));
+    // Moved and narrowed with the group that holds it.
+    g->setXScale(0.5);
+    EXPECT_DOUBLE_EQ(b->contentBounds().left(), 20);
+    EXPECT_DOUBLE_EQ(b->contentBounds().width(), 21);
+}
+
 TEST_F(DisplayTest, TheAppFontsAreRealFonts) {
     for (const char* file : {"Lexend-Regular.ttf", "Lexend-Medium.ttf"}) {
         const QFont f = display.font(file, 14);
