@@ -58,10 +58,10 @@ void TrendBar::makeLayers() {
     slices_->setX(options_.xx);
     live_ = d.newGroup(slices_);
     live_->id = QString::fromLatin1(kLiveId);
-    marks_ = d.newGroup(group_);
+    marks_ = d.newBands(group_, options_.xx, options_.yy, height_);
     marks_->id = QString::fromLatin1(kMarksId);
+    marks_->setAntialiased(false);
     markList_.clear();
-    markWidth_ = 0;
     last_ = nullptr;
     baked_ = nullptr;
     colours_.clear();
@@ -103,28 +103,18 @@ void TrendBar::addNewLineToTrendBar(const QString& hexColor) {
     const double w = width_ / count_;
     slices_->setXScale(w);
 
-    if (isMark || isTap) {
-        plat::Rect* mark = d.newRect(marks_, 0, options_.yy, 1, height_);
-        mark->id = QString::fromLatin1(isTap ? kTapMarkId : kNearWhiteMarkId);
-        mark->setAntialiased(false);
-        fill(*mark, colour);
-        markList_.push_back({n, mark});
-        markWidth_ = 0;   // sized with the others below
-    }
+    if (isMark || isTap) markList_.push_back({n, colours_.back()});
     placeMarks(w);
 }
 
 void TrendBar::placeMarks(double sliceWidth) {
+    if (markList_.empty()) return;
     // Each from its slice's left edge, at least one unit wide.
     const double mw = std::max(kMinMarkWidth, sliceWidth);
-    const bool resize = mw != markWidth_;
-    markWidth_ = mw;
-    const double x0 = options_.xx + mw / 2;
-    for (const Mark& m : markList_) {
-        if (!m.rect) continue;
-        if (resize) m.rect->setSize(mw, height_);
-        m.rect->setX(x0 + m.slice * sliceWidth);
-    }
+    std::vector<plat::Bands::Band> bands;
+    bands.reserve(markList_.size());
+    for (const Mark& m : markList_) bands.push_back({m.slice * sliceWidth, mw, m.argb});
+    marks_->setBands(std::move(bands));
 }
 
 void TrendBar::bake() {

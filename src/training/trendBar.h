@@ -15,11 +15,12 @@
 //                    "trendBarLive", the older ones as one picture with a
 //                    pixel per slice ("trendBarBaked") that is redrawn each
 //                    time the live slices fill up;
-//   "trendBarMarks"  the mark slices again, drawn at least one unit wide,
-//                    each a rect ("trendBarMark300" or "trendBarMarkTap").
+//   "trendBarMarks"  the mark slices again, drawn at least one unit wide, as
+//                    the bands of one object, the newest on top.
 // Adding a slice therefore changes the scale of one group, adds one rect and
-// moves the marks (one per 300 slices, plus the taps) along; nothing is
-// re-laid, and the tree to draw stays small however long the session.
+// hands the marks (one per 300 slices, plus the taps) their new places in
+// one call; nothing is re-laid, and the tree to draw stays small however
+// long the session.
 #include "platform/audio.h"
 #include "platform/display.h"
 
@@ -49,8 +50,6 @@ public:
     static constexpr const char* kLiveId = "trendBarLive";
     static constexpr const char* kBakedId = "trendBarBaked";
     static constexpr const char* kMarksId = "trendBarMarks";
-    static constexpr const char* kNearWhiteMarkId = "trendBarMark300";
-    static constexpr const char* kTapMarkId = "trendBarMarkTap";
 
     struct Deps {
         plat::Display& display;
@@ -102,7 +101,7 @@ public:
 private:
     struct Mark {
         int slice;                 // 0-based
-        QPointer<plat::Rect> rect;
+        quint32 argb;
     };
     void makeLayers();
     void onTouch(const plat::TouchEvent& e);
@@ -116,13 +115,12 @@ private:
     Options options_;
     QPointer<plat::Group> group_;
     QPointer<plat::Group> slices_;
-    QPointer<plat::Group> marks_;
+    QPointer<plat::Bands> marks_;
     QPointer<plat::Group> live_;   // the newest slices, as rects
     QPointer<plat::Rect> last_;    // the newest slice
     QPointer<plat::Image> baked_;  // the older ones, a pixel each
     std::vector<quint32> colours_; // every slice's colour (0xAARRGGBB), oldest first
     std::vector<Mark> markList_;   // oldest first, the newest drawn on top
-    double markWidth_ = 0;         // as last laid
     int count_ = 0;
     bool tapPending_ = false;
 };

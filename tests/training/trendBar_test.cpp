@@ -102,7 +102,7 @@ struct TrendBarTest : ::testing::Test {
     // The colour of every slice as drawn, read at the middle of its place
     // with the marks hidden; scale gives each slice a few pixels.
     std::vector<QColor> drawnSlices(double scale = 10) const {
-        plat::Group* marksLayer = layer(TrendBar::kMarksId);
+        plat::DisplayObject* marksLayer = bar->group()->findById(QString::fromLatin1(TrendBar::kMarksId));
         marksLayer->setVisible(false);
         const QImage img = display.renderGroup(*bar->group(), scale);
         const QRectF b = bar->group()->contentBounds();
@@ -112,6 +112,17 @@ struct TrendBarTest : ::testing::Test {
         std::vector<QColor> out;
         for (int k = 0; k < bar->sliceCount(); ++k)
             out.push_back(img.pixelColor(int((left + (k + 0.5) * w - b.left()) * scale), int((y - b.top()) * scale)));
+        return out;
+    }
+
+    // Each mark's place on the screen as the tree has it, oldest first.
+    std::vector<QRectF> markRects() const {
+        auto* b = dynamic_cast<const plat::Bands*>(bar->group()->findById(QString::fromLatin1(TrendBar::kMarksId)));
+        std::vector<QRectF> out;
+        if (!b) return out;
+        for (const plat::Bands::Band& band : b->bands())
+            out.emplace_back(b->localToContent(band.left, -b->height() / 2),
+                             b->localToContent(band.left + band.width, b->height() / 2));
         return out;
     }
 
@@ -293,13 +304,15 @@ TEST_F(TrendBarTest, SlicesShareTheWidthAndMarksStayOneUnitWideInFront) {
         EXPECT_NEAR(m[i].width(), 1, 0.1);
         EXPECT_TRUE(near(m[i].colour, i == 0 ? QColor(0, 0, 0) : QColor(240, 240, 240)));
     }
-    // Exactly, in the tree: the tap's mark.
-    const plat::DisplayObject* tapMark = bar->group()->findById(QString::fromLatin1(TrendBar::kTapMarkId));
-    const QRectF tb = tapMark->contentBounds();
-    EXPECT_NEAR(tb.left(), kX + 0.3 * 150, 1e-9);
-    EXPECT_NEAR(tb.width(), 1, 1e-9);
-    EXPECT_NEAR(tb.top(), kY - 20, 1e-9);
-    EXPECT_NEAR(tb.height(), 40, 1e-9);
+    // Exactly, in the tree.
+    const auto rects = markRects();
+    ASSERT_EQ(rects.size(), markSlices.size());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_NEAR(rects[i].left(), kX + 0.3 * (markSlices[i] - 1), 1e-9);
+        EXPECT_NEAR(rects[i].width(), 1, 1e-9);
+        EXPECT_NEAR(rects[i].top(), kY - 20, 1e-9);
+        EXPECT_NEAR(rects[i].height(), 40, 1e-9);
+    }
 
     // And on screen: the marks show where the slices are a third of a unit wide.
     const double scale = 4;
@@ -317,16 +330,16 @@ TEST_F(TrendBarTest, WhileSlicesAreWideAMarkIsAsWideAsItsSlot) {
     addSlices(99);
     tap();
     addSlices(1);   // 100 slices of 3 units; the tap is the last
-    const plat::DisplayObject* mark = bar->group()->findById(QString::fromLatin1(TrendBar::kTapMarkId));
-    EXPECT_NEAR(mark->contentBounds().width(), 3, 1e-9);
-    EXPECT_NEAR(mark->contentBounds().left(), kX + 297, 1e-9);
+    auto mark = [&] { return markRects().at(0); };
+    EXPECT_NEAR(mark().width(), 3, 1e-9);
+    EXPECT_NEAR(mark().left(), kX + 297, 1e-9);
     addSlices(100);   // 1.5 units each: it narrows and moves with its slot
-    EXPECT_NEAR(mark->contentBounds().width(), 1.5, 1e-9);
-    EXPECT_NEAR(mark->contentBounds().left(), kX + 148.5, 1e-9);
+    EXPECT_NEAR(mark().width(), 1.5, 1e-9);
+    EXPECT_NEAR(mark().left(), kX + 148.5, 1e-9);
     EXPECT_TRUE(near(drawnSlices()[99], QColor(0, 0, 0)));
     addSlices(400);   // 0.5 units: one unit from now on
-    EXPECT_NEAR(mark->contentBounds().width(), 1, 1e-9);
-    EXPECT_NEAR(mark->contentBounds().left(), kX + 49.5, 1e-9);
+    EXPECT_NEAR(mark().width(), 1, 1e-9);
+    EXPECT_NEAR(mark().left(), kX + 49.5, 1e-9);
     // Taps a second apart make one black bar.
     tap();
     addSlices(1);
@@ -343,8 +356,7 @@ TEST_F(TrendBarTest, TheCallerMovesTheStripWithItsSlices) {
     addSlices(400);
     bar->group()->setPos(10, 100);
     EXPECT_NEAR(layer(TrendBar::kSlicesId)->contentBounds().left(), kX + 10, 1e-9);
-    EXPECT_NEAR(bar->group()->findById(QString::fromLatin1(TrendBar::kNearWhiteMarkId))->contentBounds().left(),
-                kX + 10 + 300.0 / 400 * 300, 1e-9);
+    EXPECT_NEAR(markRects().at(0).left(), kX + 10 + 300.0 / 400 * 300, 1e-9);
     EXPECT_NEAR(drawnMarks()[0].left, kX + 10 + 225, 0.1);
     EXPECT_NEAR(bar->group()->contentBounds().top(), kY + 100 - 20, 1e-9);
     EXPECT_DOUBLE_EQ(bar->group()->height(), 40);
@@ -409,11 +421,9 @@ TEST_F(TrendBarTest, AnHourOfSlicesStillCoversTheStripInTheirColour) {
         EXPECT_TRUE(near(pixel(100.5), QColor(240, 240, 240)));   // the mark of slice 1201
         if (scale == 2) img.copy(0, int((kY - 25) * 2), 640, 100).save(outDir() + QStringLiteral("/trend_bar_3600.png"));
     }
-    // What there is to draw stays small: one picture, a minute of rects, the marks.
+    // What there is to draw stays small: one picture, a minute of rects, one object of marks.
     EXPECT_LE(sliceObjects().size(), size_t(TrendBar::kSlicesPerRun + 1));
-    std::vector<plat::DisplayObject*> marks;
-    collect(layer(TrendBar::kMarksId), marks);
-    EXPECT_EQ(marks.size(), 11u);
+    EXPECT_EQ(markRects().size(), 11u);
     EXPECT_EQ(drawnMarks(2).size(), 11u);
 }
 
