@@ -211,6 +211,11 @@ struct AppState {
     plat::Hook<void()> stopAssessment;
     // The assessment page sequencer: cancels the pending page timers of the run in progress.
     plat::Hook<void()> terminateAssessment;
+
+    // --- fields of the training screen ---
+    // The BFV colour (six hex digits) of the last moving average the meter
+    // showed; empty until it shows one and after the trend strip is reset.
+    QString lastHexColorOnBFV;
 };
 
 // Pure rules for the start-up's first values.

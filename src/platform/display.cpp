@@ -65,7 +65,16 @@ public:
         return p;
     }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
-        if (obj) obj->paint(painter);
+        if (!obj) return;
+        if (obj->antialiased_) {
+            obj->paint(painter);
+            return;
+        }
+        const QPainter::RenderHints was = painter->renderHints();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        obj->paint(painter);
+        painter->setRenderHints(was);
     }
     void refresh(const QRectF& bounds) {
         prepareGeometryChange();
@@ -173,6 +182,11 @@ void DisplayObject::setStrokeWidth(double w) {
     strokeWidth_ = std::max(0.0, w);
     applyStyle();
     geometryChanged();
+}
+
+void DisplayObject::setAntialiased(bool on) {
+    antialiased_ = on;
+    item_->update();
 }
 
 void DisplayObject::toFront() {
@@ -595,6 +609,36 @@ void Path::paint(QPainter* p) const {
         pn.setJoinStyle(Qt::RoundJoin);
         paintShape(p, QBrush(Qt::NoBrush), pn, [&] { p->drawPolyline(poly); });
     }
+}
+
+// ---------------------------------------------------------------- Bands
+
+Bands::Bands(Display& d, double height) : DisplayObject(d, new ObjectItem), h_(std::max(0.0, height)) {}
+
+void Bands::setBands(std::vector<Band> bands) {
+    bands_ = std::move(bands);
+    left_ = right_ = 0;
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        const Band& b = bands_[i];
+        left_ = i == 0 ? b.left : std::min(left_, b.left);
+        right_ = i == 0 ? b.left + b.width : std::max(right_, b.left + b.width);
+    }
+    geometryChanged();
+}
+
+void Bands::setSize(double, double h) {
+    h_ = std::max(0.0, h);
+    geometryChanged();
+}
+
+QRectF Bands::localRect() const { return bands_.empty() ? QRectF() : QRectF(left_, 0, right_ - left_, h_); }
+
+QPointF Bands::drawOffset() const { return {0, -anchorY_ * h_}; }
+
+void Bands::paint(QPainter* p) const {
+    const double top = drawOffset().y();
+    for (const Band& b : bands_)
+        if (b.width > 0) p->fillRect(QRectF(b.left, top, b.width, h_), QColor::fromRgba(b.argb));
 }
 
 // ---------------------------------------------------------------- Text
@@ -1027,6 +1071,13 @@ Path* Display::newPolygon(Group* parent, double x, double y, std::vector<QPointF
     return adopt(p, parent);
 }
 
+Bands* Display::newBands(Group* parent, double x, double y, double height) {
+    auto* b = new Bands(*this, height);
+    b->x_ = x;
+    b->y_ = y;
+    return adopt(b, parent);
+}
+
 Text* Display::newText(Group* parent, const TextOptions& opts) {
     auto* t = new Text(*this, opts);
     t->x_ = opts.x;
@@ -1068,6 +1119,15 @@ std::shared_ptr<const Mask> Display::newMask(const QString& file, const QString&
     const Picture picture = loadPicture(file, baseDir);
     if (picture.isNull()) return nullptr;
     return std::make_shared<const Mask>(picture);
+}
+
+Image* Display::newPixelRow(Group* parent, const std::vector<quint32>& pixels, double w, double h) {
+    QImage img;
+    if (!pixels.empty()) {
+        img = QImage(static_cast<int>(pixels.size()), 1, QImage::Format_ARGB32);
+        std::copy(pixels.begin(), pixels.end(), reinterpret_cast<quint32*>(img.bits()));
+    }
+    return newImageRect(parent, img, w, h);
 }
 
 std::shared_ptr<ImageSheet> Display::newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,

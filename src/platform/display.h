@@ -136,6 +136,12 @@ public:
     // By default only visible objects take touches; hit-testing also off-screen
     // objects with alpha 0 may be turned on (isHitTestable in the toolkit).
     bool hitTestable = false;
+    // Off: edges fall on whole device pixels instead of blending into what
+    // lies beneath, and pictures are scaled by their nearest pixel, so shapes
+    // laid edge to edge, or narrower than a pixel, cover their area fully and
+    // show no seams.
+    void setAntialiased(bool on);
+    bool antialiased() const { return antialiased_; }
 
     int addTouchListener(TouchListener fn);
     int addTapListener(TapListener fn);
@@ -179,6 +185,7 @@ protected:
     bool removed_ = false;
     QColor fill_ = Qt::white, stroke_ = Qt::transparent;
     double strokeWidth_ = 0;
+    bool antialiased_ = true;
     std::vector<std::pair<int, TouchListener>> touch_;
     std::vector<std::pair<int, TapListener>> tap_;
     int nextListenerId_ = 1;
@@ -331,6 +338,37 @@ protected:
     QRectF itemBounds() const override;
     std::vector<QPointF> pts_;
     bool closed_;
+    friend class Display;
+};
+
+// Vertical bands of one height, each with its own left edge, width and
+// colour, drawn in order (later ones on top) by one object: many thin marks
+// that move together change one object. Band edges are measured from the
+// object's x; its y is where the anchor's height fraction sits (the centre
+// by default).
+class Bands : public DisplayObject {
+    Q_OBJECT
+public:
+    struct Band {
+        double left = 0;
+        double width = 0;
+        quint32 argb = 0xff000000u;   // 0xAARRGGBB
+        bool operator==(const Band&) const = default;
+    };
+    QString typeName() const override { return QStringLiteral("bands"); }
+    const std::vector<Band>& bands() const { return bands_; }
+    void setBands(std::vector<Band> bands);
+    double height() const override { return h_; }
+    void setSize(double w, double h) override;   // only the height counts
+
+protected:
+    Bands(Display& d, double height);
+    QRectF localRect() const override;
+    QPointF drawOffset() const override;
+    void paint(QPainter* p) const override;
+    std::vector<Band> bands_;
+    double h_;
+    double left_ = 0, right_ = 0;
     friend class Display;
 };
 
@@ -523,6 +561,7 @@ public:
     Circle* newCircle(Group* parent, double x, double y, double r);
     Path* newLine(Group* parent, double x1, double y1, double x2, double y2);
     Path* newPolygon(Group* parent, double x, double y, std::vector<QPointF> vertices);
+    Bands* newBands(Group* parent, double x, double y, double height);
     Text* newText(Group* parent, const TextOptions& opts);
     Text* newText(Group* parent, const QString& text, double x, double y, const QString& font, double fontSize);
     // A missing file gives an empty, unloaded image (drawn as nothing) rather than a null.
@@ -531,6 +570,9 @@ public:
     Image* newImageRect(Group* parent, const Picture& picture, double w, double h) {
         return newImageRect(parent, picture.image(), w, h);
     }
+    // A picture of one row of pixels (0xAARRGGBB each) drawn over w x h:
+    // bands of equal width, one per pixel.
+    Image* newPixelRow(Group* parent, const std::vector<quint32>& pixels, double w, double h);
     std::shared_ptr<ImageSheet> newImageSheet(const QString& file, int frameWidth, int frameHeight, int numFrames,
                                               const QString& baseDir = {});
     std::shared_ptr<ImageSheet> newImageSheet(const QString& file, const std::vector<QRect>& frames,

@@ -160,6 +160,71 @@ TEST_F(DisplayTest, RendersEveryKindOfObjectWhereItBelongs) {
     EXPECT_GT(inkIn(img, QRectF(cb.center().x() - 20, cb.top(), 40, cb.height()), s), 20);
 }
 
+TEST_F(DisplayTest, ShapesWithoutAntialiasingTileWithoutSeams) {
+    // Forty red rects, each a third of a pixel wide, edge to edge over white.
+    display.setBackgroundColor(1, 1, 1);
+    auto strip = [&](bool antialiased) {
+        auto* g = display.newGroup();
+        for (int i = 0; i < 40; ++i) {
+            auto* r = display.newRect(g, 20 + (i + 0.5) / 3.0, 20, 1 / 3.0, 10);
+            r->setFillColor(1, 0, 0);
+            r->setAntialiased(antialiased);
+            EXPECT_EQ(r->antialiased(), antialiased);
+        }
+        return g;
+    };
+    auto* blended = strip(true);
+    QImage img = display.render(1);
+    EXPECT_FALSE(near(at(img, 25.5, 20.5, 1), Qt::red, 20));   // white shines through every pixel
+    blended->removeSelf();
+    display.flushDeletes();
+    strip(false);
+    img = display.render(1);
+    for (int x = 20; x < 33; ++x) EXPECT_EQ(img.pixelColor(x, 20), QColor(Qt::red)) << x;
+    EXPECT_EQ(img.pixelColor(34, 20), QColor(Qt::white));
+
+    // A row of two pixels stretched over 20 units keeps its two colours apart.
+    auto* pic = display.newPixelRow(nullptr, {0xffff0000u, 0xff0000ffu}, 20, 4);
+    EXPECT_TRUE(pic->isLoaded());
+    EXPECT_DOUBLE_EQ(pic->width(), 20);
+    pic->setPos(50, 50);
+    img = display.render(1);
+    EXPECT_FALSE(near(img.pixelColor(49, 50), Qt::red, 20));   // smoothed into the blue
+    pic->setAntialiased(false);
+    img = display.render(1);
+    EXPECT_EQ(img.pixelColor(49, 50), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(41, 50), QColor(Qt::red));
+}
+
+TEST_F(DisplayTest, BandsDrawInOrderFromTheObjectsLeftEdge) {
+    display.setBackgroundColor(1, 1, 1);
+    auto* g = display.newGroup();
+    g->setPos(10, 0);
+    Bands* b = display.newBands(g, 20, 50, 10);   // bands from x 30, 45..55 high
+    EXPECT_EQ(b->typeName(), "bands");
+    EXPECT_TRUE(b->contentBounds().isEmpty());
+    b->setBands({{0, 4, 0xffff0000u}, {3, 4, 0xff0000ffu}, {40, 2, 0x8000ff00u}});
+    EXPECT_EQ(b->bands().size(), 3u);
+    const QRectF bounds = b->contentBounds();
+    EXPECT_DOUBLE_EQ(bounds.left(), 30);
+    EXPECT_DOUBLE_EQ(bounds.width(), 42);
+    EXPECT_DOUBLE_EQ(bounds.top(), 45);
+    EXPECT_DOUBLE_EQ(bounds.height(), 10);
+    const QImage img = display.render(1);
+    EXPECT_EQ(img.pixelColor(31, 50), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(33, 50), QColor(Qt::blue));      // the later band on top
+    EXPECT_EQ(img.pixelColor(36, 50), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(38, 50), QColor(Qt::white));
+    EXPECT_TRUE(near(img.pixelColor(70, 50), QColor(127, 255, 127), 3));   // half-transparent green
+    EXPECT_EQ(img.pixelColor(31, 44), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(31, 56), QColor(Qt::white));
+    // Moved and narrowed with the group that holds it.
+    g->setXScale(0.5);
+    EXPECT_DOUBLE_EQ(b->contentBounds().left(), 20);
+    EXPECT_DOUBLE_EQ(b->contentBounds().width(), 21);
+}
+
 TEST_F(DisplayTest, TheAppFontsAreRealFonts) {
     for (const char* file : {"Lexend-Regular.ttf", "Lexend-Medium.ttf"}) {
         const QFont f = display.font(file, 14);
