@@ -1,7 +1,9 @@
 // The main screen's frame, its pages and the page switch; the pure rules of
 // the chart page's records.
 #include "training/chart_screen.h"
+#include "headband/bfvLib.h"
 #include "training/selectTrainingProtocol_popup.h"
+#include "training/trendBar.h"
 
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -268,7 +270,9 @@ void ChartScreen::installHooks() {
     hooks_.push_back(st.bandEnabled.install([this](int band) { return bandEnabled(band); }));
     hooks_.push_back(st.updateChart.install([this](const QStringList& levels, const QString&) { updateChart(levels); }));
     // The BFV meter gauge is not on the chart page yet: its refresh has nothing to draw.
-    hooks_.push_back(st.updateMeanFreqMeter_chart.install([](double, double) {}));
+    // The meter gauge is not drawn yet; its colour of the moving average feeds the trend strip.
+    hooks_.push_back(st.updateMeanFreqMeter_chart.install(
+        [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
 }
@@ -344,15 +348,22 @@ void ChartScreen::buildFrame(plat::Group& view) {
     episodeMeanTxt_->id = QStringLiteral("rewardEpisodeMean");
     episodeMeanTxt_->setVisible(false);
 
-    // Where the trend strip goes; the strip itself is wired in with its module.
+    // The BFV trend strip: a slice a good second in the colour of the BFV.
     trendBarGroup_ = d.newGroup(chartGroup_);
     trendBarGroup_->id = QStringLiteral("trendBarGroup");
-    const double stripY = boxY + 24;
-    auto* strip = d.newRect(trendBarGroup_, W / 2, stripY + 12, W - 10, 24);
-    strip->setFillColor(1, 1, 1, 0.06);
+    const double stripY = boxY + 24;   // the strip's top edge, under the score boxes
+    trendBar_ = std::make_unique<TrendBar>(TrendBar::Deps{.display = d,
+                                                          .audio = deps_.platform.audio(),
+                                                          .state = deps_.state,
+                                                          .screenWidth = W,
+                                                          .isiPad = deps_.layout.isiPad});
+    const double stripH = trendBar_->stripHeight();
+    if (plat::Group* strip = trendBar_->create({.xx = TrendBar::kMargin / 2, .yy = stripY + stripH / 2}))
+        trendBarGroup_->insert(strip);
+    deps_.state.trendBarGroup = trendBarGroup_;
 
     // Pattern title with its badge, and the session clock.
-    const double titleY = stripY + 38;
+    const double titleY = stripY + stripH + 22;
     badge_ = d.newText(chartGroup_, QStringLiteral("manual"), 40, titleY - 14, font, 9);
     badge_->id = QStringLiteral("patternBadge");
     badge_->setFillColor(0.8, 0.8, 0.9);

@@ -57,6 +57,7 @@ class Slider;
 namespace training {
 
 class SelectTrainingProtocolPopup;
+class TrendBar;
 
 class Patterns;
 
@@ -269,6 +270,7 @@ public:
     };
     const Scores& scores() const { return scores_; }
     QString csvFileName() const { return csvFile_; }
+    const TrendBar* trendBar() const { return trendBar_.get(); }
     const chart::SessionRecord* sessionRecord() const { return record_ ? &*record_ : nullptr; }
     const QJsonObject& sessionLog() const { return sessionLog_; }
     std::optional<chart::BrainTrainSample> lastSample() const { return lastSample_; }
@@ -340,6 +342,7 @@ private:
     QPointer<plat::Text> episodeCountTxt_, episodeMeanTxt_;
     QPointer<plat::Rect> flowBox_, scoreRightBox_;
     QPointer<plat::Group> trendBarGroup_;
+    std::unique_ptr<TrendBar> trendBar_;   // the BFV trend strip in trendBarGroup_
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
     QPointer<plat::Group> lockVeil_;

@@ -1,6 +1,9 @@
 // The report record of a long enough session, its cloud copy and the
 // end-of-session report overlay.
 #include "training/chart_screen.h"
+#include "training/trendBar.h"
+
+#include <QtDebug>
 
 #include "cloud/dropboxapi.h"
 #include "core/AppState.h"
@@ -64,7 +67,13 @@ void ChartScreen::showAlertAfterCompleteSession() {
     header["sudEndScore"] = st.sudScore;
     sessionLog_["sessionHeader"] = header;
 
-    if (!(st.isAssessment || st.isCognitiveMode)) showReportOverlay(r, scores_.sessionDuration);
+    if (!(st.isAssessment || st.isCognitiveMode)) {
+        // The report pages show the session's strip as "trendBar.png".
+        if (trendBar_ && !deps_.layout.isSimulator &&
+            !trendBar_->saveImage(deps_.platform.storage().path(QStringLiteral("trendBar.png"))))
+            qWarning("chart: the trend strip's picture could not be saved");
+        showReportOverlay(r, scores_.sessionDuration);
+    }
     st.isCognitiveMode = false;
 }
 

@@ -2,6 +2,7 @@
 // session set-up and the one stop routine every stop path ends in.
 #include "training/chart_screen.h"
 #include "training/selectTrainingProtocol_popup.h"
+#include "training/trendBar.h"
 
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -245,6 +246,8 @@ void ChartScreen::startSessionTimer() {
     st.fullNote.clear();
     sessionStartText_ = clock.date(QStringLiteral("%I:%M:%S %p, %d %b,%Y"));
     scope_.cancel(sessionTimer_);
+
+    if (trendBar_) trendBar_->resetTrendBar();
 
     // Scores back to zero.
     scores_.rewardSeconds = 0;

@@ -1,6 +1,7 @@
 // The per-second tick of a running session: the session clock, the scores,
 // and the logging of each good second (CSV row, live-data record, sample).
 #include "training/chart_screen.h"
+#include "training/trendBar.h"
 
 #include "core/AppState.h"
 #include "core/settingsData.h"
@@ -57,6 +58,7 @@ void ChartScreen::onSessionSecond() {
     scores_.sessionDuration = warmup || !presetRun ? scores_.currentSessionGroupTime
                                                    : scores_.currentSessionGroupTime - warmupTime_;
     if (flowBox_ && flowBox_->props.contains(QStringLiteral("colorTrans"))) utils::stopColorBlink(flowBox_);
+    if (trendBar_) trendBar_->addSliceOfLastBfvColor();
 
     if (o.movingAverage >= 9 && o.movingAverage < 15) ++scores_.bfvIndex;
     scores_.bfvIndexPercent = scores_.sessionDuration > 0

@@ -5,8 +5,11 @@
 #include "app/main.h"
 #include "core/settingsData.h"
 #include "training/chart_screen.h"
+#include "headband/bfvLib.h"
+#include "training/trendBar.h"
 #include "training/patterns.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -601,6 +604,30 @@ TEST_F(ChartScreenTest, TheFeedbackBandMarkSitsUnderItsBandOrPointsRightForTheBf
     EXPECT_EQ(mark->rotation(), -90);
     EXPECT_EQ(mark->fillColor(), QColor(Qt::white));
     EXPECT_LT(mark->x(), byId("bar1")->x());
+}
+
+TEST_F(ChartScreenTest, TheTrendStripGainsASliceEachGoodSecondAndStartsEmptyWithEachSession) {
+    start(false);
+    startManual();
+    ASSERT_NE(screen->trendBar(), nullptr);
+    EXPECT_EQ(screen->trendBar()->group()->parentGroup(), byId("trendBarGroup"));
+    // The meter's refresh gives the strip its colour.
+    app->state().updateMeanFreqMeter_chart(12.0, 12.0);
+    EXPECT_EQ(app->state().lastHexColorOnBFV, headband::getBFVColor(12.0));
+    goodSeconds(5);
+    badSecond();
+    EXPECT_EQ(screen->trendBar()->sliceCount(), 5) << "a slice each good second only";
+    goodSeconds(56);
+    screen->sessionButtonClicked();
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(app->platform().storage().path("trendBar.png")))
+        << "the hand-off saves the strip's picture";
+
+    startManual();
+    EXPECT_EQ(screen->trendBar()->sliceCount(), 0);
+    EXPECT_TRUE(app->state().lastHexColorOnBFV.isEmpty());
+    goodSeconds(3);
+    EXPECT_EQ(screen->trendBar()->sliceCount(), 0) << "no colour known yet in this session";
 }
 
 } // namespace
