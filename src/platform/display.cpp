@@ -158,13 +158,18 @@ void DisplayObject::setProp(Prop p, double v) {
 }
 
 void DisplayObject::setFillColor(double r, double g, double b, double a) {
-    fill_ = rgbaF(r, g, b, a);
+    // An unchanged colour repaints nothing (live views set theirs often).
+    const QColor c = rgbaF(r, g, b, a);
+    if (c == fill_) return;
+    fill_ = c;
     applyStyle();
     item_->update();
 }
 
 void DisplayObject::setStrokeColor(double r, double g, double b, double a) {
-    stroke_ = rgbaF(r, g, b, a);
+    const QColor c = rgbaF(r, g, b, a);
+    if (c == stroke_) return;
+    stroke_ = c;
     applyStyle();
     item_->update();
 }
@@ -418,6 +423,7 @@ double Group::height() const { return itemBounds().height(); }
 // ---------------------------------------------------------------- Shapes
 
 void Shape::setFillColor(double r, double g, double b, double a) {
+    if (gradient_) fill_ = QColor();   // the plain colour replaces the gradient even when it is the same
     gradient_ = false;
     DisplayObject::setFillColor(r, g, b, a);
 }
@@ -512,8 +518,11 @@ Rect::Rect(Display& d, double w, double h, double radius)
     : Shape(d, new ObjectItem), w_(std::max(0.0, w)), h_(std::max(0.0, h)), radius_(std::max(0.0, radius)) {}
 
 void Rect::setSize(double w, double h) {
-    w_ = std::max(0.0, w);
-    h_ = std::max(0.0, h);
+    w = std::max(0.0, w);
+    h = std::max(0.0, h);
+    if (w == w_ && h == h_) return;
+    w_ = w;
+    h_ = h;
     geometryChanged();
 }
 
