@@ -901,6 +901,10 @@ Display::Display(Scheduler& scheduler, Dispatcher& dispatcher, double contentWid
     scene_ = new QGraphicsScene(0, 0, cw_, ch_);
     scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene_->setBackgroundBrush(bg_);
+    // A scene without a view keeps every changed area until someone listens
+    // to them, so an offscreen run would grow without end: listen until the
+    // first view takes over (makeView), which repaints only what changed.
+    connect(scene_, &QGraphicsScene::changed, this, [] {});
     auto* stageItem = new ObjectItem;
     stage_ = new Group(*this, stageItem);
     stage_->id = QStringLiteral("stage");
@@ -1475,6 +1479,7 @@ private:
 } // namespace
 
 QGraphicsView* Display::makeView(QWidget* parent, double scale) {
+    disconnect(scene_, &QGraphicsScene::changed, this, nullptr);
     auto* v = new ContentView(*this, parent);
     v->resize(qCeil(cw_ * scale), qCeil(ch_ * scale));
     v->setTransform(QTransform::fromScale(scale, scale));
