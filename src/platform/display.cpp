@@ -167,13 +167,18 @@ void DisplayObject::setProp(Prop p, double v) {
 }
 
 void DisplayObject::setFillColor(double r, double g, double b, double a) {
-    fill_ = rgbaF(r, g, b, a);
+    // An unchanged colour repaints nothing (live views set theirs often).
+    const QColor c = rgbaF(r, g, b, a);
+    if (c == fill_) return;
+    fill_ = c;
     applyStyle();
     item_->update();
 }
 
 void DisplayObject::setStrokeColor(double r, double g, double b, double a) {
-    stroke_ = rgbaF(r, g, b, a);
+    const QColor c = rgbaF(r, g, b, a);
+    if (c == stroke_) return;
+    stroke_ = c;
     applyStyle();
     item_->update();
 }
@@ -432,6 +437,7 @@ double Group::height() const { return itemBounds().height(); }
 // ---------------------------------------------------------------- Shapes
 
 void Shape::setFillColor(double r, double g, double b, double a) {
+    if (gradient_) fill_ = QColor();   // the plain colour replaces the gradient even when it is the same
     gradient_ = false;
     DisplayObject::setFillColor(r, g, b, a);
 }
@@ -526,8 +532,11 @@ Rect::Rect(Display& d, double w, double h, double radius)
     : Shape(d, new ObjectItem), w_(std::max(0.0, w)), h_(std::max(0.0, h)), radius_(std::max(0.0, radius)) {}
 
 void Rect::setSize(double w, double h) {
-    w_ = std::max(0.0, w);
-    h_ = std::max(0.0, h);
+    w = std::max(0.0, w);
+    h = std::max(0.0, h);
+    if (w == w_ && h == h_) return;
+    w_ = w;
+    h_ = h;
     geometryChanged();
 }
 
@@ -936,6 +945,10 @@ Display::Display(Scheduler& scheduler, Dispatcher& dispatcher, double contentWid
     scene_ = new QGraphicsScene(0, 0, cw_, ch_);
     scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene_->setBackgroundBrush(bg_);
+    // A scene without a view keeps every changed area until someone listens
+    // to them, so an offscreen run would grow without end: listen until the
+    // first view takes over (makeView), which repaints only what changed.
+    connect(scene_, &QGraphicsScene::changed, this, [] {});
     auto* stageItem = new ObjectItem;
     stage_ = new Group(*this, stageItem);
     stage_->id = QStringLiteral("stage");
@@ -1526,6 +1539,7 @@ private:
 } // namespace
 
 QGraphicsView* Display::makeView(QWidget* parent, double scale) {
+    disconnect(scene_, &QGraphicsScene::changed, this, nullptr);
     auto* v = new ContentView(*this, parent);
     v->resize(qCeil(cw_ * scale), qCeil(ch_ * scale));
     v->setTransform(QTransform::fromScale(scale, scale));

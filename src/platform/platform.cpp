@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/perf_probe.h"
+
 #include <QCryptographicHash>
 #include <QGraphicsView>
 #include <QGuiApplication>
@@ -141,6 +143,7 @@ QGraphicsView* Platform::openWindow() {
     window_.reset(display_->makeView(nullptr, scale));
     window_->setWindowTitle(QStringLiteral("Solvane"));
     device_->attachWindow(window_.get());
+    attachPerfProbes(window_.get());
     window_->show();
     return window_.get();
 }

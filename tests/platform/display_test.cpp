@@ -660,4 +660,30 @@ TEST_F(DisplayTest, PicturesTakeTheVariantForTheScreensScale) {
     EXPECT_EQ(sheet->frame(0).width(), 8);
 }
 
+// Setting a colour or a size again repaints nothing, yet the look always
+// follows the latest call: a plain colour replaces a gradient even when it is
+// the colour the rectangle had before.
+TEST_F(DisplayTest, RepeatedColoursAndSizesKeepTheLatestLook) {
+    auto* r = display.newRect(nullptr, 160, 240, 100, 100);
+    r->setFillColor(1, 0, 0);
+    r->setFillColor(1, 0, 0);
+    EXPECT_TRUE(near(at(display.render(1), 160, 240, 1), Qt::red));
+
+    r->setGradient(Qt::blue, Qt::blue);
+    EXPECT_TRUE(near(at(display.render(1), 160, 240, 1), Qt::blue));
+    r->setFillColor(1, 0, 0);
+    EXPECT_TRUE(near(at(display.render(1), 160, 240, 1), Qt::red));
+
+    r->setStrokeWidth(6);
+    r->setStrokeColor(0, 1, 0);
+    r->setStrokeColor(0, 1, 0);
+    EXPECT_TRUE(near(at(display.render(1), 160, 191, 1), Qt::green));
+
+    r->setSize(100, 100);
+    r->setSize(40, 40);
+    const QImage img = display.render(1);
+    EXPECT_TRUE(near(at(img, 160, 240, 1), Qt::red));
+    EXPECT_FALSE(near(at(img, 160, 200, 1), Qt::red));
+}
+
 } // namespace

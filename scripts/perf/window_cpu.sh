@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# CPU share of a window run during a session with all nine bars moving
+# (scripts/perf/session_window.txt), with the default minimal repaints and
+# with a full repaint of the viewport every frame (SOLVANE_FULL_REDRAW), each
+# under its own X server; the share covers the app and the X server.
+#   bash scripts/perf/window_cpu.sh [BUILD] [WARMUP] [SECONDS]
+set -eu
+build=${1:-build}; warm=${2:-15}; secs=${3:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+tree_ticks() {  # utime+stime of $1 and all its descendants, in clock ticks
+  local pids=$1 all=$1 next
+  while [ -n "$pids" ]; do
+    next=$(for p in $pids; do cat /proc/$p/task/*/children 2>/dev/null; done | tr '\n' ' ')
+    all="$all $next"; pids=$(echo $next)
+  done
+  for p in $all; do awk '{print $14+$15}' /proc/$p/stat 2>/dev/null; done | awk '{s+=$1} END {print s+0}'
+}
+share() {  # FULL_REDRAW: prints the share of one core in per cent
+  local docs root t0 t1 w0 w1
+  docs=$(mktemp -d)
+  SOLVANE_FULL_REDRAW=$1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$build/solvane" --documents "$docs/Documents" --script "$here/session_window.txt" >/dev/null 2>&1 &
+  root=$!
+  sleep "$warm"
+  t0=$(tree_ticks $root); w0=$(date +%s.%N)
+  sleep "$secs"
+  t1=$(tree_ticks $root); w1=$(date +%s.%N)
+  kill $root 2>/dev/null; wait $root 2>/dev/null || true
+  rm -rf "$docs"
+  awk -v a=$t0 -v b=$t1 -v w0=$w0 -v w1=$w1 -v hz=$(getconf CLK_TCK) 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (w1 - w0) }'
+}
+[ "$secs" -le 140 ] || { echo "at most 140 s: the session script ends after that" >&2; exit 2; }
+minimal=$(share 0); full=$(share 1)
+echo "minimal repaints: $minimal % of one core (target at most 3 %)"
+echo "full redraw at 30 fps: $full % of one core"
+awk -v a="$minimal" -v b="$full" 'BEGIN { printf "ratio %.3f (target at most 0.3)\n", a / b }'
