@@ -1,7 +1,7 @@
 // One second's tick of a running session on the main screen (CSV row,
 // live-data record, sample, scores) early and late in a session: nothing in
 // the tick may grow with the session.
-#include "app/App.h"
+#include "bench_app.h"
 #include "app/app_runner.h"
 #include "app/main.h"
 #include "training/chart_screen.h"
@@ -18,17 +18,7 @@ struct ChartRig {
     training::ChartScreen* screen = nullptr;
 
     ChartRig() {
-        AppOptions o;
-        o.platform.documentsDir = dir.filePath("Documents");
-        o.platform.temporaryDir = dir.filePath("tmp");
-        o.platform.cachesDir = dir.filePath("caches");
-        o.platform.secretsFile = dir.filePath("private/secrets.json");
-        o.platform.virtualTime = true;
-        o.platform.offscreen = true;
-        o.platform.audioOutput = false;
-        o.config = cloud::ServiceConfig{};
-        o.randomSeed = 1;
-        app = std::make_unique<App>(std::move(o));
+        app = std::make_unique<App>(benchAppOptions(dir));
         app::registerScenes(*app);
         startup::runStartup(*app);
         app->platform().scheduler().advanceBy(300);

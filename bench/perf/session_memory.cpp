@@ -6,7 +6,7 @@
 // samples and the live-data records), measured by building as many copies of
 // real ones on the heap.
 //   solvane_session_memory [SECONDS]
-#include "app/App.h"
+#include "bench_app.h"
 #include "app/app_runner.h"
 #include "app/main.h"
 #include "platform/automation.h"
@@ -68,17 +68,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(60, atoi(argv[1])) : 7200;
 
     QTemporaryDir dir;
-    AppOptions o;
-    o.platform.documentsDir = dir.filePath("Documents");
-    o.platform.temporaryDir = dir.filePath("tmp");
-    o.platform.cachesDir = dir.filePath("caches");
-    o.platform.secretsFile = dir.filePath("private/secrets.json");
-    o.platform.virtualTime = true;
-    o.platform.offscreen = true;
-    o.platform.audioOutput = false;
-    o.config = cloud::ServiceConfig{};
-    o.randomSeed = 1;
-    App app(std::move(o));
+    App app(benchAppOptions(dir));
     app::registerScenes(app);
     startup::runStartup(app);
     plat::AutomationDriver driver(app.platform());
