@@ -27,7 +27,9 @@ struct ChartRig {
         headband::Orvell& ob = app->orvell();
         ob.isORVConnected = ob.isContactGood = ob.hasReceivedBatteryState = true;
         app->state().changeScreen("CT");
-        screen->sessionButtonClicked();
+        app->settings().setInMemory("isPresetSession", false);
+        screen->sessionButtonClicked();   // the protocol choice
+        screen->sessionButtonClicked();   // "Manual Session"
     }
     void second() {
         app->orvell().signalBad = false;
