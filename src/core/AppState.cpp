@@ -66,3 +66,13 @@ QString versionText(bool isAndroid, const QString& appVersion, int androidVersio
 }
 
 } // namespace appstate
+
+AppState::HostedPage* AppState::hostedPage(const QString& code) {
+    if (code == QLatin1String("BT")) return &breathingPage;
+    if (code == QLatin1String("MT")) return &interventionsPage;
+    if (code == QLatin1String("DT")) return &aquariumPage;
+    if (code == QLatin1String("PT")) return &pillarsPage;
+    if (code == QLatin1String("HS")) return &homePage;
+    if (code == QLatin1String("BS")) return &studyPage;
+    return nullptr;
+}

@@ -212,6 +212,26 @@ struct AppState {
     // The assessment page sequencer: cancels the pending page timers of the run in progress.
     plat::Hook<void()> terminateAssessment;
 
+    // --- pages of higher subsystems that the main screen hosts ---
+    // The page module installs these; while a page's `build` is empty the
+    // main screen shows an empty page with the page's title ("HS": the menu
+    // rows of the home page). `build` fills the page's group on its first
+    // showing; `show` runs at every showing, after the main screen's own
+    // steps; `hide` runs when the page is left, before its group is hidden.
+    struct HostedPage {
+        plat::Hook<void(plat::Group& page)> build;
+        plat::Hook<void()> show;
+        plat::Hook<void()> hide;
+    };
+    HostedPage breathingPage;       // "BT"
+    HostedPage interventionsPage;   // "MT"
+    HostedPage aquariumPage;        // "DT"
+    HostedPage pillarsPage;         // "PT"
+    HostedPage homePage;            // "HS"
+    HostedPage studyPage;           // "BS"
+    // The hosted page of a page code; nullptr for "CT" and unknown codes.
+    HostedPage* hostedPage(const QString& code);
+
     // --- fields of the training screen ---
     // The BFV colour (six hex digits) of the last moving average the meter
     // showed; empty until it shows one and after the trend strip is reset.

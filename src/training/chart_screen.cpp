@@ -440,7 +440,10 @@ plat::Group* ChartScreen::pageGroup(const QString& code) {
     auto* bg = d.newRect(g, d.contentWidth() / 2, d.contentHeight() / 2, d.contentWidth(), d.contentHeight());
     bg->setFillColor(13 / 255.0, 8 / 255.0, 48 / 255.0);
     pages_[code] = g;
-    if (code == QLatin1String("HS")) {
+    AppState::HostedPage* hosted = deps_.state.hostedPage(code);
+    if (hosted && hosted->build) {
+        hosted->build(*g);
+    } else if (code == QLatin1String("HS")) {
         buildHomeStub();
     } else {
         auto* t = d.newText(g, pageTitle(code), d.contentCenterX(), d.contentHeight() * 0.4,
@@ -511,6 +514,7 @@ void ChartScreen::changeScreen(const QString& code) {
             chartGroup_->setVisible(false);
         }
     } else if (auto it = pages_.find(from); it != pages_.end() && it->second) {
+        if (AppState::HostedPage* hosted = st.hostedPage(from); hosted && hosted->hide) hosted->hide();
         it->second->setVisible(false);
     }
 
@@ -562,6 +566,7 @@ void ChartScreen::changeScreen(const QString& code) {
             if (!st.formShowing) bottomBar_->toFront();
         }
     }
+    if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
 }
 
 void ChartScreen::onHomeButton() {

@@ -631,3 +631,30 @@ TEST_F(ChartScreenTest, TheTrendStripGainsASliceEachGoodSecondAndStartsEmptyWith
 }
 
 } // namespace
+
+TEST_F(ChartScreenTest, AHostedPageIsBuiltOnceShownEachTimeAndToldWhenLeft) {
+    start();
+    AppState& st = app->state();
+    std::vector<std::string> calls;
+    plat::Group* built = nullptr;
+    std::vector<plat::HookHandle> hooks;
+    hooks.push_back(st.breathingPage.build.install([&](plat::Group& g) {
+        built = &g;
+        calls.push_back("build");
+    }));
+    hooks.push_back(st.breathingPage.show.install([&] { calls.push_back("show:" + st.curScreen.toStdString()); }));
+    hooks.push_back(st.breathingPage.hide.install([&] { calls.push_back("hide:" + st.curScreen.toStdString()); }));
+    st.changeScreen("BT");
+    st.changeScreen("CT");
+    st.changeScreen("BT");
+    EXPECT_EQ(calls, (std::vector<std::string>{"build", "show:BT", "hide:BT", "show:BT"}));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->id, "page_BT");
+    EXPECT_TRUE(built->isVisible());
+    // The module's own content replaces the empty page's title.
+    EXPECT_EQ(screen->view()->findById("pageTitle_BT"), nullptr);
+    // Once its module is gone, a page not built yet is the empty page again.
+    hooks.clear();
+    st.changeScreen("MT");
+    EXPECT_NE(screen->view()->findById("pageTitle_MT"), nullptr);
+}
