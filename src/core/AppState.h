@@ -58,6 +58,10 @@ struct AppState {
     int sudScore = -1;                             // distress score of the session, -1 for none
     QString sudText;                               // words of the distress level
     QString sessionNote;                           // the user's note for the session
+    // A page's own session ran with the headband session; cleared at every start and stop.
+    bool isBreathingSession = false;
+    bool isInterventionSession = false;
+    bool isDrovanaSession = false;
     QString fullNote;                              // the note that goes with the session completion
     QString presetNote;                            // the session-note dialog's preset note
     QString configEmail;                           // address typed into the toolkit's e-mail edit box
@@ -211,6 +215,17 @@ struct AppState {
     plat::Hook<void()> stopAssessment;
     // The assessment page sequencer: cancels the pending page timers of the run in progress.
     plat::Hook<void()> terminateAssessment;
+
+    // --- callbacks of the Go/No-Go test, a view of the chart page ---
+    struct GoNoGoTest {
+        // Builds the test's view into the chart page's group: width, height and centre in content units.
+        plat::Hook<void(plat::Group& parent, double width, double height, double centerX, double centerY)> create;
+        plat::Hook<void()> sessionStart;
+        plat::Hook<void()> sessionStop;
+        plat::Hook<bool()> isSessionRunning;
+        plat::Hook<void()> clearResults;   // empties its result table
+    };
+    GoNoGoTest goNogoTest;
 
     // --- pages of higher subsystems that the main screen hosts ---
     // The page module installs these; while a page's `build` is empty the

@@ -303,6 +303,10 @@ private:
     void startManualSession();
     void startPresetSession();
     void beginSampling();
+    // The hosted pages' own sessions: started with a manual or preset
+    // session, stopped with any stop.
+    void startStopOtherPageSession();
+    void stopOtherPageSessions();
     void advancePresetRun();
     void openSegment();
     void zeroScores();

@@ -296,6 +296,7 @@ void ChartScreen::startSessionTimer() {
         {"liveDataFiles", QJsonObject{}},
     };
     openSegment();
+    startStopOtherPageSession();
     record_.emplace(sessionId_, QStringLiteral("BrainTrain"), now.toString(QStringLiteral("yyyy-MM-dd")),
                     now.toString(QStringLiteral("HH:mm:ss")));
 }
@@ -322,6 +323,7 @@ void ChartScreen::stopSession(bool noCueTone) {
     deps_.orvell.stopSession();
     if (!noCueTone) playCueTone();
     deps_.orvell.isSampling = false;
+    stopOtherPageSessions();
     st.isRewardConditionMet = false;
     st.isNeurogramFlowBoxOn = false;
     scope_.cancel(sessionTimer_);
@@ -339,6 +341,23 @@ void ChartScreen::stopSession(bool noCueTone) {
     sessionId_.clear();
     scores_.totalSessionTime = 0;
     if (deps_.busy) deps_.busy->stop();
+}
+
+void ChartScreen::startStopOtherPageSession() {
+    AppState& st = deps_.state;
+    st.isBreathingSession = false;
+    st.isInterventionSession = false;
+    st.isDrovanaSession = false;
+    if (st.goNogoTest.clearResults) st.goNogoTest.clearResults();
+}
+
+void ChartScreen::stopOtherPageSessions() {
+    AppState& st = deps_.state;
+    if (st.goNogoTest.isSessionRunning && st.goNogoTest.isSessionRunning() && st.goNogoTest.sessionStop)
+        st.goNogoTest.sessionStop();
+    st.isBreathingSession = false;
+    st.isInterventionSession = false;
+    st.isDrovanaSession = false;
 }
 
 } // namespace training
