@@ -93,6 +93,7 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
     audioLib_.reset();
+    sessionArchive_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
@@ -170,6 +171,16 @@ void App::loadModules() {
     });
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
+    sessionArchive_ = std::make_unique<settings::SessionArchive>(settings::SessionArchive::Deps{
+        .storage = p.storage(),
+        .scheduler = p.scheduler(),
+        .device = p.device(),
+        .toolkit = toolkit_.get(),
+        .busy = busy_.get(),
+        .isSampling = [this] { return orvell_->isSampling; },
+        .isAndroid = p.device().facts().platform == QLatin1String("android"),
+        .archiveMailAddress = config_.text(QStringLiteral("archiveMailAddress")).trimmed(),
+    });
 }
 
 void App::exitApp() {

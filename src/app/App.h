@@ -16,6 +16,7 @@
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
+#include "settings/sessionArchive.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
 
@@ -117,6 +118,10 @@ public:
     ActivityIndicator* busy() { return busy_.get(); }
     headband::SelectOrvellPopup* pairing() { return pairing_.get(); }
     headband::ShakeToPairPopup* shakeToPair() { return shakeToPair_.get(); }
+    // The session-data archive of the settings overlay's About tab (null
+    // before the modules load); it lives with the app so that a hand-over
+    // answered after the overlay closed still completes.
+    settings::SessionArchive* sessionArchive() { return sessionArchive_.get(); }
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
@@ -169,6 +174,7 @@ private:
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
+    std::unique_ptr<settings::SessionArchive> sessionArchive_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

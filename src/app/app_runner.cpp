@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
+#include "settings/settings_popup.h"
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
@@ -123,6 +124,26 @@ void registerScenes(App& app) {
             .busy = app.busy(),
             .protocolPopup = app.protocolPopup(),
             .layout = layout,
+        });
+    });
+    // The settings overlay, built afresh at each opening (the main screen's settings button).
+    app.platform().scenes().registerScene(QString::fromLatin1(settings::SettingsPopup::kName),
+                                          [&app]() -> std::unique_ptr<plat::Scene> {
+        if (!app.toolkit() || !app.sessionArchive()) return nullptr;
+        const DisplayGlobals& g = app.globals();
+        return std::make_unique<settings::SettingsPopup>(settings::SettingsPopup::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .settings = app.settings(),
+            .strings = app.strings(),
+            .orvell = app.orvell(),
+            .audio = app.audioLib(),
+            .patterns = app.patterns(),
+            .toolkit = *app.toolkit(),
+            .archive = *app.sessionArchive(),
+            .supportMailAddress = app.config().text(QStringLiteral("supportMailAddress")).trimmed(),
+            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .isiPad = g.isiPad,
         });
     });
 }

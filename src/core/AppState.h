@@ -247,6 +247,21 @@ struct AppState {
     // The hosted page of a page code; nullptr for "CT" and unknown codes.
     HostedPage* hostedPage(const QString& code);
 
+    // --- callbacks of the main screen that the settings overlay calls ---
+    // Applies the current pattern's thresholds and reward flags to the band bars and shows its name.
+    plat::Hook<void()> updateAverageLine;
+    // Places the feedback-band mark for the current pattern's feedback band.
+    plat::Hook<void()> updateFrequencyBandMarkerPosition;
+    // Moves the chart page to its "next" or "prev" view.
+    plat::Hook<void(const QString& direction)> changeBrainTrainScreen;
+    // Shows or hides the band bars with their threshold markers, and the live-dot line.
+    plat::Hook<void(bool visible)> toggleMarkers;
+    plat::Hook<void(bool visible)> togglePheno;
+
+    // --- callbacks of the interventions page that the settings overlay calls ---
+    // Shows or hides its native video view, which would show above an overlay.
+    plat::Hook<void(bool visible)> setVideoVisibility;
+
     // --- fields of the training screen ---
     // The BFV colour (six hex digits) of the last moving average the meter
     // showed; empty until it shows one and after the trend strip is reset.

@@ -275,6 +275,19 @@ void ChartScreen::installHooks() {
         [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
+    // What the settings overlay changes on the chart page.
+    hooks_.push_back(st.updateAverageLine.install([this] { updateAverageLine(); }));
+    hooks_.push_back(st.updateFrequencyBandMarkerPosition.install([this] { updateFrequencyBandMarkerPosition(); }));
+    hooks_.push_back(st.toggleMarkers.install([this](bool on) {
+        for (Bar& b : bars_) {
+            if (b.bar) b.bar->setVisible(on);
+            if (b.marker) b.marker->setVisible(on);
+        }
+    }));
+    hooks_.push_back(st.togglePheno.install([this](bool on) {
+        for (Bar& b : bars_)
+            if (b.liveDot) b.liveDot->setVisible(on && b.enabled);
+    }));
 }
 
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {

@@ -207,6 +207,8 @@ public:
     };
     static constexpr const char* kProtocolOverlay = "selectTrainingProtocol_popup";
     static constexpr const char* kReportOverlayId = "endSessionReport";
+    // The settings overlay the bottom bar's settings button opens, when the app has it.
+    static constexpr const char* kSettingsOverlay = "settings_popup";
 
     explicit ChartScreen(Deps deps);
     ~ChartScreen() override;

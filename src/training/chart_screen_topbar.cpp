@@ -9,6 +9,7 @@
 #include "headband/orvell_lib.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/platform.h"
+#include "training/selectTrainingProtocol_popup.h"
 
 #include <algorithm>
 
@@ -148,7 +149,15 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
     settingsBtn_ = button(QStringLiteral("images/home/settings.png"), 40, W - 20 - 2 * gap,
                           QStringLiteral("settings_btn"), [this] {
                               if (locked_) return;
-                              if (deps_.toolkit) deps_.toolkit->toast(QStringLiteral("Settings"));
+                              AppState& st = deps_.state;
+                              if (st.curScreen == QLatin1String("RT")) st.curScreen = QStringLiteral("HS");
+                              // The protocol choice closes; outside a session the button is "Default" again.
+                              if (deps_.protocolPopup) deps_.protocolPopup->dismiss();
+                              plat::SceneOptions o;
+                              o.effect = QStringLiteral("fade");
+                              o.time = 100;
+                              o.isModal = true;
+                              deps_.platform.scenes().showOverlay(QString::fromLatin1(kSettingsOverlay), o);
                           });
     leftArrow_ = button(QStringLiteral("images/control/arrow-left.png"), 40, 25, QStringLiteral("left"),
                         [this] { onArrow(true); });
