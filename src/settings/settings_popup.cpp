@@ -373,8 +373,8 @@ void SettingsPopup::createSettingsGroup() {
     cover->setFillColor(0, 0, 0, 0);
     cover->hitTestable = true;
     cover->addTouchListener([](plat::TouchEvent&) { return true; });
-    cover->setVisible(!relaxOn_);
     relaxCover_ = cover;
+    showRelaxCover(!relaxOn_);
     y += step;
 
     checkRow(g, x0, y, QStringLiteral("cohoFeedback"), QStringLiteral("Coherence"), s.getBool(QStringLiteral("cohoFeedback"), true),
@@ -476,8 +476,15 @@ void SettingsPopup::onRewardsFeedbackListener(bool on) {
         deps_.audio.toggleFlowAudio(false);
         if (!s.getBool(QStringLiteral("neuroAudioFeedback"))) deps_.state.audio_reward = nullptr;
     }
-    if (relaxCover_) relaxCover_->setVisible(!on);
+    showRelaxCover(!on);
     if (!s.save()) qCWarning(lcSettings) << "could not save the settings record";
+}
+
+void SettingsPopup::showRelaxCover(bool shown) {
+    if (!relaxCover_) return;
+    // Hit-testable even though it draws nothing: only while it is shown.
+    relaxCover_->setVisible(shown);
+    relaxCover_->hitTestable = shown;
 }
 
 void SettingsPopup::onRelaxSlider(const QString& phase, int value) {

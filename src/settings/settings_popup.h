@@ -167,6 +167,7 @@ private:
     void onCptChanged(tavrik::CheckBox& box, bool on);
     void onFlowChanged(bool on);
     void onRelaxSlider(const QString& phase, int value);
+    void showRelaxCover(bool shown);
     void finishHide();
     tavrik::CheckBox* checkRow(plat::Group* parent, double x, double y, const QString& id, const QString& label,
                                bool on, std::function<void(tavrik::CheckBox&, bool)> onChange);
