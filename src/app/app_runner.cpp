@@ -33,6 +33,7 @@ void addOptions(QCommandLineParser& p) {
         {QStringLiteral("device"), QStringLiteral("Act as the device NAME: %1.").arg(deviceNames().join(QStringLiteral(", "))),
          QStringLiteral("NAME")},
         {QStringLiteral("config"), QStringLiteral("Read the run's configuration from FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("export"), QStringLiteral("Put the desktop's file exports into DIR."), QStringLiteral("DIR")},
         {QStringLiteral("simulator"), QStringLiteral("Run as in the simulator (an inert headband plugin).")},
         {QStringLiteral("headband-sim"), QStringLiteral("Set a knob of the simulated headband (repeatable)."),
          QStringLiteral("KNOB=VALUE")},
@@ -68,6 +69,7 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
     po.resourcesDir = p.value(QStringLiteral("resources"));
     o.script = p.value(QStringLiteral("script"));
     po.configFile = p.value(QStringLiteral("config"));
+    if (p.isSet(QStringLiteral("export"))) po.exportDir = QFileInfo(p.value(QStringLiteral("export"))).absoluteFilePath();
 
     if (p.isSet(QStringLiteral("device"))) {
         const QString name = p.value(QStringLiteral("device")).toLower();

@@ -17,9 +17,11 @@
 #include "platform/platform.h"
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
+#include "settings/sessionArchive.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -254,6 +256,21 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest&) {}},
+
+    {"session archive making its zip",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         QFile f(t.platform.storage().path(QStringLiteral("sessionData_260101_101010.csv")));
+         f.open(QIODevice::WriteOnly);
+         f.write("a\n");
+         f.close();
+         auto archive = std::make_shared<settings::SessionArchive>(settings::SessionArchive::Deps{
+             .storage = t.platform.storage(), .scheduler = t.sched, .device = t.platform.device()});
+         archive->clickOnArchive();
+         return [archive]() mutable { archive.reset(); };
+     },
+     [](OwnerScopeTest& t) {
+         for (const QString& name : t.platform.storage().list()) EXPECT_FALSE(name.endsWith(".zip")) << name.toStdString();
+     }},
 };
 
 TEST_F(OwnerScopeTest, ADestroyedModuleLeavesNoTimerFrameOrDelayedCallBehind) {
