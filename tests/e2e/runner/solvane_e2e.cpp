@@ -8,7 +8,8 @@
 // "# KEY: VALUE" in it is a directive:
 //
 //   options: ARGS...                  more command-line options for the app
-//   given-file: PATH TEXT             the run starts with PATH in DIR holding TEXT ("\n" a line break)
+//   given-file: PATH TEXT             the run starts with PATH in DIR holding TEXT (in double quotes:
+//                                     \n a line break, \" a quote)
 //   expect-exit: N                    the app's exit status (default 0)
 //   expect-file: PATH                 PATH exists in DIR (documents/... for the documents folder;
 //                                     wildcards in the last name)
@@ -84,7 +85,7 @@ bool giveFile(const QDir& work, const QString& value) {
     const QString path = blank < 0 ? value : value.left(blank);
     if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QStringLiteral(".."))) return false;
     QString text = blank < 0 ? QString() : unquote(value.mid(blank + 1).trimmed());
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
     const QString full = work.filePath(path);
     if (!QDir().mkpath(QFileInfo(full).path())) return false;
     QFile f(full);
