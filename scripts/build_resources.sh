@@ -12,6 +12,13 @@ while IFS= read -r -d '' f; do
   mkdir -p "$out/$(dirname "$rel")"
   case "$rel" in
     *.py) ;;   # the drawing script that writes the SVGs
+    *.jpg.svg)
+      # A picture the app loads under a ".jpg" name: rendered as PNG, which
+      # the image reader recognises by its content.
+      pic="$out/${rel%.svg}"
+      if [ ! -f "$pic" ] || [ "$f" -nt "$pic" ]; then
+        rsvg-convert -o "$pic" "$f"
+      fi ;;
     *.svg)
       png="$out/${rel%.svg}.png"
       if [ ! -f "$png" ] || [ "$f" -nt "$png" ]; then

@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
+#include "settings/onBoarding.h"
 #include "settings/settings_popup.h"
 #include "training/chart_screen.h"
 
@@ -146,6 +147,32 @@ void registerScenes(App& app) {
             .supportMailAddress = app.config().text(QStringLiteral("supportMailAddress")).trimmed(),
             .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
             .isiPad = g.isiPad,
+        });
+    });
+    // The onboarding introduction: start-up does not open it in this release.
+    app.platform().scenes().registerScene(QString::fromLatin1(settings::OnBoarding::kName),
+                                          [&app]() -> std::unique_ptr<plat::Scene> {
+        if (!app.toolkit()) return nullptr;
+        const DisplayGlobals& g = app.globals();
+        return std::make_unique<settings::OnBoarding>(settings::OnBoarding::Deps{
+            .platform = app.platform(),
+            .settings = app.settings(),
+            .toolkit = *app.toolkit(),
+            .busy = app.busy(),
+            .tutorials = settings::TutorialConfig::from(app.config()),
+            .mainSceneName = QString::fromLatin1(startup::kMainSceneName),
+            // The interventions catalogue is refreshed before the main screen opens.
+            .callbackfunc =
+                [&app] {
+                    if (app.state().loadInterventionsMedia) app.state().loadInterventionsMedia();
+                    plat::SceneManager& scenes = app.platform().scenes();
+                    if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(settings::OnBoarding::kName))
+                        scenes.hideOverlay(false, {}, 0);
+                    scenes.gotoScene(QString::fromLatin1(startup::kMainSceneName), {QStringLiteral("fade"), 100});
+                },
+            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .isiPad = g.isiPad,
+            .isiPhoneX = g.isiPhoneX,
         });
     });
 }
