@@ -18,6 +18,7 @@
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
 #include "settings/sessionArchive.h"
+#include "settings/springboard.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
 
@@ -256,6 +257,19 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest&) {}},
+
+    {"pager scrolling",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto pager = std::make_shared<settings::Springboard>(
+             t.platform, nullptr, 320, 480, 3, [&t](settings::Springboard&) { t.ran << "scrolled"; });
+         pager->goToPage(3);
+         return [pager, &t]() mutable {
+             if (pager->view()) pager->view()->removeSelf();
+             pager.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
 
     {"session archive making its zip",
      [](OwnerScopeTest& t) -> std::function<void()> {

@@ -258,3 +258,22 @@ TEST_F(SettingsTabTest, CptIsRefusedDuringASessionAndLeavesTheGoNoGoViewWhenSwit
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsTabTest, AnOverlayTakenAwayWithItsDelaysPendingLeavesNothingBehind) {
+    App& a = start();
+    openOverlay();
+    tapId("tabAbout");
+    // The reward sound's restart (50 ms) and the close (100 ms) are pending.
+    popup()->reloadRewardSound();
+    popup()->closeSettings();
+    a.platform().scenes().hideOverlay(false, {}, 0);
+    a.platform().scenes().removeHidden();
+    advance(1);
+    EXPECT_FALSE(overlayOpen());
+    EXPECT_TRUE(a.state().AboutTxtTbl.isEmpty());
+    EXPECT_TRUE(a.state().bottomBarGrp->isVisible());
+}
+
+} // namespace
