@@ -122,6 +122,10 @@ void registerScenes(App& app) {
             .toolkit = app.toolkit(),
             .busy = app.busy(),
             .protocolPopup = app.protocolPopup(),
+            .showPairing =
+                [&app] {
+                    if (app.pairing()) app.pairing()->show();
+                },
             .layout = layout,
         });
     });
