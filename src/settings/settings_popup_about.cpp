@@ -129,12 +129,10 @@ void SettingsPopup::createAboutGroup() {
             auto* b = d.newRect(g, W - 35, y, 50, 18);
             b->id = QStringLiteral("batteryUtility_btn");
             b->setFillColor(0, 0, 0, 0);
-            const tavrik::Color mb = palette("midnightBlue", {0.05, 0.03, 0.19});
             b->setStrokeColor(1, 1, 1, 0.6);
             b->setStrokeWidth(1);
             auto* t = d.newText(g, deps_.strings.GetAppString(QStringLiteral("Utility")), W - 35, y, deps_.fontName, 11);
             t->id = QStringLiteral("batteryUtilityTxt");
-            (void)mb;
             b->addTapListener([this](plat::TapEvent&) {
                 showBatteryUtility();
                 return true;
