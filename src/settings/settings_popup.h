@@ -175,6 +175,7 @@ private:
     void createPatternsGroup();
     void renderPatternRow(plat::Group* parent, int row, double y, double width);
     void setButtonEnabled(const QString& id, bool enabled);
+    int shownRows() const;
     void openNameEntry();
     // settings_popup_about.cpp
     void createAboutGroup();

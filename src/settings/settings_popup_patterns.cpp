@@ -13,6 +13,7 @@
 
 #include <QtDebug>
 #include <algorithm>
+#include <cmath>
 
 namespace settings {
 
@@ -30,6 +31,8 @@ void fill(plat::DisplayObject* o, const tavrik::Color& c, double a = 1) {
 }
 
 constexpr double kTickSize = 30;
+constexpr double kButtonHeight = 38;
+constexpr double kButtonPitch = 44;
 
 } // namespace
 
@@ -52,8 +55,7 @@ void SettingsPopup::createPatternsGroup() {
     createTableView(0);
 
     // The three buttons under the longest list the tab shows.
-    const double maxRows = deps_.isiPad ? 5 : 6;
-    y = contentTop_ + 44 + maxRows * kPatternRowHeight + 10 + 34;
+    y = contentTop_ + 44 + shownRows() * kPatternRowHeight + 10 + 10 + kButtonHeight / 2;
     const tavrik::Color dark = palette("purpleDark", {0.54, 0.12, 0.75});
     const tavrik::Color light = palette("purpleLight", {0.65, 0.26, 0.85});
     struct Spec {
@@ -67,7 +69,7 @@ void SettingsPopup::createPatternsGroup() {
         const QString id = QString::fromLatin1(sp.id);
         plat::Group* b = d.newGroup(patternsGroup_);
         b->id = id;
-        auto* bar = d.newRoundedRect(b, W / 2, y, W - 40, 44, 6);
+        auto* bar = d.newRoundedRect(b, W / 2, y, W - 40, kButtonHeight, 6);
         bar->id = id + QStringLiteral("Bg");
         fill(bar, dark);
         auto* icon = d.newText(b, QStringLiteral("\u25B6"), 45, y, deps_.fontName, 14);
@@ -96,13 +98,23 @@ void SettingsPopup::createPatternsGroup() {
             }
             return true;
         });
-        y += 54;
+        y += kButtonPitch;
     }
     // The name entry belongs to the training screen; without it there is nothing to save with.
     saveEnabled_ = deps_.platform.scenes().hasScene(kNameEntryOverlay);
     setButtonEnabled(QStringLiteral("savePatternBtn"), saveEnabled_);
     setButtonEnabled(QStringLiteral("loadPatternBtn"), false);
     setButtonEnabled(QStringLiteral("deletePatternBtn"), false);
+}
+
+int SettingsPopup::shownRows() const {
+    // Six rows on a phone, five on a tablet, fewer when the three buttons
+    // under the list would not fit on the screen otherwise.
+    const plat::Display& d = deps_.platform.display();
+    const double listTop = contentTop_ + 44;
+    const double room = d.contentHeight() - d.safeBottom - listTop - 10 - 3 * kButtonPitch - 6;
+    const int fit = int(std::floor((room - 10) / kPatternRowHeight));
+    return std::clamp(fit, 3, deps_.isiPad ? 5 : 6);
 }
 
 void SettingsPopup::setButtonEnabled(const QString& id, bool enabled) {
@@ -122,8 +134,7 @@ void SettingsPopup::createTableView(int selection, std::optional<double> scrollY
     const training::PatternList rows = deps_.patterns.getAllPatterns();
     selection_ = selection >= 1 && selection <= rows.size() ? selection : 0;
 
-    const double maxRows = deps_.isiPad ? 5 : 6;
-    const double height = std::min<double>(rows.size(), maxRows) * kPatternRowHeight + 10;
+    const double height = std::min<double>(rows.size(), shownRows()) * kPatternRowHeight + 10;
     plat::ScrollViewOptions so;
     so.id = QStringLiteral("patternList");
     so.left = 10;

@@ -200,13 +200,20 @@ TEST_F(PatternsTabTest, ARefusedDeleteSaysWhyAndDeletesNothing) {
     EXPECT_TRUE(overlayOpen());
 }
 
-TEST_F(PatternsTabTest, SevenPatternsShowSixRowsOnAPhone) {
-    start();
-    setList({"B", "C", "D", "E", "F", "G"});
-    openPatterns();
-    auto* sv = plat::Control::of<plat::ScrollView>(display().findById("patternList"));
-    ASSERT_TRUE(sv);
-    EXPECT_DOUBLE_EQ(sv->viewHeight(), 6 * SettingsPopup::kPatternRowHeight + 10);
+TEST_F(PatternsTabTest, SevenPatternsShowSixRowsOnAPhoneFewerOnATabletAndTheButtonsStayOnScreen) {
+    for (const char* device : {"desktop", "ipad"}) {
+        SCOPED_TRACE(device);
+        startApp(withRecordingPlugin(options(device)));
+        advance(1);
+        setList({"B", "C", "D", "E", "F", "G"});
+        openPatterns();
+        auto* sv = plat::Control::of<plat::ScrollView>(display().findById("patternList"));
+        ASSERT_TRUE(sv);
+        const double rows = (sv->viewHeight() - 10) / SettingsPopup::kPatternRowHeight;
+        if (QLatin1String(device) == QLatin1String("desktop")) EXPECT_DOUBLE_EQ(rows, 6);
+        else EXPECT_LE(rows, 5);
+        EXPECT_LE(display().findById("deletePatternBtn")->contentBounds().bottom(), display().contentHeight());
+    }
 }
 
 } // namespace
