@@ -508,9 +508,12 @@ void SettingsPopup::stepBand(int step) {
 }
 
 void SettingsPopup::storePatternEdit() {
-    const Pattern& p = deps_.state.currentPattern;
+    const AppState& st = deps_.state;
+    const Pattern& p = st.currentPattern;
     deps_.patterns.saveCurrentPattern(p);
-    pattern::saveFile(deps_.platform.storage(), p, QString::fromLatin1(pattern::kLastUserModeFile));
+    // During an assessment run the pattern in use is the run's: the user's own stays as it was.
+    if (!(st.isAssessment || st.isCognitiveMode))
+        pattern::saveFile(deps_.platform.storage(), p, QString::fromLatin1(pattern::kLastUserModeFile));
     const int at = deps_.patterns.getPatternIndex(p.name);
     if (at == 0) return;
     // A factory pattern stays as it was made: the edit lives in the user's

@@ -132,8 +132,9 @@ public:
 
     // --- the Settings tab ---
     // The current pattern into "currentPattern.json", "lastUserModePattern.json"
-    // and, unless the stored pattern of its name is a protected factory
-    // pattern, into the pattern list at that pattern's position.
+    // (not during an assessment run, whose pattern is not the user's) and,
+    // unless the stored pattern of its name is a protected factory pattern,
+    // into the pattern list at that pattern's position.
     void storePatternEdit();
     void reloadRewardSound();
     void onRewardsFeedbackListener(bool on);

@@ -219,6 +219,22 @@ TEST_F(SettingsTabTest, AnEditOfAFactoryPatternStaysInTheUsersOwnPatternAndNever
     EXPECT_EQ(last->playTone, a.state().currentPattern.playTone);
 }
 
+TEST_F(SettingsTabTest, DuringAnAssessmentRunAnEditLeavesTheUsersOwnPatternAlone) {
+    App& a = start();
+    const auto before = pattern::loadFile(a.platform().storage(), pattern::kLastUserModeFile);
+    ASSERT_TRUE(before);
+    Pattern run = a.patterns().getPatternName("Easy");
+    run.name = QStringLiteral("Assessment Pattern");
+    a.state().currentPattern = run;
+    openOverlay();
+    a.state().isCognitiveMode = true;
+    scroll("settingsScroll", "bottom");
+    tapId("bandNext");
+    EXPECT_EQ(pattern::loadFile(a.platform().storage(), pattern::kCurrentFile)->name, "Assessment Pattern");
+    EXPECT_EQ(*pattern::loadFile(a.platform().storage(), pattern::kLastUserModeFile), *before);
+    a.state().isCognitiveMode = false;
+}
+
 TEST_F(SettingsTabTest, APatternOutsideTheStoreIsWrittenToTheTwoPatternFilesOnly) {
     App& a = start();
     Pattern loose = a.patterns().getPatternName("Easy");
