@@ -98,14 +98,6 @@ SettingsPopup::SettingsPopup(Deps deps) : deps_(std::move(deps)), scope_(deps_.p
 // scene manager at the app's end touches nothing.
 SettingsPopup::~SettingsPopup() = default;
 
-bool SettingsPopup::open(plat::SceneManager& scenes) {
-    plat::SceneOptions o;
-    o.effect = QStringLiteral("fade");
-    o.time = kFadeMs;
-    o.isModal = true;
-    return scenes.showOverlay(QString::fromLatin1(kName), o);
-}
-
 void SettingsPopup::create(plat::Group& view, const QVariantMap&) {
     view_ = &view;
     hidden_ = false;

@@ -120,9 +120,6 @@ public:
     void hide(const QString& phase) override;
     void destroy() override;
 
-    // Shows the overlay modally with its fade; false when it could not open.
-    static bool open(plat::SceneManager& scenes);
-
     // --- the overlay ---
     // Shows "Settings", "Patterns" or "About", building it on its first selection.
     void clickOnTabButtons(const QString& tab);
