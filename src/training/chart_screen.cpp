@@ -5,6 +5,7 @@
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
+#include "cloud/brastelStudyModal.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
@@ -250,7 +251,9 @@ void fill(plat::DisplayObject* o, const QString& paletteName) {
 
 ChartScreen::ChartScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-ChartScreen::~ChartScreen() = default;
+ChartScreen::~ChartScreen() {
+    if (bsSession_ && deps_.state.bsSession == bsSession_.get()) deps_.state.bsSession = nullptr;
+}
 
 QString ChartScreen::currentPage() const { return deps_.state.curScreen; }
 
@@ -593,6 +596,7 @@ void ChartScreen::changeScreen(const QString& code) {
         removeStartStopHelp();
         showStartStopHelp();
     }
+    if (code == QLatin1String("BS")) ensureStudyRecord();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
     if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }

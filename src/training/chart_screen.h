@@ -45,6 +45,7 @@ class Platform;
 }
 namespace cloud {
 class dropboxapi;
+class brastelStudyModal;
 }
 namespace headband {
 class Orvell;
@@ -336,6 +337,7 @@ private:
     void buildBottomBar(plat::Group* bar);
     // chart_screen_focus.cpp
     void pushLiveFocus(const chart::BrainTrainSample& sample);
+    void ensureStudyRecord();
     // chart_screen_controls.cpp
     void buildBottomBarControls(plat::Group* bar);
     void alignSimulatorMark();
@@ -378,6 +380,7 @@ private:
     bool markersOn_ = true, phenoOn_ = true;
     bool pairEnabled_ = true;
     focus::LiveFocusScorer liveFocusScorer_;   // rates the study page's seconds
+    std::unique_ptr<cloud::brastelStudyModal> bsSession_;   // the study record, once the study page showed
     QPointer<plat::Group> lockVeil_;
     QPointer<plat::Group> baselineGrp_;
     QPointer<tavrik::Slider> baselineSlider_;

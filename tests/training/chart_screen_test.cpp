@@ -4,6 +4,7 @@
 #include "support/display_probe.h"
 
 #include "app/main.h"
+#include "cloud/brastelStudyModal.h"
 #include "core/settingsData.h"
 #include "training/chart_screen.h"
 #include "headband/bfvLib.h"
@@ -821,6 +822,9 @@ TEST_F(ChartScreenTest, OnTheStudyPageEachGoodSecondIsRatedByTheLiveFocusScorer)
     EXPECT_EQ(screen->liveFocusScorer().tick(), 3);
     EXPECT_GT(st.focusScoreLive, 0);
     EXPECT_LE(st.focusScoreLive, 30) << "it climbs at most ten a second";
+    // The study record, made on the page's first showing, holds the three seconds.
+    ASSERT_NE(st.bsSession, nullptr);
+    EXPECT_EQ(st.bsSession->runningSamples().size(), 3);
     badSecond();
     EXPECT_EQ(screen->liveFocusScorer().tick(), 3) << "bad seconds are not rated";
     // Each session starts the scorer afresh.
