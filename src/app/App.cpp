@@ -94,6 +94,7 @@ App::~App() {
     orvell_.reset();
     audioLib_.reset();
     sessionArchive_.reset();
+    brastelStudy_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
@@ -180,6 +181,19 @@ void App::loadModules() {
         .isSampling = [this] { return orvell_->isSampling; },
         .isAndroid = p.device().facts().platform == QLatin1String("android"),
         .archiveMailAddress = config_.text(QStringLiteral("archiveMailAddress")).trimmed(),
+    });
+    loadStudyModules();
+}
+
+// The research study: its page on the main screen.
+void App::loadStudyModules() {
+    plat::Platform& p = *platform_;
+    brastelStudy_ = std::make_unique<study::BrastelStudy>(study::BrastelStudy::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .toolkit = toolkit_.get(),
+        .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
     });
 }
 
