@@ -31,6 +31,12 @@ App::App(AppOptions options)
     state_.settingsData = settings_.get();
     dropboxapi_ = std::make_unique<cloud::dropboxapi>(cloud::dropboxapi::Deps{
         .http = p.http(), .scheduler = p.scheduler(), .dispatcher = p.dispatcher(), .storage = p.storage(), .config = config_});
+    // The chart-image client of the report charts; its address is a deployment setting.
+    chartImages_ = std::make_unique<training::GoogleImageCharts>(training::GoogleImageCharts::Deps{
+        .http = p.http(),
+        .storage = p.storage(),
+        .scheduler = p.scheduler(),
+        .baseUrl = config_.text(QLatin1String(training::GoogleImageCharts::kBaseUrlKey)).trimmed()});
     patterns_ = std::make_unique<training::Patterns>(
         training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
     audioLib_ = std::make_unique<AudioLib>(
@@ -99,6 +105,7 @@ App::~App() {
     busy_.reset();
     toolkit_.reset();
     patterns_.reset();
+    chartImages_.reset();
     dropboxapi_.reset();
     state_.settingsData = nullptr;
     settings_.reset();

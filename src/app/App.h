@@ -16,6 +16,7 @@
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
+#include "training/googleImageCharts.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
 
@@ -96,6 +97,8 @@ public:
     QString GetAppString(const QString& key) const { return strings_->GetAppString(key); }
     const cloud::ServiceConfig& config() const { return config_; }
     cloud::dropboxapi& dropboxapi() { return *dropboxapi_; }
+    // The chart-image client (downloads chart pictures into the documents folder).
+    training::GoogleImageCharts& chartImages() { return *chartImages_; }
     QRandomGenerator& random() { return random_; }
     DisplayGlobals& globals() { return globals_; }
     const DisplayGlobals& globals() const { return globals_; }
@@ -161,6 +164,7 @@ private:
     AppState state_;
     std::unique_ptr<SettingsData> settings_;
     std::unique_ptr<cloud::dropboxapi> dropboxapi_;
+    std::unique_ptr<training::GoogleImageCharts> chartImages_;
     std::unique_ptr<AudioLib> audioLib_;
     std::unique_ptr<headband::Orvell> orvell_;
     std::unique_ptr<tavrik::TavrikLib> toolkit_;

@@ -19,6 +19,7 @@
 #include "platform/widget_scroll.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
+#include "training/googleImageCharts.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -163,6 +164,19 @@ const OwnerScopeTest::Case kCases[] = {
              .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
          api->get_metadata("/x", [&t](const cloud::FileStoreEvent&) { t.ran << "reply"; });
          return [api]() mutable { api.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
+
+    {"chart-image client refusing without an address",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto charts = std::make_shared<training::GoogleImageCharts>(training::GoogleImageCharts::Deps{
+             .http = t.platform.http(), .storage = t.platform.storage(), .scheduler = t.sched, .baseUrl = {}});
+         training::ChartImageOptions o;
+         o.type = QStringLiteral("line");
+         o.file = QStringLiteral("flow.png");
+         o.callBacklistener = [&t](const training::ChartImageEvent&) { t.ran << "chart"; };
+         charts->newChart(o);   // the failure is reported on the next turn
+         return [charts]() mutable { charts.reset(); };
      },
      [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
 
