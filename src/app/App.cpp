@@ -99,6 +99,7 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
     audioLib_.reset();
+    enterName_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
@@ -177,6 +178,17 @@ void App::loadModules() {
     });
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
+    enterName_ = std::make_unique<training::EnterNamePopup>(training::EnterNamePopup::Deps{
+        .display = p.display(),
+        .scheduler = p.scheduler(),
+        .scenes = p.scenes(),
+        .keyboard = p.keyboard(),
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .patterns = *patterns_,
+        .toolkit = *toolkit_,
+    });
 }
 
 void App::exitApp() {

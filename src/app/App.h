@@ -16,6 +16,7 @@
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
+#include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
@@ -113,6 +114,9 @@ public:
     // The protocol choice overlay the main screen's start/stop button opens
     // (null before the start-up loads the modules).
     training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
+    // The pattern name entry "Save Brain Pattern", registered as an overlay
+    // by name (null before the start-up loads the modules).
+    training::EnterNamePopup* enterName() { return enterName_.get(); }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
+    std::unique_ptr<training::EnterNamePopup> enterName_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

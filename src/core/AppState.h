@@ -120,6 +120,8 @@ struct AppState {
     plat::Hook<void(bool noCueTone)> stopSession;
     // The main screen's session timing record.
     plat::Hook<ChartVarsView()> chartVars;
+    // Shows a pattern name as the chart page's pattern title.
+    plat::Hook<void(const QString& name)> updatePatternText;
 
     // --- callbacks of the home page ---
     // Shows or hides the home page's play button.

@@ -275,6 +275,7 @@ void ChartScreen::installHooks() {
         [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
+    hooks_.push_back(st.updatePatternText.install([this](const QString& name) { updatePatternText(name); }));
 }
 
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
