@@ -99,6 +99,7 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
     audioLib_.reset();
+    thresholdPopup_.reset();
     enterName_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
@@ -188,6 +189,15 @@ void App::loadModules() {
         .strings = *strings_,
         .patterns = *patterns_,
         .toolkit = *toolkit_,
+    });
+    thresholdPopup_ = std::make_unique<training::ThresholdPopup>(training::ThresholdPopup::Deps{
+        .display = p.display(),
+        .scheduler = p.scheduler(),
+        .scenes = p.scenes(),
+        .storage = p.storage(),
+        .state = state_,
+        .toolkit = *toolkit_,
+        .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
     });
 }
 

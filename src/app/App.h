@@ -19,6 +19,7 @@
 #include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
 #include "training/patterns.h"
+#include "training/threshold_popup.h"
 #include "training/selectTrainingProtocol_popup.h"
 
 #include <QJsonArray>
@@ -117,6 +118,8 @@ public:
     // The pattern name entry "Save Brain Pattern", registered as an overlay
     // by name (null before the start-up loads the modules).
     training::EnterNamePopup* enterName() { return enterName_.get(); }
+    // The threshold editor, registered as an overlay by name; no screen opens it yet.
+    training::ThresholdPopup* thresholdPopup() { return thresholdPopup_.get(); }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -178,6 +181,7 @@ private:
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
     std::unique_ptr<training::EnterNamePopup> enterName_;
+    std::unique_ptr<training::ThresholdPopup> thresholdPopup_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

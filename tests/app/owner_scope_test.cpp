@@ -20,6 +20,7 @@
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
 #include "training/googleImageCharts.h"
+#include "training/signal_colorBar_lib.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -179,6 +180,23 @@ const OwnerScopeTest::Case kCases[] = {
          return [charts]() mutable { charts.reset(); };
      },
      [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
+
+    {"signal colour strip scrolling, with a delayed start pending",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto bar = std::make_shared<training::SignalColorBar>(training::SignalColorBar::Deps{
+             .display = t.platform.display(), .scheduler = t.sched, .sigQual = [&t] {
+                 t.ran << "update";
+                 return 50.0;
+             }});
+         bar->new_();
+         bar->startTimer();
+         bar->startWithDelay(500);
+         return [bar, &t]() mutable {
+             bar.reset();   // the strip goes with it
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
 
     {"cloud upload in its owner's scope",
      [](OwnerScopeTest& t) -> std::function<void()> {
