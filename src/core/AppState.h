@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -293,6 +294,15 @@ struct AppState {
     // --- callbacks of the interventions page that the settings overlay calls ---
     // Shows or hides its native video view, which would show above an overlay.
     plat::Hook<void(bool visible)> setVideoVisibility;
+
+    // --- the threshold editor (training/threshold_popup.h): records its opener provides ---
+    // Band-range protocols: threshold numbers by band-range key ("38-42",
+    // "1-4", ...) with the flags "audio" and "isEnabled".
+    QJsonObject thresholdTbl1;
+    QJsonObject thresholdTbl2;
+    QJsonObject thresholdTbl3;
+    // The three records, then the ratio protocol's audio flag, enable flag and threshold.
+    QJsonArray thresholdDataTbl;
 
     // --- fields of the training screen ---
     // The live focus score of the study page's last good second (0 until then),

@@ -200,6 +200,15 @@ TEST_F(PatternsTabTest, ARefusedDeleteSaysWhyAndDeletesNothing) {
     EXPECT_TRUE(overlayOpen());
 }
 
+TEST_F(PatternsTabTest, SaveNewPatternOpensThePatternNameEntryInTheOverlaysPlace) {
+    start();
+    openPatterns();
+    ASSERT_TRUE(app->platform().scenes().hasScene("EnterName_popup"));
+    tapId("savePatternBtn", 0.7);
+    EXPECT_EQ(app->platform().scenes().getSceneName("overlay"), "EnterName_popup");
+    EXPECT_TRUE(app->state().AboutTxtTbl.isEmpty());
+}
+
 TEST_F(PatternsTabTest, SevenPatternsShowSixRowsOnAPhoneFewerOnATabletAndTheButtonsStayOnScreen) {
     for (const char* device : {"desktop", "ipad"}) {
         SCOPED_TRACE(device);
