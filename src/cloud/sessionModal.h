@@ -76,6 +76,7 @@ public:
     // The same as eleven columns: date, time (every row) and the nine bands
     // (only rows whose sample has "delta").
     QJsonObject getNineFreqBandData() const;
+    int rowCount() const { return int(data.sessionData.size()); }
 
     SessionUpload data;
 

@@ -117,6 +117,9 @@ const DisplayObject* findAnywhere(const DisplayObject& obj, const ScriptTarget& 
     if (t.kind == ScriptTarget::Id && obj.id == t.value) return &obj;
     if (auto* text = qobject_cast<const Text*>(&obj); text && t.kind == ScriptTarget::Text && text->text() == t.value)
         return &obj;
+    if (auto* host = qobject_cast<const WidgetHost*>(&obj); host && t.kind == ScriptTarget::Text)
+        if (auto* line = qobject_cast<const QLineEdit*>(host->widget()); line && line->placeholderText() == t.value)
+            return &obj;
     if (auto* g = qobject_cast<const Group*>(&obj))
         for (const DisplayObject* c : g->children())
             if (const DisplayObject* hit = c ? findAnywhere(*c, t) : nullptr) return hit;

@@ -20,7 +20,8 @@
 //   quit                    ends the script here
 //
 // TARGET is id=NAME, text=TEXT (the top-most visible object with that id or
-// showing that text) or X,Y in content units. TEXT arguments may be put in
+// showing that text, or a native text field with that hint, such as
+// "Email") or X,Y in content units. TEXT arguments may be put in
 // double quotes to keep leading or trailing blanks. Blank lines and lines
 // starting with # are skipped. Relative file names are relative to the
 // working directory.
