@@ -236,14 +236,18 @@ int api::outboxLength() const { return int(loadOutbox().size()); }
 
 void api::saveOutbox(const QJsonArray& list) {
     const QString name = QString::fromLatin1(kOutboxFile);
+    // A file the app cannot read whole (not a list of records) is kept
+    // aside before it is written or removed, never lost.
+    if (deps_.storage.exists(name)) {
+        const auto doc = deps_.storage.loadJson(name);
+        bool whole = doc && doc->isArray();
+        if (whole)
+            for (const QJsonValue& v : doc->array()) whole = whole && v.isObject();
+        if (!whole) deps_.storage.keepAside(name);
+    }
     if (list.isEmpty()) {
         deps_.storage.remove(name);
         return;
-    }
-    // A file the app cannot read is kept aside, never replaced.
-    if (deps_.storage.exists(name)) {
-        const auto doc = deps_.storage.loadJson(name);
-        if (!doc || !doc->isArray()) deps_.storage.keepAside(name);
     }
     if (!deps_.storage.saveJson(QJsonDocument(list), name))
         qWarning("api: the session outbox could not be saved");

@@ -1,9 +1,11 @@
 #include "platform/automation.h"
 
+#include "platform/http.h"
 #include "platform/platform.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,7 @@ namespace plat {
 namespace {
 
 constexpr qint64 kWaitSliceMs = 16;   // the longest step of virtual time between event-loop passes
+constexpr qint64 kNetworkSliceMs = 4;  // real time given to outstanding requests per slice
 constexpr int kDragSteps = 8;
 
 QString unquote(QString s) {
@@ -359,6 +362,16 @@ void AutomationDriver::wait(qint64 ms) {
         QCoreApplication::processEvents();
         while (ms > 0) {
             const qint64 step = std::min(ms, kWaitSliceMs);
+            // A peer answers in real time: while requests are out, each slice
+            // of app time gives the network a little real time first, so a
+            // reply that takes a few milliseconds is not outrun by virtual time.
+            QElapsedTimer real;
+            real.start();
+            while (platform_.http().pendingCount() > 0 && real.elapsed() < kNetworkSliceMs) {
+                QEventLoop loop;
+                QTimer::singleShot(1, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
             sched.advanceBy(step);
             ms -= step;
             QCoreApplication::processEvents();

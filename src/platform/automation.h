@@ -3,7 +3,9 @@
 // the running app, one command a line, for end-to-end tests and the
 // offscreen demonstration.
 //
-//   wait N                  N seconds (fractions allowed) of app time
+//   wait N                  N seconds (fractions allowed) of app time (on virtual
+//                           time, requests still out get a few real milliseconds
+//                           per 16 ms of app time to come back)
 //   tap TARGET              press and release at the target's centre
 //   press TARGET / release TARGET
 //   drag TARGET DX DY       press at the target, move by DX, DY content units, release

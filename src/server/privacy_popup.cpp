@@ -35,7 +35,8 @@ void LegalTextPopup::create(plat::Group& view, const QVariantMap& params) {
     so.background = Qt::transparent;
     so.horizontalScrollDisabled = true;
     scroll_ = plat::ScrollView::create(d, &view, so);
-    double y = d.safeTop + 10;
+    // The first block starts under the close button, which stays above the text.
+    double y = d.safeTop + 56;
     for (const Block& b : blocks_) {
         y += b.gapBefore;
         plat::TextOptions o;

@@ -400,14 +400,26 @@ TEST_F(GatewayTest, AStudyRecordThatFailsIsNotKept) {
     EXPECT_TRUE(summaries.empty());
 }
 
-TEST_F(GatewayTest, AnUnreadableOutboxIsKeptAsideNotReplaced) {
+TEST_F(GatewayTest, AnOutboxThatIsNoListOfRecordsIsKeptAsideNotReplaced) {
     loggedIn();
-    ASSERT_TRUE(storage.writeText("sessionOutbox.json", "{not json"));
-    peer.injectFault("session", GatewayPeer::Fault::ServerError);
-    cloud::SessionRecord a = record("a_1");
-    uploadAndWait(a.getSessionData());
-    EXPECT_EQ(client->outboxLength(), 1);
-    EXPECT_EQ(storage.readText("sessionOutbox_unreadable.json").value_or(""), "{not json");
+    const char* contents[] = {"{not json", R"([5, {"sessionId": "old_1"}])"};
+    int n = 0;
+    for (const char* text : contents) {
+        SCOPED_TRACE(text);
+        storage.remove("sessionOutbox.json");
+        ASSERT_TRUE(storage.writeText("sessionOutbox.json", text));
+        peer.injectFault("session", GatewayPeer::Fault::ServerError);
+        cloud::SessionRecord a = record(QString("a_%1").arg(++n));
+        uploadAndWait(a.getSessionData());
+        const QString aside = n == 1 ? "sessionOutbox_unreadable.json" : "sessionOutbox_unreadable_2.json";
+        EXPECT_EQ(storage.readText(aside).value_or(""), text);
+    }
+    // The record that was readable goes out with the new one, and the junk stays aside.
+    EXPECT_EQ(client->outboxLength(), 2);
+    client->flushOutbox();
+    ASSERT_TRUE(waitUntil([&] { return client->outboxLength() == 0; }));
+    EXPECT_EQ(peer.sessions().size(), 2u);
+    EXPECT_EQ(storage.readText("sessionOutbox_unreadable_2.json").value_or(""), contents[1]);
 }
 
 } // namespace

@@ -59,6 +59,12 @@ const CorpusFile kFiles[] = {
      R"([5, "Warm Up", {"name": 7}, {"time": "long"}, [{"name": "Advanced"}]])", nullptr},
     {"secrets.json", Place::Secrets, R"({"refreshToken": "REFRESH-1", "user_token": "LEGACY-1"})",
      R"({"idToken": 5, "refreshToken": ["REFRESH-1"], "user_token": 7})", nullptr},
+    {"sessionOutbox.json", Place::Documents,
+     R"([{"sessionId": "abcd1234_260105_090000", "activity": "BrainTrain", "date": "2026-01-05", "time": "09:00:00",
+          "duration": "00:00:01", "appName": "Solvane", "platform": "linux", "note": "",
+          "sessionData": [{"date": "2026-01-05", "time": "09:00:01", "UTCTime": "2026-01-05T09:00:01.000Z",
+                           "brainTrainData": {"delta": "12"}}]}])",
+     R"([5, "session", {"sessionId": 7}, [{"sessionId": "x"}], {"sessionData": "none"}])", nullptr},
     {"config.json", Place::Config, R"({"portalHost": "https://portal.example.com"})",
      R"({"portalHost": 5, "defaultAdminUsers": "everyone", "connectivityProbeUrl": []})", nullptr},
 };

@@ -1,3 +1,5 @@
+#include "peers/http_peer.h"
+#include "platform/http.h"
 #include "platform/automation.h"
 #include "support/platform_options.h"
 #include "platform/platform.h"
@@ -200,6 +202,23 @@ TEST_F(DriverTest, WaitRunsVirtualTimeAndTheEventLoop) {
     EXPECT_TRUE(posted);
     EXPECT_TRUE(driver.run("wait 0.001"));
     EXPECT_EQ(platform.scheduler().getTimer(), 1551);
+}
+
+TEST_F(DriverTest, WaitOnVirtualTimeGivesALocalPeerRealTimeToAnswer) {
+    peers::HttpPeer peer;
+    ASSERT_TRUE(peer.start());
+    peers::PeerResponse slow = peers::PeerResponse::text(200, "late but here");
+    slow.delayMs = 40;   // real milliseconds
+    peer.reply("GET", "/slow", slow);
+    std::optional<HttpEvent> got;
+    HttpOptions o;
+    o.timeoutSeconds = 2;   // app time: far less than the wait
+    platform.http().request(peer.url("/slow"), "GET", [&](const HttpEvent& e) { got = e; }, o);
+    EXPECT_TRUE(driver.run("wait 5"));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->isError) << got->errorMessage.toStdString();
+    EXPECT_EQ(got->response, "late but here");
+    peer.stop();
 }
 
 TEST_F(DriverTest, WaitRunsThePlatformsTransitions) {
