@@ -379,6 +379,7 @@ struct SessionUploadTest : AccountTest {
     }
     void trainSeconds(int seconds) {
         app->patterns().setPatternSelected("Stabilize", false);
+        app->settings().setInMemory("showStartStopHelp", false);   // no start-help bubble over the bars
         headband::Orvell& ob = app->orvell();
         ob.isORVConnected = ob.isContactGood = ob.hasReceivedBatteryState = true;
         app->state().changeScreen("CT");
