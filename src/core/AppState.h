@@ -285,6 +285,10 @@ struct AppState {
     HostedPage* hostedPage(const QString& code);
 
     // --- fields of the training screen ---
+    // The live focus score of the study page's last good second (0 until then),
+    // and the study level it is rated against (the study page sets it).
+    double focusScoreLive = 0;
+    QString currentFocusLevel = QStringLiteral("Vorel1");
     // The BFV colour (six hex digits) of the last moving average the meter
     // showed; empty until it shows one and after the trend strip is reset.
     QString lastHexColorOnBFV;

@@ -267,6 +267,8 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     view_ = &view;
     // No assessment is in force until the home page reads the user's mode.
     st.isAssessment = false;
+    st.focusScoreLive = 0;
+    st.currentFocusLevel = QStringLiteral("Vorel1");
     if (deps_.busy) deps_.busy->stop();
     // The user's own pattern becomes the store's current pattern.
     deps_.patterns.init();

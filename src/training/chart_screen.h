@@ -16,6 +16,7 @@
 // of report lists) are free functions of namespace training::chart, so they
 // can be tested without a screen.
 #include "core/Pattern.h"
+#include "training/FocusSessionScoring.h"
 #include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
@@ -267,6 +268,7 @@ public:
     const Scores& scores() const { return scores_; }
     QString csvFileName() const { return csvFile_; }
     const TrendBar* trendBar() const { return trendBar_.get(); }
+    const focus::LiveFocusScorer& liveFocusScorer() const { return liveFocusScorer_; }
     const cloud::SessionRecord* sessionRecord() const { return record_.get(); }
     const QJsonObject& sessionLog() const { return sessionLog_; }
     std::optional<chart::BrainTrainSample> lastSample() const { return lastSample_; }
@@ -320,6 +322,8 @@ private:
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);
+    // chart_screen_focus.cpp
+    void pushLiveFocus(const chart::BrainTrainSample& sample);
     // chart_screen_controls.cpp
     void buildBottomBarControls(plat::Group* bar);
     void alignSimulatorMark();
@@ -366,6 +370,7 @@ private:
     plat::TimerHandle startHelpTimer_;
     bool markersOn_ = true, phenoOn_ = true;
     bool pairEnabled_ = true;
+    focus::LiveFocusScorer liveFocusScorer_;   // rates the study page's seconds
     QPointer<plat::Group> lockVeil_;
     QPointer<plat::Group> baselineGrp_;
     QPointer<tavrik::Slider> baselineSlider_;

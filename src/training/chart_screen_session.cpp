@@ -299,6 +299,7 @@ void ChartScreen::startSessionTimer() {
         {"liveDataFiles", QJsonObject{}},
     };
     openSegment();
+    liveFocusScorer_.reset();
     startStopOtherPageSession();
     // The study page keeps a record of its own.
     record_.reset();

@@ -162,6 +162,9 @@ void ChartScreen::updateCSVFile() {
     s.ch2Negative = o.ch2Negative;
     lastSample_ = s;
     if (record_) record_->addBrainTrainData(s.toJson());
+
+    // On the study page the live focus scorer rates the second.
+    if (deps_.state.curScreen == QLatin1String("BS")) pushLiveFocus(s);
 }
 
 void ChartScreen::closeSessionSegment() {
