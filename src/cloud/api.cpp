@@ -223,13 +223,18 @@ void api::getPowerhoursAndSprints(const std::optional<QJsonObject>& sessionData)
 
 // --- the outbox ---
 
+// Entries: {"owner": the account's e-mail address in lower case, "session": the record}.
 QJsonArray api::loadOutbox() const {
     const auto doc = deps_.storage.loadJson(QString::fromLatin1(kOutboxFile));
     if (!doc || !doc->isArray()) return {};
     QJsonArray out;
     for (const QJsonValue& v : doc->array())
-        if (v.isObject()) out.append(v);
+        if (v.toObject().value(QLatin1String("session")).isObject()) out.append(v);
     return out;
+}
+
+QString api::owner() const {
+    return deps_.setting ? deps_.setting(QStringLiteral("email")).trimmed().toLower() : QString();
 }
 
 int api::outboxLength() const { return int(loadOutbox().size()); }
@@ -257,20 +262,33 @@ void api::keep(const QJsonObject& record) {
     QJsonArray list = loadOutbox();
     const QString id = record.value(QLatin1String("sessionId")).toString();
     for (const QJsonValue& v : list)
-        if (v.toObject().value(QLatin1String("sessionId")).toString() == id) return;
-    list.append(record);
+        if (v.toObject().value(QLatin1String("session")).toObject().value(QLatin1String("sessionId")).toString() == id)
+            return;
+    list.append(QJsonObject{{QStringLiteral("owner"), owner()}, {QStringLiteral("session"), record}});
     saveOutbox(list);
     qWarning().noquote() << "api: the session" << id << "is kept in the outbox for a later upload";
 }
 
 void api::drop(const QString& sessionId) {
     QJsonArray list = loadOutbox();
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list.at(i).toObject().value(QLatin1String("sessionId")).toString() == sessionId) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject e = list.at(i).toObject();
+        if (e.value(QLatin1String("owner")).toString() == owner() &&
+            e.value(QLatin1String("session")).toObject().value(QLatin1String("sessionId")).toString() == sessionId) {
             list.removeAt(i);
             saveOutbox(list);
             return;
         }
+    }
+}
+
+// The oldest session of the logged-in account; another account's wait for its own log-in.
+std::optional<QJsonObject> api::nextKept() const {
+    const QString me = owner();
+    for (const QJsonValue& v : loadOutbox())
+        if (v.toObject().value(QLatin1String("owner")).toString() == me)
+            return v.toObject().value(QLatin1String("session")).toObject();
+    return std::nullopt;
 }
 
 void api::flushOutbox() {
@@ -280,17 +298,16 @@ void api::flushOutbox() {
 }
 
 void api::sendNextKept() {
-    const QJsonArray list = loadOutbox();
-    if (list.isEmpty() || (deps_.setting ? deps_.setting(QStringLiteral("idToken")) : QString()).isEmpty()) {
+    const std::optional<QJsonObject> record = nextKept();
+    if (!record || (deps_.setting ? deps_.setting(QStringLiteral("idToken")) : QString()).isEmpty()) {
         flushing_ = false;
         return;
     }
-    const QJsonObject record = list.first().toObject();
-    const QString id = record.value(QLatin1String("sessionId")).toString();
-    upload(compact(record), record, true, true, [this, id] {
+    const QString id = record->value(QLatin1String("sessionId")).toString();
+    upload(compact(*record), *record, true, true, [this, id] {
         // Still first: it did not go out, so the round ends here.
-        const QJsonArray now = loadOutbox();
-        if (!now.isEmpty() && now.first().toObject().value(QLatin1String("sessionId")).toString() == id) {
+        const std::optional<QJsonObject> now = nextKept();
+        if (now && now->value(QLatin1String("sessionId")).toString() == id) {
             flushing_ = false;
             return;
         }

@@ -20,11 +20,13 @@
 //
 // The outbox: a brain-training session whose upload fails (no reply, a reply
 // that is no success envelope) is not lost. It is kept in "sessionOutbox.json"
-// in the documents folder (a list, oldest first; one entry per session id)
-// and the user is told that it did not go out yet. After each successful
-// token renewal the kept sessions are sent again, one after another in
-// order, each once; a session that goes out leaves the outbox, the first
-// that fails again stops the round and waits for the next renewal.
+// in the documents folder (a list, oldest first, of {owner, session}: the
+// account's e-mail address and the record; one entry per session id) and the
+// user is told that it did not go out yet. After each successful token
+// renewal (and each log-in) the kept sessions of the logged-in account are
+// sent again, one after another in order, each once; a session that goes out
+// leaves the outbox, the first that fails again stops the round and waits
+// for the next renewal. Another account's sessions wait for its own log-in.
 #include "cloud/serviceConfig.h"
 #include "cloud/sessionModal.h"
 #include "platform/dispatch.h"
@@ -74,7 +76,7 @@ public:
         plat::Dispatcher& dispatcher;     // runs the callbacks
         plat::Storage& storage;           // the outbox
         ServiceConfig config;             // gatewayUrl
-        // A settings value as text ("" when missing): idToken, refreshToken.
+        // A settings value as text ("" when missing): idToken, refreshToken, email.
         std::function<QString(const QString& key)> setting;
         // Stores a settings value and saves the whole record.
         std::function<void(const QString& key, const QString& value)> storeSetting;
@@ -135,6 +137,8 @@ private:
     void keep(const QJsonObject& record);
     void drop(const QString& sessionId);
     void sendNextKept();
+    std::optional<QJsonObject> nextKept() const;
+    QString owner() const;
     QString baseUrl() const;
 
     Deps deps_;

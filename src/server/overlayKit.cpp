@@ -1,5 +1,6 @@
 #include "server/overlayKit.h"
 
+#include "cloud/api.h"
 #include "core/AppState.h"
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
@@ -105,6 +106,8 @@ void storeLogin(const OverlayDeps& d, const QJsonObject& data, const QString& ty
     const QJsonValue email = data.value(QLatin1String("email"));
     s.setInMemory(QStringLiteral("email"), email.isString() ? email.toString() : typedEmail);
     s.save();
+    // A fresh token: this account's sessions that did not go out go now.
+    d.gateway.flushOutbox();
 }
 
 void showSuccessAlert(const OverlayDeps& d, const QString& line1) {

@@ -81,7 +81,8 @@ void underline(const OverlayDeps& d, plat::Group* parent, const plat::Text* t);
 // A successful log-in: the log-in icon turns green, isLogin is set, the
 // gateway's idToken, refreshToken and display name (userName) are written,
 // then the extra keys (the registration's names), then email (the reply's,
-// else the typed one), and the whole record is saved once.
+// else the typed one), and the whole record is saved once; then the
+// account's sessions waiting in the gateway client's outbox are sent.
 void storeLogin(const OverlayDeps& d, const QJsonObject& data, const QString& typedEmail,
                 const std::vector<std::pair<QString, QString>>& extra = {});
 

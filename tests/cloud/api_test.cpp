@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(r.isSuccess);
         settings["idToken"] = r.data->value("idToken").toString();
         settings["refreshToken"] = r.data->value("refreshToken").toString();
+        settings["email"] = "Jane@Example.com";
         peer.http().clearLog();
     }
     cloud::SessionRecord record(const QString& id) {
@@ -389,6 +390,35 @@ TEST_F(GatewayTest, AnOutboxRoundStopsAtTheFirstFailureAndKeepsTheOrder) {
     EXPECT_EQ(peer.sessions()[0].value("sessionId"), "a_1");
 }
 
+TEST_F(GatewayTest, KeptSessionsGoOutOnlyUnderTheAccountThatRecordedThem) {
+    loggedIn();
+    peer.addUser("sam@example.com", "pw");
+    cloud::SessionRecord janes = record("jane_1");
+    peer.injectFault("session", GatewayPeer::Fault::ServerError);
+    uploadAndWait(janes.getSessionData());
+    ASSERT_EQ(client->outboxLength(), 1);
+    const QJsonArray kept = storage.loadJson("sessionOutbox.json").value_or(QJsonDocument()).array();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].toObject().value("owner"), "jane@example.com");
+    EXPECT_EQ(kept[0].toObject().value("session").toObject().value("sessionId"), "jane_1");
+    // Another account logs in on this device: Jane's session waits.
+    const auto sam = login("sam@example.com", "pw");
+    settings["idToken"] = sam.data->value("idToken").toString();
+    settings["email"] = "sam@example.com";
+    client->flushOutbox();
+    peers::pumpFor(80);
+    EXPECT_EQ(peer.hits("session"), 1);
+    EXPECT_EQ(client->outboxLength(), 1);
+    // Back under Jane: it goes.
+    const auto jane = login("jane@example.com", "secret  ");
+    settings["idToken"] = jane.data->value("idToken").toString();
+    settings["email"] = "jane@example.com";
+    client->flushOutbox();
+    ASSERT_TRUE(waitUntil([&] { return client->outboxLength() == 0; }));
+    ASSERT_EQ(peer.sessions().size(), 1u);
+    EXPECT_EQ(peer.sessions()[0].value("sessionId"), "jane_1");
+}
+
 TEST_F(GatewayTest, AStudyRecordThatFailsIsNotKept) {
     loggedIn();
     peer.injectFault("session", GatewayPeer::Fault::ServerError);
@@ -402,7 +432,7 @@ TEST_F(GatewayTest, AStudyRecordThatFailsIsNotKept) {
 
 TEST_F(GatewayTest, AnOutboxThatIsNoListOfRecordsIsKeptAsideNotReplaced) {
     loggedIn();
-    const char* contents[] = {"{not json", R"([5, {"sessionId": "old_1"}])"};
+    const char* contents[] = {"{not json", R"([5, {"owner": "jane@example.com", "session": {"sessionId": "old_1"}}])"};
     int n = 0;
     for (const char* text : contents) {
         SCOPED_TRACE(text);
