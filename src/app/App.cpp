@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "cloud/brastelStudyModal.h"
+
 #include <QUrl>
 #include <QtDebug>
 
@@ -47,7 +49,7 @@ App::App(AppOptions options)
             },
         .updateUploadedSprints =
             [this](const cloud::UploadedSprints& summary) {
-                if (state_.updateUploadedSprints) state_.updateUploadedSprints(summary.toJson());
+                if (state_.bsSession) state_.bsSession->updateUploadedSprints(summary.toJson());
             },
         .onNetworkError = [this] { state_.isConnection = false; },
     });

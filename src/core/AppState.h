@@ -20,6 +20,10 @@ class SettingsData;
 
 // The administrator lists: e-mail addresses of global administrators
 // (level1) and of administrators of their own groups (level2).
+namespace cloud {
+class brastelStudyModal;
+}
+
 struct AdminUsers {
     QStringList level1;
     QStringList level2;
@@ -145,11 +149,6 @@ struct AppState {
     // The name of the selected media item; empty when none is selected.
     plat::Hook<QString()> getSelectedMediaName;
 
-    // --- callbacks of the study record (while the study page has made one) ---
-    // Marks the sprints an upload summary names as synchronised:
-    // {sessionId, powerHourData: [{name, sprints: [labels]}]}.
-    plat::Hook<void(const QJsonObject& summary)> updateUploadedSprints;
-
     // --- headband link ---
     // Written by the headband object: the full-spectrum BFV of the last
     // mean-frequency record, rounded half up to 2 decimals, 0 while no
@@ -264,6 +263,13 @@ struct AppState {
     };
     GoNoGoTest goNogoTest;
 
+    // --- callbacks of the study page ("BS") ---
+    // The top bar's back arrow on the study page: true when the page handled
+    // it (its sprint player or settings overlay was open); otherwise the main
+    // screen leaves for the home page.
+    plat::Hook<bool()> studyBackArrow;
+    QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
+
     // --- pages of higher subsystems that the main screen hosts ---
     // The page module installs these; while a page's `build` is empty the
     // main screen shows an empty page with the page's title ("HS": the menu
@@ -287,6 +293,8 @@ struct AppState {
     // --- fields of the training screen ---
     // The live focus score of the study page's last good second (0 until then),
     // and the study level it is rated against (the study page sets it).
+    // The study record, made by the main screen on the study page's first showing.
+    cloud::brastelStudyModal* bsSession = nullptr;
     double focusScoreLive = 0;
     QString currentFocusLevel = QStringLiteral("Vorel1");
     // The BFV colour (six hex digits) of the last moving average the meter

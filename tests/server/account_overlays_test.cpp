@@ -1,6 +1,7 @@
 // The log-in, registration and log-out overlays and the legal texts, in the
 // whole app against a local gateway peer; the e-mail rule on its own.
 #include "app/main.h"
+#include "cloud/brastelStudyModal.h"
 #include "core/settingsData.h"
 #include "peers/event_pump.h"
 #include "peers/gateway_peer.h"
@@ -438,6 +439,30 @@ TEST_F(SessionUploadTest, ShortOrLoggedOutSessionsAreNotUploaded) {
     advance(1);
     peers::pumpFor(100);
     EXPECT_EQ(peer.hits("session"), 0);
+}
+
+TEST_F(SessionUploadTest, AnAcceptedStudyUploadMarksTheStudyRecordsSprints) {
+    logIn();
+    cloud::brastelStudyModal study({.storage = app->platform().storage(),
+                                    .scheduler = app->platform().scheduler(),
+                                    .random = app->random(),
+                                    .platformName = "linux"});
+    study.currentPowerHour = 1;
+    study.currentSprint = 0;
+    study.addNewSprint();
+    for (int i = 0; i < 3; ++i) study.addBrainTrainData(QJsonObject{{"delta", "4"}});
+    study.saveToLocal();
+    study.setSprintAsFinished();
+    study.saveToLocal();
+    cloud::brastelStudyModal* before = app->state().bsSession;
+    app->state().bsSession = &study;
+    int calls = 0;
+    app->gateway().uploadSessionData(std::optional<QJsonObject>(study.getApiPayload()), [&] { ++calls; });
+    ASSERT_TRUE(until([&] { return calls == 1; }));
+    EXPECT_EQ(peer.sessions().size(), 1u);
+    EXPECT_TRUE(study.getBSSessionData()["powerHours"][0]["sprints"][0]["syncToServer"].toBool());
+    EXPECT_TRUE(study.getApiPayload()["powerHours"].toArray().isEmpty());
+    app->state().bsSession = before;
 }
 
 TEST_F(SessionUploadTest, AFailedUploadWaitsInTheOutboxUntilTheNextRenewal) {
