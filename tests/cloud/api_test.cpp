@@ -219,6 +219,45 @@ TEST_F(GatewayTest, StudyRecordSummaryNamesTheSessionsWithSprintLabels) {
     EXPECT_EQ(none.powerHourData, QJsonArray{});
 }
 
+TEST_F(GatewayTest, TheUncalledQueriesUseGetWithTheBearer) {
+    loggedIn();
+    peer.http().reply("GET", "/v1/user/get-info-by-token",
+                      peers::PeerResponse::text(200, R"({"status":"success","data":{"email":"jane@example.com"}})",
+                                                "application/json"));
+    std::vector<QJsonObject> got;
+    client->getInfoByToken([&](const QJsonObject& o) { got.push_back(o); });
+    ASSERT_TRUE(waitUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].value("data").toObject().value("email"), "jane@example.com");
+    auto reqs = peer.http().requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].method, "GET");
+    EXPECT_EQ(reqs[0].header("Authorization"), "Bearer " + settings["idToken"].toStdString());
+    // A failure calls nothing back.
+    peer.http().reply("GET", "/v1/user/get-info-by-token",
+                      peers::PeerResponse::text(401, R"({"status":"error","message":"no"})", "application/json"));
+    client->getInfoByToken([&](const QJsonObject& o) { got.push_back(o); });
+    ASSERT_TRUE(waitUntil([&] { return peer.http().requests().size() == 2; }));
+    peers::pumpFor(50);
+    EXPECT_EQ(got.size(), 1u);
+
+    peer.http().clearLog();
+    peer.http().echo("GET", "/v1/session");
+    const QJsonObject rec{{"sessionId", "s1"}, {"activity", "BrastelStudy"}};
+    client->getPowerhoursAndSprints(rec);
+    ASSERT_TRUE(waitUntil([&] { return peer.http().requests().size() == 1; }));
+    reqs = peer.http().requests();
+    EXPECT_EQ(reqs[0].method, "GET");
+    // The peer's server reads no body of a GET; the length says the record went along.
+    EXPECT_EQ(reqs[0].header("Content-Length"),
+              std::to_string(QJsonDocument(rec).toJson(QJsonDocument::Compact).size()));
+    settings["idToken"] = "";
+    client->getPowerhoursAndSprints(rec);
+    client->getPowerhoursAndSprints(std::nullopt);
+    peers::pumpFor(50);
+    EXPECT_EQ(peer.http().requests().size(), 1u);
+    EXPECT_TRUE(summaries.empty());
+}
+
 // --- the reply rules ---
 
 struct EnvelopeCase {
