@@ -138,28 +138,28 @@ TEST_F(AboutTabTest, TheContactSwitchWritesItsKeyAndShowsTheContactReadout) {
     EXPECT_FALSE(a.state().contactTxt->isVisible());
 }
 
-TEST_F(AboutTabTest, RawDataRowOnlyWhileRawDataIsSavedAndTheLegalLinksOpenTheirOverlayWhenItExists) {
+TEST_F(AboutTabTest, RawDataRowOnlyWhileRawDataIsSavedAndTheLegalLinksOpenTheirOverlayInTheSettingsPlace) {
     App& a = start();
     openAbout();
     EXPECT_FALSE(display().findById("aboutSaveRawData"));
     EXPECT_TRUE(probe::shows(display(), "aboutSaveSessionData"));
     EXPECT_TRUE(probe::shows(display(), "archiveLink"));
-    // No privacy text in the app: the link does nothing.
-    tapId("aboutLinkPrivacy", 0.3);
-    EXPECT_TRUE(overlayOpen());
     tapId("settingsClose_btn", 0.4);
 
-    struct Blank : plat::Scene {};
-    a.platform().scenes().registerScene(QString::fromLatin1(SettingsPopup::kPrivacyOverlay),
-                                        [] { return std::make_unique<Blank>(); });
     a.settings().set("saveRawData", true);
-    openAbout();
-    EXPECT_TRUE(probe::shows(display(), "aboutSaveRawData"));
-    tapId("aboutLinkPrivacy", 0.3);
-    EXPECT_EQ(a.platform().scenes().getSceneName("overlay"), SettingsPopup::kPrivacyOverlay);
-    // The settings overlay's hide step ran.
-    EXPECT_TRUE(a.state().AboutTxtTbl.isEmpty());
-    EXPECT_TRUE(a.state().bottomBarGrp->isVisible());
+    for (const char* link : {"Privacy", "Medical"}) {
+        SCOPED_TRACE(link);
+        openAbout();
+        EXPECT_TRUE(probe::shows(display(), "aboutSaveRawData"));
+        tapId(QStringLiteral("aboutLink") + link, 0.4);
+        EXPECT_EQ(a.platform().scenes().getSceneName("overlay"),
+                  QLatin1String(link) == QLatin1String("Privacy") ? SettingsPopup::kPrivacyOverlay
+                                                                  : SettingsPopup::kMedicalOverlay);
+        // The settings overlay's hide step ran.
+        EXPECT_TRUE(a.state().AboutTxtTbl.isEmpty());
+        a.platform().scenes().hideOverlay(false, {}, 0);
+        advance(0.3);
+    }
 }
 
 } // namespace
