@@ -232,6 +232,8 @@ void ChartScreen::onArrow(bool left) {
 
 void ChartScreen::onPairButton() {
     if (locked_) return;
+    // An assessment run keeps the pair button disabled while it lasts.
+    if (pairBtn_ && pairBtn_->props.contains(QStringLiteral("disabled"))) return;
     stopSession(false);
     plat::OrvBluetooth& plugin = deps_.platform.orvBluetooth();
     plugin.orvClose();
