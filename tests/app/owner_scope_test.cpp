@@ -18,6 +18,7 @@
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
 #include "support/platform_options.h"
+#include "training/xHairChart_lib.h"
 #include "support/recording_plugin.h"
 
 #include <QTemporaryDir>
@@ -242,6 +243,26 @@ const OwnerScopeTest::Case kCases[] = {
          for (const char* id : {"toolkitHolder", "alert", "toast"})
              if (plat::DisplayObject* o = d.stage().findById(id)) o->removeSelf();
          d.flushDeletes();
+     }},
+
+    {"neurogram scrolling its over-time strip",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto chart = std::make_shared<training::XHairChart>(
+             training::XHairChart::Deps{.display = t.platform.display(),
+                                        .scheduler = t.sched,
+                                        .transitions = t.platform.transitions(),
+                                        .state = t.state,
+                                        .toggleFlowAudio = [&t](bool) { t.ran << "music"; }},
+             training::XHairChart::Options{.width = 315, .height = 300, .yPos = 300});
+         for (int i = 0; i < 211; ++i) chart->addOtBar(1);   // past the last label: a 200 ms scroll
+         return [chart, &t]() mutable {
+             chart.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_EQ(t.platform.display().findById("xHairChart"), nullptr);
+         EXPECT_TRUE(t.ran.isEmpty());
      }},
 
     {"blinking object",
