@@ -110,6 +110,7 @@ void ChartViews::createMeterGauge() {
     pointer->setPos(0, 0);
     pointerTxt_ = d.newText(pointerGrp_, QString(), 3, -5, deps_.layout.fontName, 7);
     pointerTxt_->id = QStringLiteral("meterMovingTxt");
+    tintPalette(pointerTxt_, "purpleDark");   // readable on the white pointer
     pointerGrp_->setPos(cx - 3, cy - 54);
 
     // Drawn for 10 at first, without touching the shared fields.
@@ -152,6 +153,7 @@ void ChartViews::buildSmallMeter() {
         n->id = QStringLiteral("smallNeedle_") + QLatin1String(id);
         n->setAnchor(0.42, 0.5);
         n->setPos(x, 4);
+        tintPalette(n, "purpleDark");   // the button behind is light
         disc = d.newCircle(smallMeter_, x, 4, 8);
         txt = d.newText(smallMeter_, QString(), x, 4, deps_.layout.fontName, 8);
         txt->id = QStringLiteral("smallTxt_") + QLatin1String(id);
