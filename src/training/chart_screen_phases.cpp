@@ -38,18 +38,14 @@ void ChartScreen::show(const QString& phase, const QVariantMap&) {
 
 void ChartScreen::beginAssessment() {
     label_ = QStringLiteral("Manual Session");
-    if (pairBtn_) pairBtn_->setAlpha(0.35);
-    if (pairBtn_) pairBtn_->props.insert(QStringLiteral("disabled"), true);
+    setPairButtonEnabled(false);
     deps_.settings.setInMemory(QStringLiteral("isPresetSession"), false);
     sessionButtonClicked();
 }
 
 void ChartScreen::stopAssessment() {
     sessionButtonClicked();
-    if (pairBtn_) {
-        pairBtn_->setAlpha(1);
-        pairBtn_->props.remove(QStringLiteral("disabled"));
-    }
+    setPairButtonEnabled(true);
 }
 
 } // namespace training

@@ -134,6 +134,7 @@ struct ChartViewsTest : AppFixture {
         app::registerScenes(*app);
         startup::runStartup(*app);
         app->settings().setInMemory("showCPT", showCPT);
+        app->settings().setInMemory("showStartStopHelp", false);
         advance(0.3);
         screen = dynamic_cast<ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
         ASSERT_NE(screen, nullptr);
