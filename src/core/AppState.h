@@ -286,6 +286,8 @@ struct AppState {
     plat::Hook<void()> updateAvatar;
     // The assessment run's start: a manual session at once (its stop is stopAssessment).
     plat::Hook<void()> beginAssessment;
+    // The chart view's live-session dot: "orange" (blinking) or anything else for green.
+    plat::Hook<void(const QString& color)> setStatusDotColor;
     // The swipe area of the chart page's views, while it exists.
     QPointer<plat::DisplayObject> swipeGraphs;
 

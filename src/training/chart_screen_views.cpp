@@ -112,6 +112,7 @@ ChartViews::ChartViews(Deps deps) : deps_(std::move(deps)), scope_(deps_.platfor
     hooks_.push_back(st.updateMeanFreqMeter_chart.install(
         [this](double s, double m) { updateMeanFreqMeter_chart(s, m); }));
     hooks_.push_back(st.updateAvatar.install([this] { updateAvatar(); }));
+    hooks_.push_back(st.setStatusDotColor.install([this](const QString& c) { setStatusDotColor(c); }));
 }
 
 ChartViews::~ChartViews() {

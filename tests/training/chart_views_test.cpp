@@ -501,6 +501,27 @@ TEST_F(ChartViewsTest, EachShowRenewsTheTokenAfter900MsOnlyOnlineAndLoggedIn) {
     }
 }
 
+TEST_F(ChartViewsTest, TheStatusDotBlinksOrangeTurnsGreenAndGoesAtTheStop) {
+    start();
+    AppState& st = app->state();
+    plat::DisplayObject* dot = st.statusDot;
+    ASSERT_NE(dot, nullptr);
+    EXPECT_FALSE(dot->isVisible());
+    startManual();
+    st.setStatusDotColor("orange");
+    EXPECT_TRUE(dot->isVisible());
+    EXPECT_EQ(dot->fillColor(), QColor::fromRgbF(1, 0.576f, 0.176f));
+    advance(1.05);
+    EXPECT_LT(dot->alpha(), 1) << "blinking";
+    st.setStatusDotColor("green");
+    EXPECT_EQ(dot->alpha(), 1);
+    EXPECT_EQ(dot->fillColor(), QColor::fromRgbF(0, 1, 0));
+    advance(3);
+    EXPECT_EQ(dot->alpha(), 1) << "the blink stopped";
+    screen->sessionButtonClicked();
+    EXPECT_FALSE(dot->isVisible());
+}
+
 TEST_F(ChartViewsTest, BeginAssessmentRunsAManualSessionAndStopAssessmentEndsIt) {
     start();
     app->settings().setInMemory("isPresetSession", true);
