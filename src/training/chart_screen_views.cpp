@@ -509,7 +509,8 @@ void ChartViews::buildSwipeArea() {
 // the view below, so its bars, markers and buttons still answer.
 bool ChartViews::swipeGraphs(const plat::TouchEvent& e) {
     AppState& st = deps_.state;
-    if (st.isScreeLock) return false;
+    // The lock, and an open alert or tooltip, which holds the screen's touches.
+    if (st.isScreeLock || !st.isChartPageActive) return false;
     if (e.phase == QLatin1String("began")) {
         swiping_ = st.curScreen == QLatin1String("CT");
     } else if (e.phase == QLatin1String("cancelled")) {

@@ -135,6 +135,8 @@ struct ChartViewsTest : AppFixture {
         startup::runStartup(*app);
         app->settings().setInMemory("showCPT", showCPT);
         app->settings().setInMemory("showStartStopHelp", false);
+        // The histogram's first-time tip holds the swipes; the test of the tips turns it on.
+        app->settings().setInMemory("showGaugeToolTip", false);
         advance(0.3);
         screen = dynamic_cast<ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
         ASSERT_NE(screen, nullptr);
@@ -235,6 +237,7 @@ TEST_F(ChartViewsTest, SwipesStepThroughSixViewsAndBackWithOneViewAndOneIconEach
 
 TEST_F(ChartViewsTest, ViewIconsLeadToTheNextViewAndTheSmallMeterToTheGauge) {
     start(true);
+    app->settings().setInMemory("showGaugeToolTip", true);
     tapAt(v->icon("xHair"));
     EXPECT_EQ(cur(), "xHair");
     tapAt(v->icon("xHair"));
@@ -245,14 +248,17 @@ TEST_F(ChartViewsTest, ViewIconsLeadToTheNextViewAndTheSmallMeterToTheGauge) {
     ASSERT_TRUE(v->smallMeter()->isVisible());
     advance(0.3);   // the first-time tip comes up 150 ms later
     ASSERT_NE(app->state().chartHelpPopup, nullptr);
-    app->state().chartHelpPopup->removeSelf();
+    swipe(-100);
+    EXPECT_EQ(cur(), "bfvChart") << "the tip holds the screen's touches";
+    tapAt(findText(app->platform().display().stage(), "Ok"));
     advance(0.2);
+    EXPECT_TRUE(app->state().isChartPageActive);
     v->onTouchSmallMeter();
     advance(0.2);
     EXPECT_EQ(cur(), "bfvMeter");
     EXPECT_FALSE(v->smallMeter()->isVisible());
     EXPECT_NE(app->state().gaugeHelpPopup, nullptr);
-    app->state().gaugeHelpPopup->removeSelf();
+    tapAt(findText(app->platform().display().stage(), "Ok"));
     advance(0.2);
     tapAt(v->icon("avatar"));
     EXPECT_EQ(cur(), "avatar");
