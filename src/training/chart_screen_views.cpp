@@ -243,6 +243,9 @@ void ChartViews::pageShown(bool on) {
         if (on && isCurrent) g->setX(0);
     }
     if (swipeArea_) swipeArea_->setVisible(on);
+    swipeReady_ = false;
+    scope_.cancel(swipeTimer_);
+    if (on) swipeTimer_ = scope_.performWithDelay(1000, [this] { swipeReady_ = true; });
 }
 
 // ---------------------------------------------------------------- tool row
@@ -512,7 +515,7 @@ bool ChartViews::swipeGraphs(const plat::TouchEvent& e) {
     // The lock, and an open alert or tooltip, which holds the screen's touches.
     if (st.isScreeLock || !st.isChartPageActive) return false;
     if (e.phase == QLatin1String("began")) {
-        swiping_ = st.curScreen == QLatin1String("CT");
+        swiping_ = swipeReady_ && st.curScreen == QLatin1String("CT");
     } else if (e.phase == QLatin1String("cancelled")) {
         swiping_ = false;
     } else if (e.phase == QLatin1String("ended") && swiping_) {

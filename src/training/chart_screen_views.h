@@ -220,6 +220,8 @@ private:
     QPointer<plat::Text> contactTxt_;
     QPointer<plat::Rect> swipeArea_;
     bool swiping_ = false;
+    bool swipeReady_ = false;        // from 1 s after the page was entered
+    plat::TimerHandle swipeTimer_;
 
     // gauge
     QPointer<plat::Group> gauge_;

@@ -229,10 +229,16 @@ TEST_F(ChartViewsTest, SwipesStepThroughSixViewsAndBackWithOneViewAndOneIconEach
     swipe(-100);
     EXPECT_EQ(cur(), "xHair");
     EXPECT_FALSE(v->viewGroup("xHair")->isVisible());
-    // Back on the chart page the view that was current shows again.
+    // Back on the chart page the view that was current shows again; the
+    // swipe works again a second later.
     app->state().changeScreen("CT");
-    advance(1.1);
+    advance(0.5);
     EXPECT_EQ(onScreen(), QStringList({"xHair"}));
+    swipe(-100);
+    EXPECT_EQ(cur(), "xHair");
+    advance(0.6);
+    swipe(-100);
+    EXPECT_EQ(cur(), "xHairOT");
 }
 
 TEST_F(ChartViewsTest, ViewIconsLeadToTheNextViewAndTheSmallMeterToTheGauge) {
