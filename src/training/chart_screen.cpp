@@ -6,6 +6,7 @@
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
+#include "cloud/brastelStudyModal.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
@@ -257,7 +258,9 @@ void fill(plat::DisplayObject* o, const QString& paletteName) {
 
 ChartScreen::ChartScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-ChartScreen::~ChartScreen() = default;
+ChartScreen::~ChartScreen() {
+    if (bsSession_ && deps_.state.bsSession == bsSession_.get()) deps_.state.bsSession = nullptr;
+}
 
 QString ChartScreen::currentPage() const { return deps_.state.curScreen; }
 
@@ -294,6 +297,8 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     view_ = &view;
     // No assessment is in force until the home page reads the user's mode.
     st.isAssessment = false;
+    st.focusScoreLive = 0;
+    st.currentFocusLevel = QStringLiteral("Vorel1");
     if (deps_.busy) deps_.busy->stop();
     // The user's own pattern becomes the store's current pattern.
     deps_.patterns.init();
@@ -453,6 +458,7 @@ void ChartScreen::buildFrame(plat::Group& view) {
         return true;
     });
     buildTopBarStatus(topBar_);
+    buildBackArrow(topBar_);
     deps_.state.topbarGrp = topBar_;
 
     // Bottom bar.
@@ -572,6 +578,7 @@ void ChartScreen::changeScreen(const QString& code) {
             chartGroup_->setVisible(false);
         }
     } else if (auto it = pages_.find(from); it != pages_.end() && it->second) {
+        if (from == QLatin1String("BS")) leaveStudyPage();
         if (AppState::HostedPage* hosted = st.hostedPage(from); hosted && hosted->hide) hosted->hide();
         it->second->setVisible(false);
     }
@@ -632,6 +639,7 @@ void ChartScreen::changeScreen(const QString& code) {
         removeStartStopHelp();
         showStartStopHelp();
     }
+    if (code == QLatin1String("BS")) enterStudyPage();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
     if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }

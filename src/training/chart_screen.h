@@ -16,6 +16,7 @@
 // of report lists) are free functions of namespace training::chart, so they
 // can be tested without a screen.
 #include "core/Pattern.h"
+#include "training/FocusSessionScoring.h"
 #include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
@@ -44,6 +45,7 @@ class Platform;
 }
 namespace cloud {
 class dropboxapi;
+class brastelStudyModal;
 }
 namespace headband {
 class Orvell;
@@ -293,6 +295,7 @@ public:
     const Scores& scores() const { return scores_; }
     QString csvFileName() const { return csvFile_; }
     const TrendBar* trendBar() const { return trendBar_.get(); }
+    const focus::LiveFocusScorer& liveFocusScorer() const { return liveFocusScorer_; }
     const chart::SessionRecord* sessionRecord() const { return record_ ? &*record_ : nullptr; }
     const QJsonObject& sessionLog() const { return sessionLog_; }
     std::optional<chart::BrainTrainSample> lastSample() const { return lastSample_; }
@@ -347,6 +350,9 @@ private:
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);
+    // chart_screen_focus.cpp
+    void pushLiveFocus(const chart::BrainTrainSample& sample);
+    void ensureStudyRecord();
     // chart_screen_controls.cpp
     void buildBottomBarControls(plat::Group* bar);
     void alignSimulatorMark();
@@ -356,6 +362,10 @@ private:
     void showConfigInfo();
     void onHelpIcon();
     void removeStartStopHelp();
+    void buildBackArrow(plat::Group* bar);
+    void enterStudyPage();
+    void leaveStudyPage();
+    void onBackArrow();
     void buildBaselineGroup();
     void onPairButton();
     void setPairButtonEnabled(bool enabled);
@@ -385,12 +395,14 @@ private:
     double toolRowY_ = 0;
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
-    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_;
+    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_, backBtn_;
     QPointer<plat::Text> simulatorTxt_, debugTxt_;
     std::shared_ptr<tavrik::ToolTip> startHelp_;
     plat::TimerHandle startHelpTimer_;
     bool markersOn_ = true, phenoOn_ = true;
     bool pairEnabled_ = true;
+    focus::LiveFocusScorer liveFocusScorer_;   // rates the study page's seconds
+    std::unique_ptr<cloud::brastelStudyModal> bsSession_;   // the study record, once the study page showed
     QPointer<plat::Group> lockVeil_;
     QPointer<plat::Group> baselineGrp_;
     QPointer<tavrik::Slider> baselineSlider_;
