@@ -10,6 +10,7 @@
 #include "headband/bfvLib.h"
 #include "training/chart_screen.h"
 #include "training/chart_screen_views.h"
+#include "training/patterns.h"
 #include "training/rawBfvChart_lib.h"
 #include "training/seeSawLib.h"
 #include "training/xHairChart_lib.h"
@@ -532,6 +533,37 @@ TEST_F(ChartViewsTest, TheStatusDotBlinksOrangeTurnsGreenAndGoesAtTheStop) {
     EXPECT_EQ(dot->alpha(), 1) << "the blink stopped";
     screen->sessionButtonClicked();
     EXPECT_FALSE(dot->isVisible());
+}
+
+TEST_F(ChartViewsTest, APresetRunShowsItsStopwatchAndItsCptPatternBringsTheGoNoGoView) {
+    start(true);
+    training::Patterns& store = app->patterns();
+    for (const auto& p : store.getSelectedPatterns()) store.setPatternSelected(p->name, false);
+    Pattern::Thresholds t{};
+    Pattern::Rewards r{};
+    store.addPattern("First", 50, 1, false, true, 2, t, r);
+    store.addPattern("CPT", 50, 1, false, true, 2, t, r);
+    swipe(-100);
+    ASSERT_EQ(cur(), "xHair");
+    app->settings().setInMemory("isPresetSession", true);
+    screen->sessionButtonClicked();
+    advance(0.3);
+    screen->sessionButtonClicked();
+    advance(0.3);
+    ASSERT_EQ(screen->currentTrainIndex(), 1);
+    EXPECT_EQ(cur(), "chart") << "the run's start brings the band chart";
+    EXPECT_TRUE(v->stopwatch()->isVisible());
+    ASSERT_NE(v->stopwatch()->findById("stopwatchPie"), nullptr);
+    for (int i = 0; i < 121; ++i) {
+        plugin->send(plat::OrvellCode::BANDLEVELS, "10,10,10,10,10,10,10,10,10");
+        advance(1.0);
+    }
+    ASSERT_EQ(screen->currentTrainIndex(), 2);
+    EXPECT_EQ(cur(), "GoNoGo");
+    EXPECT_TRUE(gng.contains("start"));
+    screen->sessionButtonClicked();
+    EXPECT_FALSE(v->stopwatch()->isVisible());
+    EXPECT_EQ(gng.last(), "stop");
 }
 
 TEST_F(ChartViewsTest, BeginAssessmentRunsAManualSessionAndStopAssessmentEndsIt) {
