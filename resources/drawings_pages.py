@@ -65,17 +65,18 @@ def background():
 
 
 def verdicts():
+    """The result panel's pictures, from "Dont Give Up" (1) to "Excellent Work!" (4):
+    a face that smiles more, and one star more, for each better verdict."""
     w, h = 230, 140
-    looks = [(ROSE, 'M 85 95 Q 115 80 145 95'), (PEACH, 'M 88 90 L 142 90'),
-             (MINT, 'M 85 85 Q 115 105 145 85'), (BUTTER, 'M 80 80 Q 115 118 150 80')]
+    looks = [(ROSE, 'M 95 104 Q 115 98 135 104'), (PEACH, 'M 95 100 Q 115 110 135 100'),
+             (MINT, 'M 92 98 Q 115 118 138 98'), (BUTTER, 'M 88 94 Q 115 128 142 94')]
     for i, (col, mouth) in enumerate(looks, start=1):
         b = rect(0, 0, w, h, rx=14, fill=MIDNIGHT, op=0.35)
-        b += circle(115, 70, 52, fill=col)
-        b += circle(96, 58, 6, fill=MIDNIGHT) + circle(134, 58, 6, fill=MIDNIGHT)
+        b += circle(115, 84, 44, fill=col)
+        b += circle(100, 74, 5, fill=MIDNIGHT) + circle(130, 74, 5, fill=MIDNIGHT)
         b += stroke_path(mouth, MIDNIGHT, 5)
-        for k in range(i):   # one star more for each better verdict
-            x = 30 + k * 57
-            b += star(x if k < 2 else x + 57, 20, 9, WHITE)
+        for k in range(i):
+            b += star(115 + (k - (i - 1) / 2) * 26, 22, 9, WHITE)
         write(f'images/Drovana/{i}.png', w, h, 2, b)
 
 
