@@ -94,20 +94,20 @@ void PillarsLib::new_(plat::Group& host) {
     const double trendH = deps_.state.trendBarGroup ? deps_.state.trendBarGroup->height() : 0;
     const double top = L.topBarHeight + trendH + 20;
     const double rowH = std::min(42.0, (H * 0.5 - 60) / 6);
-    const double sliderW = W * 0.42;
+    const double sliderLeft = W * 0.39, sliderW = W * 0.42;
     for (int i = 0; i < 6; ++i) {
         const double y = top + rowH * (i + 0.5);
         auto* label = d.newText(page_, deps_.strings.GetAppString(QLatin1String(kPillars[i].label)) + QLatin1Char(':'), 0,
-                                y, L.fontName, 14);
+                                y, L.fontName, 12);
         label->setAnchor(0, 0.5);
         label->setX(10);
-        auto* swatch = d.newRect(page_, W * 0.36 - 8, y, 6, 18);
+        auto* swatch = d.newRect(page_, sliderLeft - 8, y, 6, 18);
         fillHex(swatch, kPillars[i].colour);
         if (deps_.toolkit) {
             tavrik::Slider* s = deps_.toolkit->createSlider(
                 page_, 50, QStringLiteral("pillarSlider%1").arg(i + 1),
                 [this, i](const tavrik::SliderEvent& e) { onSliderEvent(i, e.phase, e.value); }, sliderW);
-            s->group()->setPos(W * 0.36 + sliderW / 2, y);
+            s->group()->setPos(sliderLeft + sliderW / 2, y);
             if (s->valueTxt) s->valueTxt->removeSelf();
             sliders_[i] = s;
         }
@@ -139,6 +139,7 @@ void PillarsLib::new_(plat::Group& host) {
     auto* saveTxt = d.newText(saveBtn_, deps_.strings.GetAppString(QStringLiteral("Save")), 80, belowRows, L.fontName, 16);
     saveTxt->id = QStringLiteral("pillarsSaveLabel");
     saveBtn_->setAlpha(0.5);
+    chartTop_ = belowRows + 30;
     if (deps_.toolkit)
         deps_.toolkit->widgetTouchListenerNew(saveBg_, [this](const plat::TouchEvent& e) { onSaveTouch(e.phase); });
 
@@ -261,8 +262,9 @@ void PillarsLib::drawChart(const QJsonArray& entries) {
     plat::Display& d = deps_.platform.display();
     const Layout& L = deps_.layout;
     const double W = d.contentWidth(), H = d.contentHeight();
-    const double chartH = H * (L.isiPad ? 0.35 : 0.42);
     const double bottom = H - L.bottomBarHeight - 10;
+    // Its share of the screen, but never over the rows and Save.
+    const double chartH = std::min(H * (L.isiPad ? 0.35 : 0.42), bottom - chartTop_);
     chart_ = d.newGroup(page_);
     chart_->id = QStringLiteral("pillarsChart");
     if (entries.isEmpty()) {
@@ -302,16 +304,31 @@ void PillarsLib::drawChart(const QJsonArray& entries) {
         date.chop(6);
         d.newText(chart_, date, cx, axisBottom + labelH / 2 + 2, L.fontName, 10);
     }
-    // One row of legend squares and labels.
-    const double legendY = bottom - legendH / 2, cell = (W - 20) / 6;
+    // One row of legend squares and labels, the labels as small as it takes to fit.
+    const double legendY = bottom - legendH / 2;
+    std::vector<plat::Text*> labels;
+    double fontSize = 9, width = 0;
     for (int p = 0; p < 6; ++p) {
-        const double x = 10 + cell * p;
-        auto* sq = d.newRect(chart_, x + 5, legendY, 9, 9);
-        fillHex(sq, kPillars[p].colour);
         auto* t = d.newText(chart_, deps_.strings.GetAppString(QLatin1String(kPillars[p].label)), 0, legendY,
-                            L.fontName, 8);
+                            L.fontName, fontSize);
         t->setAnchor(0, 0.5);
-        t->setX(x + 12);
+        labels.push_back(t);
+    }
+    auto measure = [&] {
+        width = 0;
+        for (auto* t : labels) width += 12 + t->width() + 8;
+        return width;
+    };
+    while (measure() > W - 16 && fontSize > 6) {
+        fontSize -= 0.5;
+        for (auto* t : labels) t->setFontSize(fontSize);
+    }
+    double x = (W - width) / 2 + 4;
+    for (int p = 0; p < 6; ++p) {
+        auto* sq = d.newRect(chart_, x + 4.5, legendY, 9, 9);
+        fillHex(sq, kPillars[p].colour);
+        labels[p]->setX(x + 12);
+        x += 12 + labels[p]->width() + 8;
     }
     chart_->setAlpha(0);
     plat::TransitionParams tp;

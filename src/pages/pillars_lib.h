@@ -136,6 +136,7 @@ private:
     bool armed_ = false;
     bool saveActive_ = false;
     int total_ = 30;
+    double chartTop_ = 0;   // the chart stays below the rows and Save
     plat::TimerHandle hint_;
     std::vector<plat::HookHandle> hooks_;
     plat::Scope scope_{deps_.platform};
