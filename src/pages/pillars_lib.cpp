@@ -49,14 +49,15 @@ QString PillarsLib::csvHeader() {
     return QStringLiteral("Date,Time,Mood,Nutrition,Rest,Brain Train,Fitness,Environment,Note ");
 }
 
-QJsonArray PillarsLib::loadTable(plat::Storage& storage) {
+std::optional<QJsonArray> PillarsLib::loadTable(plat::Storage& storage) {
     const QString name = QString::fromLatin1(kTableFile);
-    if (!storage.exists(name)) return {};
+    if (!storage.exists(name)) return QJsonArray();
     const auto doc = storage.loadJson(name);
     if (doc && doc->isArray()) return doc->array();
-    // Never write over what could not be read.
-    storage.keepAside(name);
-    return {};
+    // Never write over what could not be read: keep it aside, then start a new list.
+    if (!storage.keepAside(name)) return std::nullopt;
+    storage.saveJson(QJsonDocument(QJsonArray()), name);
+    return QJsonArray();
 }
 
 PillarsLib::PillarsLib(Deps deps) : deps_(std::move(deps)) {
@@ -214,9 +215,10 @@ void PillarsLib::save() {
             if (page && page == page_) CreateChart();
         });
     });
-    QJsonArray list = loadTable(storage);
-    list.append(entry);
-    storage.saveJson(QJsonDocument(list), QString::fromLatin1(kTableFile));
+    if (std::optional<QJsonArray> list = loadTable(storage)) {
+        list->append(entry);
+        storage.saveJson(QJsonDocument(*list), QString::fromLatin1(kTableFile));
+    }
 
     QString line = c.toString(now, QStringLiteral("MMM dd yyyy")) + QLatin1Char(',') +
                    c.toString(now, QStringLiteral("HH:mm:ss AP"));
@@ -251,7 +253,7 @@ void PillarsLib::save() {
 
 void PillarsLib::CreateChart() {
     if (!page_) return;
-    const QJsonArray list = loadTable(deps_.platform.storage());
+    const QJsonArray list = loadTable(deps_.platform.storage()).value_or(QJsonArray());
     QJsonArray newest;
     for (int i = list.size() - 1; i >= 0 && newest.size() < 5; --i) newest.append(list.at(i));
     drawChart(newest);

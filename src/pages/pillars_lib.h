@@ -24,6 +24,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AppStrings;
@@ -111,9 +112,10 @@ public:
     // ceil(value / 10), 0 counting as 1: 1..10.
     static int ratingFor(int sliderValue);
     static QString csvHeader();
-    // The stored list: the file's array, or an empty list when it is missing
-    // (an unreadable file is kept aside first).
-    static QJsonArray loadTable(plat::Storage& storage);
+    // The stored list: the file's array, or an empty list when it is
+    // missing; an unreadable file is kept aside and a new list started in
+    // its place (nothing when it could not be kept aside).
+    static std::optional<QJsonArray> loadTable(plat::Storage& storage);
 
 private:
     void save();
