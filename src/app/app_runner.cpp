@@ -5,6 +5,7 @@
 #include "core/settingsData.h"
 #include "platform/automation.h"
 #include "pages/drovana_settings_popup.h"
+#include "reports/newCalendarView.h"
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
@@ -123,6 +124,10 @@ void registerScenes(App& app) {
             .toolkit = app.toolkit(),
             .busy = app.busy(),
             .protocolPopup = app.protocolPopup(),
+            .showPairing =
+                [&app] {
+                    if (app.pairing()) app.pairing()->show();
+                },
             .layout = layout,
         });
     });
@@ -136,6 +141,13 @@ void registerScenes(App& app) {
             .isGameRunning = [&app] { return app.drovana() && app.drovana()->isSessionRunning; },
             .setVisibleGlobalGrp = [&app](bool v) { if (app.toolkit()) app.toolkit()->setVisibleGlobalGrp(v); },
             .fontName = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
+        });
+    });
+    app.platform().scenes().registerScene(QString::fromLatin1(reports::CalendarPopup::kSceneName), [&app] {
+        return std::make_unique<reports::CalendarPopup>(reports::CalendarPopup::Deps{
+            .platform = app.platform(),
+            .toolkit = app.toolkit(),
+            .font = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
         });
     });
 }

@@ -5,6 +5,7 @@
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
+#include "cloud/brastelStudyModal.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
@@ -250,7 +251,9 @@ void fill(plat::DisplayObject* o, const QString& paletteName) {
 
 ChartScreen::ChartScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-ChartScreen::~ChartScreen() = default;
+ChartScreen::~ChartScreen() {
+    if (bsSession_ && deps_.state.bsSession == bsSession_.get()) deps_.state.bsSession = nullptr;
+}
 
 QString ChartScreen::currentPage() const { return deps_.state.curScreen; }
 
@@ -275,6 +278,13 @@ void ChartScreen::installHooks() {
         [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
+    hooks_.push_back(st.showStartStopHelp.install([this] { showStartStopHelp(); }));
+    hooks_.push_back(st.setPairButtonEnabled.install([this](bool on) { setPairButtonEnabled(on); }));
+    hooks_.push_back(st.toggleMarkers.install([this](bool on) { toggleMarkers(on); }));
+    hooks_.push_back(st.togglePheno.install([this](bool on) { togglePheno(on); }));
+    hooks_.push_back(st.updateFrequencyBandMarkerPosition.install([this] { updateFrequencyBandMarkerPosition(); }));
+    hooks_.push_back(st.updateAverageLine.install([this] { updateAverageLine(); }));
+    hooks_.push_back(st.updatePatternText.install([this](const QString& name) { updatePatternText(name); }));
 }
 
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
@@ -282,6 +292,8 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     view_ = &view;
     // No assessment is in force until the home page reads the user's mode.
     st.isAssessment = false;
+    st.focusScoreLive = 0;
+    st.currentFocusLevel = QStringLiteral("Vorel1");
     if (deps_.busy) deps_.busy->stop();
     // The user's own pattern becomes the store's current pattern.
     deps_.patterns.init();
@@ -299,6 +311,9 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     deps_.orvell.lastSessionAvg = 10;
     deps_.orvell.lastMovingAvg = 10;
     installHooks();
+    // The settings overlay's two switches, as last saved.
+    toggleMarkers(deps_.settings.getBool(QStringLiteral("showMarkers"), true));
+    togglePheno(deps_.settings.getBool(QStringLiteral("pheno"), true));
     buildFrame(view);
     changeScreen(QStringLiteral("HS"));
 }
@@ -399,6 +414,10 @@ void ChartScreen::buildFrame(plat::Group& view) {
     auto* help = d.newImageRect(topBar_, QStringLiteral("images/help.png"), 25, 25);
     help->id = QStringLiteral("pillarsHelp");
     help->setPos(title_->width() + 30, L.topBarHeight / 2);
+    help->addTapListener([this](plat::TapEvent&) {
+        onHelpIcon();
+        return true;
+    });
     buildTopBarStatus(topBar_);
     deps_.state.topbarGrp = topBar_;
 
@@ -406,6 +425,7 @@ void ChartScreen::buildFrame(plat::Group& view) {
     bottomBar_ = d.newGroup(&view);
     bottomBar_->id = QStringLiteral("bottomBarGrp");
     buildBottomBar(bottomBar_);
+    buildBottomBarControls(bottomBar_);
     deps_.state.bottomBarGrp = bottomBar_;
     buildBaselineGroup();
 }
@@ -506,6 +526,9 @@ void ChartScreen::changeScreen(const QString& code) {
     st.currentDate = deps_.platform.scheduler().date(QStringLiteral("%y%m%d_%H%M%S"));
     const bool headbandOn = deps_.settings.getBool(QStringLiteral("orvellEnabled"), true);
 
+    if (pageSettingBtn_) pageSettingBtn_->setVisible(false);
+    applySettingsButtonState();
+
     // Leave the current page.
     const QString from = st.curScreen;
     if (from == QLatin1String("CT")) {
@@ -566,7 +589,16 @@ void ChartScreen::changeScreen(const QString& code) {
             if (!st.formShowing) bottomBar_->toFront();
         }
     }
+    // The start-help bubble: renewed on the training pages, removed at home.
+    if (code == QLatin1String("HS")) {
+        removeStartStopHelp();
+    } else if (code != QLatin1String("BS")) {
+        removeStartStopHelp();
+        showStartStopHelp();
+    }
+    if (code == QLatin1String("BS")) ensureStudyRecord();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
+    if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }
 
 void ChartScreen::onHomeButton() {
