@@ -21,6 +21,8 @@ struct PagesFixture : AppFixture {
         ASSERT_NE(screen, nullptr);
         app->patterns().setPatternSelected("Stabilize", false);
         app->state().isAssessment = false;
+        // The training pages' start-help bubble holds the touches until its "Ok".
+        app->settings().set("showStartStopHelp", false);
         headband::Orvell& o = app->orvell();
         o.isORVConnected = true;
         o.isContactGood = true;
