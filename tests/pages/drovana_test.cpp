@@ -7,6 +7,9 @@
 #include "pages/drovana_lib.h"
 #include "pages/drovana_settings_popup.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -273,6 +276,10 @@ TEST_F(DrovanaTest, TheLevelTimeOverlayStoresTheChoiceAndHidesItDuringAGame) {
     probe::touchAt(app->platform().display(), QPointF(c.x() + 40, c.y()));
     EXPECT_EQ(app->settings().getNumber("drovanaLevelTime"), 20);
     EXPECT_EQ(popup->selected(), 1);
+    // A picture of it for a look, beside the scripts' screenshots.
+    const QString shots = QCoreApplication::applicationDirPath() + "/pages-shots";
+    QDir().mkpath(shots);
+    EXPECT_TRUE(app->platform().display().render(2).save(shots + "/drovana_settings.png"));
     scenes.hideOverlay();
     advance(0.2);
     EXPECT_TRUE(app->state().bottomBarGrp->isVisible());
