@@ -293,3 +293,23 @@ TEST_F(DrovanaTest, TheLevelTimeOverlayStoresTheChoiceAndHidesItDuringAGame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DrovanaTest, HoldingTheClockOpensTheRunByChooserWhoseRowSetsTheMode) {
+    start();
+    page("DT");
+    plat::Display& d = app->platform().display();
+    const QPointF clock = byId("drovanaClock")->contentBounds().center();
+    d.touchBegan(clock.x(), clock.y());
+    advance(1.6);
+    d.touchEnded(clock.x(), clock.y());
+    ASSERT_NE(game().runByChooser(), nullptr);
+    EXPECT_TRUE(probe::shows(d, "runBy_Zazovo"));
+    ASSERT_TRUE(probe::tap(d, "runBy_BetaTheta"));
+    advance(0.1);
+    EXPECT_EQ(game().runByChooser(), nullptr);
+    EXPECT_EQ(app->settings().getString("drovanaRunBy"), "Beta/Theta");
+}
+
+} // namespace

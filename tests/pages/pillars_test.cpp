@@ -134,6 +134,25 @@ TEST_F(PillarsTest, TheHelpBubbleBlocksSaveAndGoesWithThePage) {
     EXPECT_FALSE(pillars().isHelpOpen());
 }
 
+TEST_F(PillarsTest, TheAssessmentHintComesAfterFiveSecondsUnlessSaveIsTouched) {
+    start();
+    app->state().isCognitiveMode = true;
+    page("PT");
+    advance(5.1);
+    EXPECT_EQ(probe::textOf(display(), "alertTitle"), "Set LifeStyle Pillars");
+    ASSERT_TRUE(probe::tap(display(), "alertButton1"));   // "Ok" only closes it
+    advance(0.2);
+    EXPECT_FALSE(probe::shows(display(), "alertTitle"));
+    page("HS");
+    app->state().isCognitiveMode = true;
+    page("PT");
+    advance(1);
+    pressSave();   // inactive, yet it cancels the hint
+    EXPECT_FALSE(pillars().hintPending());
+    advance(5);
+    EXPECT_FALSE(probe::shows(display(), "alertTitle"));
+}
+
 // The legacy server, reachable: the gate opened as a test may.
 struct LegacyPillarsTest : PillarsTest {
     peers::HttpPeer legacy;
