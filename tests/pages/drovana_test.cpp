@@ -313,3 +313,21 @@ TEST_F(DrovanaTest, HoldingTheClockOpensTheRunByChooserWhoseRowSetsTheMode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DrovanaTest, LostContactPausesTheGameAndRegainedContactResumesIt) {
+    start();
+    page("DT");
+    startManual();
+    plugin->send(plat::OrvellCode::SENSOROFF, "1,1");
+    advance(0.5);
+    plugin->send(plat::OrvellCode::SENSOROFF, "0,0");
+    advance(0.1);
+    EXPECT_TRUE(game().isPaused());
+    plugin->send(plat::OrvellCode::SENSOROFF, "1,1");
+    advance(0.1);
+    EXPECT_FALSE(game().isPaused());
+}
+
+} // namespace
