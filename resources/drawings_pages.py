@@ -9,7 +9,7 @@ import os
 import random
 
 from drawings import (ROOT, WHITE, MIDNIGHT, LAVENDER, MINT, PEACH, BUTTER, ROSE, PURPLE, PURPLE_LIGHT,
-                      write, circle, rect, text, check_mark, fill_path, stroke_path)
+                      write, circle, rect, text, fill_path, stroke_path)
 
 RED_FISH = ('#FF6B5C', '#D9453A')
 BLUE_FISH = ('#5CB4FF', '#2F7FD9')
@@ -91,7 +91,6 @@ def star(cx, cy, r, col):
 
 def buttons():
     write('images/btn1.png', 70, 35, 3, rect(1, 1, 68, 33, rx=9, fill=LAVENDER, stroke=WHITE, sw=1.5))
-    write('images/check_mark_icon.png', 20, 20, 3, circle(10, 10, 9, fill=MINT) + check_mark(10, 10.5, 9, MIDNIGHT, 2.4))
     save = (rect(3, 3, 14, 14, rx=2, fill='none', stroke=WHITE, sw=1.8) + rect(6.5, 3, 7, 5, fill=WHITE)
             + rect(6, 11, 8, 6, rx=1, fill=WHITE, op=0.8))
     write('images/save.png', 20, 20, 3, save)

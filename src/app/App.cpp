@@ -98,6 +98,7 @@ App::~App() {
     blobStore_.reset();
     orvell_.reset();
     audioLib_.reset();
+    brastelStudy_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
@@ -176,6 +177,7 @@ void App::loadModules() {
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
     loadPageModules();
+    loadStudyModules();
 }
 
 // The blob store, the legacy pillars and forms calls and the pages of the
@@ -225,6 +227,18 @@ void App::loadPageModules() {
                    .bottomBarHeight = globals_.bottomBarHeight,
                    .fontName = font,
                    .isiPad = globals_.isiPad},
+    });
+}
+
+// The research study: its page on the main screen.
+void App::loadStudyModules() {
+    plat::Platform& p = *platform_;
+    brastelStudy_ = std::make_unique<study::BrastelStudy>(study::BrastelStudy::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .toolkit = toolkit_.get(),
+        .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
     });
 }
 

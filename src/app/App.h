@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "server/serverForms.h"
 #include "server/serverPillars.h"
+#include "study/brastel_study.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
 
@@ -115,6 +116,8 @@ public:
     // The protocol choice overlay the main screen's start/stop button opens
     // (null before the start-up loads the modules).
     training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
+    // The research study's page (null before the start-up loads the modules).
+    study::BrastelStudy* brastelStudy() { return brastelStudy_.get(); }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -134,6 +137,7 @@ public:
     // object's alerts and pairing overlay to them.
     void loadModules();
     void loadPageModules();
+    void loadStudyModules();
     // Hands the display globals set after loading (device flags, build) to the modules made while loading.
     void applyDisplayGlobals();
     tavrik::ToolkitConfig toolkitConfig() const;
@@ -188,6 +192,7 @@ private:
     std::unique_ptr<server::serverForms> serverForms_;
     std::unique_ptr<pages::DrovanaLib> drovana_;
     std::unique_ptr<pages::PillarsLib> pillars_;
+    std::unique_ptr<study::BrastelStudy> brastelStudy_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

@@ -52,7 +52,6 @@ const Picture kPictures[] = {
     {"images/Drovana/3.png", 230, 140},
     {"images/Drovana/4.png", 230, 140},
     {"images/btn1.png", 70, 35},
-    {"images/check_mark_icon.png", 20, 20},
     {"images/save.png", 20, 20},
     {"images/stroke.png", 0, 0},
     {"images/brush.png", 0, 0},
