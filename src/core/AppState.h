@@ -233,6 +233,28 @@ struct AppState {
     // Its pause and resume on lost and regained contact.
     plat::Hook<void()> pauseGame;
     plat::Hook<void()> resumeGame;
+    // What the main screen and the session completion ask of the game.
+    struct AquariumGame {
+        plat::Hook<void(const QString& command)> controlDrovanaSession;   // "start"; anything else stops
+        plat::Hook<bool()> isSessionRunning;
+        plat::Hook<int()> gameTime;                                       // seconds of the last game
+        plat::Hook<int()> totalScore;                                     // its score in percent
+        plat::Hook<void(int seconds)> setSessionDuration;                 // an assessment step's countdown
+    } aquarium;
+    // The contact values the game last saw of both channels.
+    double sensorCon1 = 0;
+    double sensorCon2 = 0;
+
+    // --- the legacy server's state (server/serverUtils.h) ---
+    QString serverState;                           // the last decided state: "Server OK", "User Not Logged On", ...
+
+    // --- the lifestyle pillars page (page "PT") ---
+    QString pillarsStr;                            // CSV text of the last Save: header, line feed, data line
+    QString pillarsFilefName;                      // its CSV file name
+    // The run's group identifier (36 characters): names the pillars blob of an assessment run.
+    QString GUID;
+    // The assessment sequencer's next steps after the pillars Save; installed by the sequencer.
+    plat::Hook<void()> continueAssessment;
 
     // --- callbacks of the breathing page ---
     // Its pause and resume on lost and regained contact.
