@@ -12,12 +12,10 @@ while IFS= read -r -d '' f; do
   mkdir -p "$out/$(dirname "$rel")"
   case "$rel" in
     *.py) ;;   # the drawing script that writes the SVGs
-    *.jpg.svg)
-      # A picture the app loads under a ".jpg" name: rendered as PNG, which
-      # the image reader recognises by its content.
-      pic="$out/${rel%.svg}"
-      if [ ! -f "$pic" ] || [ "$f" -nt "$pic" ]; then
-        rsvg-convert -o "$pic" "$f"
+    *.jpg.svg)   # a picture the app loads under a .jpg name (PNG inside; the loader reads it by content)
+      png="$out/${rel%.svg}"
+      if [ ! -f "$png" ] || [ "$f" -nt "$png" ]; then
+        rsvg-convert -o "$png" "$f"
       fi ;;
     *.svg)
       png="$out/${rel%.svg}.png"
