@@ -91,6 +91,8 @@ App::~App() {
     // Callbacks that run while the modules go down must not reach a half-gone app.
     platform_->dispatcher().setErrorSink({});
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
+    meditationLib_.reset();
+    breathLib_.reset();
     orvell_.reset();
     audioLib_.reset();
     protocolPopup_.reset();
@@ -170,6 +172,33 @@ void App::loadModules() {
     });
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
+
+    // The training pages: they install the main screen's page slots, and
+    // their configuration and catalogue load now.
+    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    breathLib_ = std::make_unique<pages::BreathLib>(pages::BreathLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .cloudDeps = [this] { return cloudDeps(); },
+        .portalAddress = config_.text(QStringLiteral("portalHost")),
+        .layout = {.fontName = font, .topBarHeight = globals_.topBarHeight, .bottomBarHeight = globals_.bottomBarHeight},
+    });
+    meditationLib_ = std::make_unique<pages::MeditationLib>(pages::MeditationLib::Deps{
+        .platform = p,
+        .state = state_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .busy = *busy_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .layout = {.fontName = font,
+                   .topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .isSimulator = globals_.isSimulator},
+    });
 }
 
 void App::exitApp() {

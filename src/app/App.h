@@ -15,6 +15,8 @@
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
+#include "pages/breath_lib.h"
+#include "pages/meditation_lib.h"
 #include "platform/platform.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
@@ -117,6 +119,11 @@ public:
     ActivityIndicator* busy() { return busy_.get(); }
     headband::SelectOrvellPopup* pairing() { return pairing_.get(); }
     headband::ShakeToPairPopup* shakeToPair() { return shakeToPair_.get(); }
+    // The training pages the main screen hosts: the breathing pacer ("BT")
+    // and the interventions media with its catalogue ("MT"); null before
+    // the start-up loads the modules.
+    pages::BreathLib* breathLib() { return breathLib_.get(); }
+    pages::MeditationLib* meditationLib() { return meditationLib_.get(); }
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
@@ -169,6 +176,8 @@ private:
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
+    std::unique_ptr<pages::BreathLib> breathLib_;
+    std::unique_ptr<pages::MeditationLib> meditationLib_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

@@ -492,6 +492,7 @@ void ChartScreen::buildHomeStub() {
 void ChartScreen::changeScreen(const QString& code) {
     AppState& st = deps_.state;
     if (pageTitle(code).isEmpty()) return;
+    if (st.pageSettingBtn) st.pageSettingBtn->setVisible(false);
     const bool inAssessment = st.isAssessment || st.isCognitiveMode;
     // 1. Outside an assessment the user's own pattern comes back.
     if (!inAssessment) {

@@ -349,12 +349,27 @@ void ChartScreen::startStopOtherPageSession() {
     st.isInterventionSession = false;
     st.isDrovanaSession = false;
     if (st.goNogoTest.clearResults) st.goNogoTest.clearResults();
+    // The breathing pacer and the interventions media start with the session on their pages.
+    if (st.curScreen == QLatin1String("BT") && isSampling() && st.breathing.startLabel &&
+        st.breathing.startLabel() == QLatin1String("Start") && st.breathing.handleStartBtnEnded_BT)
+        st.breathing.handleStartBtnEnded_BT();
+    if (st.curScreen == QLatin1String("MT") && isSampling()) {
+        if (st.interventions.setVideoVisibility) st.interventions.setVideoVisibility(true);
+        if (st.interventions.audioButtonSequence &&
+            st.interventions.audioButtonSequence() == QLatin1String("default") &&
+            st.interventions.audioButtonClickEnded)
+            st.interventions.audioButtonClickEnded();
+    }
 }
 
 void ChartScreen::stopOtherPageSessions() {
     AppState& st = deps_.state;
     if (st.goNogoTest.isSessionRunning && st.goNogoTest.isSessionRunning() && st.goNogoTest.sessionStop)
         st.goNogoTest.sessionStop();
+    if (st.breathing.sessionRunning && st.breathing.sessionRunning() && st.breathing.handleStartBtnEnded_BT)
+        st.breathing.handleStartBtnEnded_BT();
+    if (st.interventions.stopAudio) st.interventions.stopAudio();
+    if (st.interventions.stopVideoPlaying) st.interventions.stopVideoPlaying();
     st.isBreathingSession = false;
     st.isInterventionSession = false;
     st.isDrovanaSession = false;

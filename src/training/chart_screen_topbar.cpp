@@ -145,6 +145,16 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
         deps_.toolkit->showAlert(o);
     });
     lockBtn_->setVisible(false);
+    // The page-settings button, in the lock's place on the pages that have settings of their own.
+    auto* pageSetting = button(QStringLiteral("images/home/settings2.png"), 40, 10 + gap, QStringLiteral("pageSettingBtn"),
+                               [this] {
+                                   if (locked_) return;
+                                   AppState& st = deps_.state;
+                                   if (st.curScreen == QLatin1String("BT") && st.breathing.openSettings)
+                                       st.breathing.openSettings();
+                               });
+    pageSetting->setVisible(false);
+    deps_.state.pageSettingBtn = pageSetting;
     settingsBtn_ = button(QStringLiteral("images/home/settings.png"), 40, W - 20 - 2 * gap,
                           QStringLiteral("settings_btn"), [this] {
                               if (locked_) return;
