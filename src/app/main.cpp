@@ -216,6 +216,8 @@ void runStartup(App& app) {
     // 28: the interventions media module loads its catalogue (once that
     // module is part of the app it installs this hook).
     if (app.state().loadInterventionsMedia) app.state().loadInterventionsMedia();
+    // The breathing pacer loads its configuration, which sets a key of the settings record.
+    if (app.state().breathing.load) app.state().breathing.load();
     // 29: no introduction overlay; the file keeps its value until the next whole save.
     app.settings().setInMemory(QStringLiteral("showOnBoarding"), false);
     // 30

@@ -210,6 +210,7 @@ struct AppState {
     plat::Hook<void()> breathResumeSession;
     // What the main screen asks of the breathing pacer (pages/breath_lib.h).
     struct BreathingPacer {
+        plat::Hook<void()> load;                    // its load-time work (the configuration), after the settings
         plat::Hook<bool()> sessionRunning;          // the pacer runs
         plat::Hook<QString()> startLabel;           // its Start/Stop button's label, "Start" or "Stop"
         plat::Hook<void()> handleStartBtnEnded_BT;  // the Start/Stop toggle
