@@ -297,6 +297,8 @@ QJsonObject stateForDump(App& app) {
         {"sudScore", st.sudScore},
         {"fullNote", st.fullNote},
         {"totalSessionsToday", st.totalSessionsToday},
+        {"isBreathingSession", st.isBreathingSession},
+        {"isInterventionSession", st.isInterventionSession},
         {"currentDate", st.currentDate},
     };
     for (auto it = startState.begin(); it != startState.end(); ++it) state.insert(it.key(), it.value());
@@ -311,6 +313,9 @@ QJsonObject stateForDump(App& app) {
     if (auto* chart = dynamic_cast<training::ChartScreen*>(
             app.platform().scenes().getScene(QString::fromLatin1(kMainSceneName))))
         out.insert(QStringLiteral("chart"), chart->dumpState());
+    // The training pages' own state.
+    if (app.breathLib()) out.insert(QStringLiteral("breathing"), app.breathLib()->dumpState());
+    if (app.meditationLib()) out.insert(QStringLiteral("interventions"), app.meditationLib()->dumpState());
     return out;
 }
 

@@ -290,6 +290,24 @@ QString BreathLib::clockText() const { return clock_ ? clock_->text() : QString(
 
 QString BreathLib::animationSequence() const { return animation_ ? animation_->sequence() : QString(); }
 
+QJsonObject BreathLib::dumpState() const {
+    QJsonArray parts;
+    for (double p : rythmValues) parts.append(p);
+    return {{"label", startLabel()},
+            {"sessionRunning", sessionRunning},
+            {"sessionTimeCounter", sessionTimeCounter},
+            {"clock", clockText()},
+            {"guidedState", guidedState},
+            {"BreathRate", breathRateField()},
+            {"parts", parts},
+            {"durationTime", durationTime},
+            {"selectedPresetId", selectedPresetId},
+            {"animation", animationSequence()},
+            {"cuesGiven", cuesGiven_},
+            {"lastCue", lastCue_},
+            {"panelOpen", panelOpen_}};
+}
+
 QStringList BreathLib::logFields() const {
     QStringList f;
     f << (sessionRunning ? QStringLiteral("true") : QStringLiteral("false"));

@@ -204,6 +204,8 @@ public:
     int cuesGiven() const { return cuesGiven_; }
     QString lastCue() const { return lastCue_; }
     QString animationSequence() const;
+    // The pacer's fields for the automation driver's state record.
+    QJsonObject dumpState() const;
 
 private:
     void loadAtStart();

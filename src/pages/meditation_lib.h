@@ -156,6 +156,8 @@ public:
     QString clockText() const;
     // One logged second of a headband session: counts it while media plays.
     QStringList countLoggedSecond();
+    // The page's fields for the automation driver's state record.
+    QJsonObject dumpState() const;
 
     // --- fields other modules read (and the assessment run writes) ---
     bool isSessionRunning = false;
@@ -231,6 +233,7 @@ private:
     qint64 lastSecondSeen_ = 0;
     int shownSeconds_ = 0;
     bool countDown_ = false;
+    int videoReady_ = 0;    // "ready" reports of video views, for the state record
 
     QObject lifeline_;    // ends the cloud replies' callbacks with the module
     plat::Scope scope_;   // last: the downloads' spacing, the clock, the audio fade, the page's delays

@@ -531,6 +531,7 @@ void MeditationLib::playSelectedVideo() {
     o.listener = [this, alive](const plat::VideoEvent& e) {
         if (!alive) return;
         if (e.phase == QLatin1String("ready")) {
+            ++videoReady_;
             if (playBtn_) playBtn_->sprite()->toFront();
         } else if (e.phase == QLatin1String("ended")) {
             if (inAssessmentMode(deps_.state) && shownSeconds_ > 0 && video_) {
@@ -626,6 +627,24 @@ void MeditationLib::onShow() {
 void MeditationLib::onHide() {
     exitScreen();
     if (playMediaDuration == 0) stopAudio();
+}
+
+QJsonObject MeditationLib::dumpState() const {
+    const plat::ChannelState ch = deps_.platform.audio().channelState(kAudioChannel);
+    return {{"isSessionRunning", isSessionRunning},
+            {"sessionCounter", sessionCounter},
+            {"selectedInterventionMedia", selectedInterventionMedia},
+            {"selectedMedia", getSelectedMediaId()},
+            {"button", buttonSequence_},
+            {"label", buttonLabel_},
+            {"clock", clockText()},
+            {"videoIsPlaying", videoIsPlaying},
+            {"videoCanPlay", video_ ? video_->canPlay() : false},
+            {"videoReady", videoReady_},
+            {"audioPlaying", ch.playing},
+            {"audioFile", ch.file},
+            {"catalogueItems", int(catalogue_.size())},
+            {"syncing", syncing_}};
 }
 
 QStringList MeditationLib::countLoggedSecond() {

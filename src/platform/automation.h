@@ -4,6 +4,8 @@
 // offscreen demonstration.
 //
 //   wait N                  N seconds (fractions allowed) of app time
+//   wait-real N             N seconds of real time with events handled and app time standing
+//                           (for work outside the app's clock, such as a video's decoding)
 //   tap TARGET              press and release at the target's centre
 //   press TARGET / release TARGET
 //   drag TARGET DX DY       press at the target, move by DX, DY content units, release
