@@ -3,10 +3,13 @@
 # (scripts/perf/session_window.txt), with the default minimal repaints and
 # with a full repaint of the viewport every frame (SOLVANE_FULL_REDRAW), each
 # under its own X server; the share covers the app and the X server.
-#   bash scripts/perf/window_cpu.sh [BUILD] [WARMUP] [SECONDS]
+#   bash scripts/perf/window_cpu.sh [BUILD] [WARMUP] [SECONDS] [SCRIPT]
+# SCRIPT: another page's run of the same length (breathing_window.txt: the
+# breathing pacer alone).
 set -eu
 build=${1:-build}; warm=${2:-15}; secs=${3:-60}
 here=$(cd "$(dirname "$0")" && pwd)
+script=${4:-$here/session_window.txt}
 tree_ticks() {  # utime+stime of $1 and all its descendants, in clock ticks
   local pids=$1 all=$1 next
   while [ -n "$pids" ]; do
@@ -19,7 +22,7 @@ share() {  # FULL_REDRAW: prints the share of one core in per cent
   local docs root t0 t1 w0 w1
   docs=$(mktemp -d)
   SOLVANE_FULL_REDRAW=$1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$build/solvane" --documents "$docs/Documents" --script "$here/session_window.txt" >/dev/null 2>&1 &
+    "$build/solvane" --documents "$docs/Documents" --script "$script" >/dev/null 2>&1 &
   root=$!
   sleep "$warm"
   t0=$(tree_ticks $root); w0=$(date +%s.%N)
