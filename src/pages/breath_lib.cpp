@@ -177,7 +177,7 @@ BreathLib::BreathLib(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform)
     hooks_.push_back(st.breathing.handleStartBtnEnded_BT.install([this] { handleStartBtnEnded_BT(); }));
     hooks_.push_back(st.breathing.breathingDuration.install([this] { return breathingDuration; }));
     hooks_.push_back(st.breathing.logFields.install([this] { return logFields(); }));
-    hooks_.push_back(st.breathing.openSettings.install([this] { openSettings(); }));
+    hooks_.push_back(st.breathOpenSettings.install([this] { openSettings(); }));
     hooks_.push_back(st.breathing.load.install([this] { loadAtStart(); }));
 }
 
