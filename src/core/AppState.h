@@ -20,6 +20,10 @@ class SettingsData;
 
 // The administrator lists: e-mail addresses of global administrators
 // (level1) and of administrators of their own groups (level2).
+namespace cloud {
+class brastelStudyModal;
+}
+
 struct AdminUsers {
     QStringList level1;
     QStringList level2;
@@ -277,6 +281,13 @@ struct AppState {
     };
     GoNoGoTest goNogoTest;
 
+    // --- callbacks of the study page ("BS") ---
+    // The top bar's back arrow on the study page: true when the page handled
+    // it (its sprint player or settings overlay was open); otherwise the main
+    // screen leaves for the home page.
+    plat::Hook<bool()> studyBackArrow;
+    QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
+
     // --- pages of higher subsystems that the main screen hosts ---
     // The page module installs these; while a page's `build` is empty the
     // main screen shows an empty page with the page's title ("HS": the menu
@@ -300,6 +311,8 @@ struct AppState {
     // --- fields of the training screen ---
     // The live focus score of the study page's last good second (0 until then),
     // and the study level it is rated against (the study page sets it).
+    // The study record, made by the main screen on the study page's first showing.
+    cloud::brastelStudyModal* bsSession = nullptr;
     double focusScoreLive = 0;
     QString currentFocusLevel = QStringLiteral("Vorel1");
     // The BFV colour (six hex digits) of the last moving average the meter

@@ -5,6 +5,7 @@
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
+#include "cloud/brastelStudyModal.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
@@ -250,7 +251,9 @@ void fill(plat::DisplayObject* o, const QString& paletteName) {
 
 ChartScreen::ChartScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-ChartScreen::~ChartScreen() = default;
+ChartScreen::~ChartScreen() {
+    if (bsSession_ && deps_.state.bsSession == bsSession_.get()) deps_.state.bsSession = nullptr;
+}
 
 QString ChartScreen::currentPage() const { return deps_.state.curScreen; }
 
@@ -416,6 +419,7 @@ void ChartScreen::buildFrame(plat::Group& view) {
         return true;
     });
     buildTopBarStatus(topBar_);
+    buildBackArrow(topBar_);
     deps_.state.topbarGrp = topBar_;
 
     // Bottom bar.
@@ -534,6 +538,7 @@ void ChartScreen::changeScreen(const QString& code) {
             chartGroup_->setVisible(false);
         }
     } else if (auto it = pages_.find(from); it != pages_.end() && it->second) {
+        if (from == QLatin1String("BS")) leaveStudyPage();
         if (AppState::HostedPage* hosted = st.hostedPage(from); hosted && hosted->hide) hosted->hide();
         it->second->setVisible(false);
     }
@@ -593,6 +598,7 @@ void ChartScreen::changeScreen(const QString& code) {
         removeStartStopHelp();
         showStartStopHelp();
     }
+    if (code == QLatin1String("BS")) enterStudyPage();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
     if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }

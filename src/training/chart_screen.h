@@ -45,6 +45,7 @@ class Platform;
 }
 namespace cloud {
 class dropboxapi;
+class brastelStudyModal;
 }
 namespace headband {
 class Orvell;
@@ -338,6 +339,7 @@ private:
     void buildBottomBar(plat::Group* bar);
     // chart_screen_focus.cpp
     void pushLiveFocus(const chart::BrainTrainSample& sample);
+    void ensureStudyRecord();
     // chart_screen_controls.cpp
     void buildBottomBarControls(plat::Group* bar);
     void alignSimulatorMark();
@@ -347,6 +349,10 @@ private:
     void showConfigInfo();
     void onHelpIcon();
     void removeStartStopHelp();
+    void buildBackArrow(plat::Group* bar);
+    void enterStudyPage();
+    void leaveStudyPage();
+    void onBackArrow();
     void buildBaselineGroup();
     void onPairButton();
     void setPairButtonEnabled(bool enabled);
@@ -373,13 +379,14 @@ private:
     std::unique_ptr<TrendBar> trendBar_;   // the BFV trend strip in trendBarGroup_
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
-    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_;
+    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_, backBtn_;
     QPointer<plat::Text> simulatorTxt_, debugTxt_;
     std::shared_ptr<tavrik::ToolTip> startHelp_;
     plat::TimerHandle startHelpTimer_;
     bool markersOn_ = true, phenoOn_ = true;
     bool pairEnabled_ = true;
     focus::LiveFocusScorer liveFocusScorer_;   // rates the study page's seconds
+    std::unique_ptr<cloud::brastelStudyModal> bsSession_;   // the study record, once the study page showed
     QPointer<plat::Group> lockVeil_;
     QPointer<plat::Group> baselineGrp_;
     QPointer<tavrik::Slider> baselineSlider_;

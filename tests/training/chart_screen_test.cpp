@@ -4,6 +4,7 @@
 #include "support/display_probe.h"
 
 #include "app/main.h"
+#include "cloud/brastelStudyModal.h"
 #include "core/settingsData.h"
 #include "training/chart_screen.h"
 #include "headband/bfvLib.h"
@@ -821,6 +822,9 @@ TEST_F(ChartScreenTest, OnTheStudyPageEachGoodSecondIsRatedByTheLiveFocusScorer)
     EXPECT_EQ(screen->liveFocusScorer().tick(), 3);
     EXPECT_GT(st.focusScoreLive, 0);
     EXPECT_LE(st.focusScoreLive, 30) << "it climbs at most ten a second";
+    // The study record, made on the page's first showing, holds the three seconds.
+    ASSERT_NE(st.bsSession, nullptr);
+    EXPECT_EQ(st.bsSession->runningSamples().size(), 3);
     badSecond();
     EXPECT_EQ(screen->liveFocusScorer().tick(), 3) << "bad seconds are not rated";
     // Each session starts the scorer afresh.
@@ -830,4 +834,32 @@ TEST_F(ChartScreenTest, OnTheStudyPageEachGoodSecondIsRatedByTheLiveFocusScorer)
     screen->sessionButtonClicked();
     screen->sessionButtonClicked();
     EXPECT_EQ(screen->liveFocusScorer().tick(), 0);
+}
+
+TEST_F(ChartScreenTest, TheStudyPageTakesTheBarsAndItsBackArrowRestoresTheFeedbackAndGoesHome) {
+    start();
+    AppState& st = app->state();
+    app->settings().set("rewardsFeedback", "Music");
+    app->settings().set("neuroAudioFeedback", true);
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
+    st.changeScreen("BS");
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 1);
+    EXPECT_FALSE(byId("pairBtn")->isVisible());
+    EXPECT_FALSE(st.bottomBarGrp->isVisible());
+    EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Off");
+    EXPECT_FALSE(app->settings().getBool("neuroAudioFeedback", true));
+    // While the page's player or settings overlay is open, the page handles the arrow.
+    bool pageHandles = true;
+    auto h = st.studyBackArrow.install([&] { return pageHandles; });
+    plat::TapEvent tap;
+    byId("backBtn")->dispatchTap(tap);
+    EXPECT_EQ(st.curScreen, "BS");
+    pageHandles = false;
+    byId("backBtn")->dispatchTap(tap);
+    EXPECT_EQ(st.curScreen, "HS");
+    EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Music") << "back from the settings file";
+    EXPECT_TRUE(app->settings().getBool("neuroAudioFeedback", false));
+    EXPECT_TRUE(byId("pairBtn")->isVisible());
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
+    EXPECT_TRUE(st.bottomBarGrp->isVisible());
 }
