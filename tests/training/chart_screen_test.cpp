@@ -659,8 +659,8 @@ TEST_F(ChartScreenTest, AHostedPageIsBuiltOnceShownEachTimeAndToldWhenLeft) {
     EXPECT_EQ(screen->view()->findById("pageTitle_BT"), nullptr);
     // Once its module is gone, a page not built yet is the empty page again.
     hooks.clear();
-    st.changeScreen("MT");
-    EXPECT_NE(screen->view()->findById("pageTitle_MT"), nullptr);
+    st.changeScreen("DT");
+    EXPECT_NE(screen->view()->findById("pageTitle_DT"), nullptr);
 }
 
 TEST_F(ChartScreenTest, TheStartHelpBubbleFollowsThePagesAndItsBoxIsSavedAtOnce) {
