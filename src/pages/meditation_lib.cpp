@@ -249,8 +249,10 @@ void MeditationLib::downloadMediaFile(const QString& file, std::function<void(bo
             if (ok) setOwned(local, true);
             if (done) done(ok);
         },
-        [this, alive](qint64 received, qint64 total) {
-            if (alive && total > 0) deps_.busy.updateMessage(QStringLiteral("Downloading %1 %").arg(received * 100 / total));
+        [this, alive, name = getMediaTextName(file)](qint64 received, qint64 total) {
+            if (!alive || total <= 0 || received * 100 / total == lastPercent_) return;
+            lastPercent_ = int(received * 100 / total);   // one line a per cent, not one a packet
+            deps_.busy.updateMessage(QStringLiteral("Downloading %1 %2 %").arg(name).arg(lastPercent_));
         });
 }
 
@@ -380,9 +382,9 @@ void MeditationLib::startDownloads(bool redraw, const QStringList& queue) {
                     onDownloadReply(redraw, ok);
                 },
                 [this, alive](qint64 received, qint64 total) {
-                    if (alive && total > 0)
-                        deps_.busy.updateMessage(QStringLiteral("Downloading Interventions Media\n%1 %")
-                                                     .arg(received * 100 / total));
+                    if (!alive || total <= 0 || received * 100 / total == lastPercent_) return;
+                    lastPercent_ = int(received * 100 / total);   // one line a per cent, not one a packet
+                    deps_.busy.updateMessage(QStringLiteral("Downloading Interventions Media\n%1 %").arg(lastPercent_));
                 });
         });
     }

@@ -205,6 +205,7 @@ private:
     std::vector<SyncDone> syncCallbacks_;
     int remaining_ = 0, failed_ = 0;
     int generation_ = 0;   // replies of an earlier round are not counted
+    int lastPercent_ = -1; // the download progress last shown
 
     // the page
     QPointer<plat::Group> page_;

@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cmath>
 
 using peers::FileStorePeer;
 using pages::BreathLib;
@@ -158,14 +160,20 @@ TEST_F(BreathPageTest, StartAndStopRunTheClockTheAnimationAndTheCues) {
     showBreathing();
     BreathLib& b = breath();
     EXPECT_EQ(b.startLabel(), "Start");
+    app->platform().audio().setCaptureMs(400);
     b.handleStartBtnEnded_BT();
     EXPECT_EQ(b.startLabel(), "Stop");
     EXPECT_TRUE(b.sessionRunning);
     EXPECT_TRUE(app->state().isBreathingSession);
     EXPECT_EQ(b.animationSequence(), "inhale");
     EXPECT_TRUE(channelFile(BreathLib::kCueChannel).endsWith("voice/Inhale.mp3"));
+    // The spoken cue is in the mix, not silence.
+    advance(0.6);
+    float peak = 0;
+    for (float v : app->platform().audio().recentMix(400)) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.05f);
     // Defaults at 6 a minute: 4 s in, 6 s out, no holds.
-    advance(4.1);
+    advance(3.5);
     EXPECT_EQ(b.animationSequence(), "exhale");
     EXPECT_TRUE(channelFile(BreathLib::kCueChannel).endsWith("voice/Exhale.mp3"));
     advance(6.0);

@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using pages::MeditationLib;
@@ -311,6 +313,7 @@ TEST_F(MeditationTest, PlayAndPauseDriveTheAudioChannelAndTheSessionFields) {
     med().openSubGroup("WELLNESS", "Havening");
     med().onMediaSelected("wel_haven_2");
     EXPECT_EQ(med().selectedInterventionMedia, "wel_haven_2");
+    audio.setCaptureMs(500);
     med().audioButtonClickEnded();
     EXPECT_EQ(med().audioButtonLabel(), "Pause");
     EXPECT_EQ(med().audioButtonSequence(), "red");
@@ -323,6 +326,10 @@ TEST_F(MeditationTest, PlayAndPauseDriveTheAudioChannelAndTheSessionFields) {
     EXPECT_FALSE(probe::shows(display(), "backBtn_sub"));
     advance(3.05);
     EXPECT_EQ(med().clockText(), "00:03");
+    // The guide's voice and pad are in the mix once the fade-in is over.
+    float peak = 0;
+    for (float v : audio.recentMix(500)) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.02f);
     EXPECT_EQ(med().countLoggedSecond(), (QStringList{"true", "1", "wel_haven_2"}));
 
     // Pause: the fade, a disabled button for a second, then idle.
