@@ -11,6 +11,7 @@
 #include "pages/breath_lib.h"
 #include "peers/event_pump.h"
 #include "peers/filestore_peer.h"
+#include "support/display_probe.h"
 #include "platform/display.h"
 #include "training/chart_screen.h"
 #include "training/patterns.h"
@@ -153,6 +154,56 @@ TEST_F(BreathPageTest, AdministratorsSeeTheSettingsButtonAndRunsKeepTheirConfigu
     EXPECT_EQ(breath().guidedState, "Breath");
     EXPECT_FALSE(settingButtonShows());
     EXPECT_FALSE(app->platform().display().stage().findById("startBtn_BT")->isVisible());
+}
+
+TEST_F(BreathPageTest, TheSettingsPanelChangesAndSavesTheConfiguration) {
+    start();
+    showBreathing();
+    plat::Display& d = app->platform().display();
+    BreathLib& b = breath();
+    // The trend strip moved into the page while it shows.
+    ASSERT_NE(app->state().trendBarGroup, nullptr);
+    EXPECT_EQ(app->state().trendBarGroup->parentGroup()->id, "page_BT");
+    app->state().breathOpenSettings();
+    advance(0.05);
+    ASSERT_TRUE(b.isPanelOpen());
+    EXPECT_FALSE(probe::shows(d, "breathAdmin"));   // users never see the administrator controls
+    EXPECT_FALSE(probe::shows(d, "startBtn_BT"));
+    EXPECT_TRUE(probe::shows(d, "customSliders"));
+    ASSERT_TRUE(probe::tap(d, "ratePlus"));
+    EXPECT_DOUBLE_EQ(b.config().breathRate, 6.24);
+    EXPECT_EQ(probe::textOf(d, "rateTxt"), "6.2");
+    EXPECT_DOUBLE_EQ(localFile()["BreathRate"].toDouble(), 6.24);
+    ASSERT_TRUE(probe::tap(d, "rateMinus"));
+    EXPECT_DOUBLE_EQ(b.config().breathRate, 5.9904);
+    EXPECT_EQ(probe::textOf(d, "rateTxt"), "6.0");
+    // A preset: its parts, saved, the animation restarted, the custom sliders hidden.
+    ASSERT_TRUE(probe::tap(d, "preset_Energy"));
+    EXPECT_EQ(b.selectedPresetId, 3);
+    EXPECT_EQ(b.rythmValues, (std::array<double, 4>{6, 4, 6, 1}));
+    EXPECT_EQ(localFile()["presetID"], 3);
+    EXPECT_EQ(b.animationSequence(), "inhale");
+    EXPECT_FALSE(probe::shows(d, "customSliders"));
+    ASSERT_TRUE(probe::tap(d, "preset_Custom"));
+    EXPECT_TRUE(probe::shows(d, "customSliders"));
+    EXPECT_EQ(b.rythmValues, (std::array<double, 4>{4, 0, 6, 0}));
+    // Closing brings the Start/Stop button back, outside runs.
+    ASSERT_TRUE(probe::tap(d, "breathSettingsClose"));
+    advance(0.05);
+    EXPECT_FALSE(b.isPanelOpen());
+    EXPECT_TRUE(probe::shows(d, "startBtn_BT"));
+    // An administrator in a run: the administrator controls, and no Start/Stop after closing.
+    app->state().adminUserLevel = 1;
+    app->state().isCognitiveMode = true;
+    app->state().breathOpenSettings();
+    advance(0.05);
+    EXPECT_TRUE(probe::shows(d, "breathAdmin"));
+    app->state().breathOpenSettings();
+    advance(0.05);
+    EXPECT_FALSE(probe::shows(d, "startBtn_BT"));
+    // Leaving the page gives the trend strip back to the chart page.
+    app->state().changeScreen("CT");
+    EXPECT_EQ(app->state().trendBarGroup->parentGroup()->id, "chartGroup");
 }
 
 TEST_F(BreathPageTest, StartAndStopRunTheClockTheAnimationAndTheCues) {
