@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -286,6 +287,10 @@ struct AppState {
     // it (its sprint player or settings overlay was open); otherwise the main
     // screen leaves for the home page.
     plat::Hook<bool()> studyBackArrow;
+    // The sprint player is open ("Stuady" as the field has always been spelt),
+    // and its close (the back arrow's way out); installed while it is open.
+    bool isBrastelStuadyPopupOpen = false;
+    plat::Hook<void()> closeBrastelSessionPopup;
     QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
 
     // --- pages of higher subsystems that the main screen hosts ---
@@ -307,6 +312,15 @@ struct AppState {
     HostedPage studyPage;           // "BS"
     // The hosted page of a page code; nullptr for "CT" and unknown codes.
     HostedPage* hostedPage(const QString& code);
+
+    // --- the threshold editor (training/threshold_popup.h): records its opener provides ---
+    // Band-range protocols: threshold numbers by band-range key ("38-42",
+    // "1-4", ...) with the flags "audio" and "isEnabled".
+    QJsonObject thresholdTbl1;
+    QJsonObject thresholdTbl2;
+    QJsonObject thresholdTbl3;
+    // The three records, then the ratio protocol's audio flag, enable flag and threshold.
+    QJsonArray thresholdDataTbl;
 
     // --- fields of the training screen ---
     // The live focus score of the study page's last good second (0 until then),
