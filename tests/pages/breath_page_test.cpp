@@ -206,6 +206,47 @@ TEST_F(BreathPageTest, TheSettingsPanelChangesAndSavesTheConfiguration) {
     EXPECT_EQ(app->state().trendBarGroup->parentGroup()->id, "chartGroup");
 }
 
+// The first visible text object showing exactly `text`.
+bool showsText(plat::DisplayObject* o, const QString& text) {
+    if (!o || !o->isVisible()) return false;
+    if (auto* t = qobject_cast<plat::Text*>(o); t && t->text() == text) return true;
+    if (auto* g = qobject_cast<plat::Group*>(o))
+        for (int i = 0; i < g->numChildren(); ++i)
+            if (showsText(g->child(i), text)) return true;
+    return false;
+}
+
+TEST_F(BreathPageTest, TheAdministratorsSendGoesToTheLowerCasedUsersFolder) {
+    peer.addFolder("/jane@example.com");
+    start();
+    app->state().adminUserLevel = 1;
+    showBreathing();
+    breath().setBreathConfig(QJsonObject{{"guided", "Off"}, {"BreathRate", 9}, {"presetID", 2},
+                                         {"rythmInhaleValue", 2}, {"rythmInhaleHoldValue", 1},
+                                         {"rythmExhaleValue", 2}, {"rythmExhaleHoldValue", 1}});
+    breath().sendConfigTo("Jane@Example.COM");
+    EXPECT_EQ(app->state().configEmail, "jane@example.com");
+    const std::string remote = "/jane@example.com/config/breathing.json";
+    ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] {
+        return showsText(&app->platform().display().stage(), "Successful");
+    }));
+    const auto sent = peer.file(remote);
+    ASSERT_TRUE(sent);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(*sent)).object();
+    EXPECT_EQ(o["guided"], "Off");
+    EXPECT_EQ(o["BreathRate"], 9);
+    EXPECT_EQ(o["presetID"], 2);
+    EXPECT_FALSE(o.contains("breathingEnabled"));
+    EXPECT_EQ(localFile(), o);   // the administrator's own file holds what was sent
+    // An address without a folder: nothing is uploaded.
+    const int uploads = peer.hits(FileStorePeer::kUpload);
+    breath().sendConfigTo("nobody@example.com");
+    ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] {
+        return showsText(&app->platform().display().stage(), "Doesn't Exist In Dropbox");
+    }));
+    EXPECT_EQ(peer.hits(FileStorePeer::kUpload), uploads);
+}
+
 TEST_F(BreathPageTest, StartAndStopRunTheClockTheAnimationAndTheCues) {
     start();
     showBreathing();
