@@ -13,6 +13,8 @@
 #include "peers/filestore_peer.h"
 #include "platform/display.h"
 #include "support/display_probe.h"
+#include "training/chart_screen.h"
+#include "training/patterns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -365,6 +367,50 @@ TEST_F(MeditationTest, PlayAndPauseDriveTheAudioChannelAndTheSessionFields) {
     // The session's stop presses Pause.
     med().stopAudio();
     EXPECT_FALSE(med().isSessionRunning);
+}
+
+TEST_F(MeditationTest, AHeadbandSessionOnThePagePlaysTheSelectionAndLogsItsSeconds) {
+    AppOptions o = withRecordingPlugin(options());
+    startApp(o);
+    advance(0.3);
+    headband::Orvell& ob = app->orvell();
+    ob.isORVConnected = ob.isContactGood = ob.hasReceivedBatteryState = true;
+    ob.batteryPercentage = 80;
+    if (app->state().headsetIcon) app->state().headsetIcon->setSequence("green");
+    app->state().StartStop_btn.setEnabled(true);
+    app->patterns().setPatternSelected("Stabilize", false);
+    app->settings().setInMemory("isPresetSession", false);
+    med().setCurrentMedia("wel_bin_1");
+    app->state().changeScreen("MT");
+    advance(0.5);
+    auto* screen = dynamic_cast<training::ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
+    ASSERT_NE(screen, nullptr);
+    screen->sessionButtonClicked();
+    screen->sessionButtonClicked();
+    ASSERT_EQ(screen->startStopLabel(), "Stop");
+    EXPECT_TRUE(med().isSessionRunning);
+    EXPECT_TRUE(app->state().isInterventionSession);
+    for (int i = 0; i < 5; ++i) {
+        plugin->send(plat::OrvellCode::BANDLEVELS, "10,10,10,10,10,10,10,10,10");
+        advance(1.0);
+    }
+    const auto text = storage().readText(screen->csvFileName());
+    ASSERT_TRUE(text);
+    const QStringList lines = text->trimmed().split('\n');
+    const QStringList header = lines[0].split(',');
+    const QStringList row = lines.last().split(',');
+    const int at = int(header.indexOf("intervention"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(row[at], "true");
+    EXPECT_GE(row[at + 1].toInt(), 4);
+    EXPECT_EQ(row[at + 2], "wel_bin_1");
+    EXPECT_EQ(med().sessionCounter, row[at + 1].toInt());
+    // The session's stop presses Pause.
+    screen->sessionButtonClicked();
+    EXPECT_FALSE(med().isSessionRunning);
+    EXPECT_FALSE(app->state().isInterventionSession);
+    advance(1.1);
+    EXPECT_FALSE(app->platform().audio().isChannelActive(MeditationLib::kAudioChannel));
 }
 
 TEST_F(MeditationTest, AVideoItemPlaysInTheVideoViewAndAFailureReturnsToIdle) {
