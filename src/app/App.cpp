@@ -127,6 +127,8 @@ App::~App() {
     serverForms_.reset();
     serverPillars_.reset();
     blobStore_.reset();
+    meditationLib_.reset();
+    breathLib_.reset();
     orvell_.reset();
     audioLib_.reset();
     sessionArchive_.reset();
@@ -221,6 +223,33 @@ void App::loadModules() {
         .isSampling = [this] { return orvell_->isSampling; },
         .isAndroid = p.device().facts().platform == QLatin1String("android"),
         .archiveMailAddress = config_.text(QStringLiteral("archiveMailAddress")).trimmed(),
+    });
+
+    // The training pages: they install the main screen's page slots, and
+    // their configuration and catalogue load now.
+    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    breathLib_ = std::make_unique<pages::BreathLib>(pages::BreathLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .cloudDeps = [this] { return cloudDeps(); },
+        .portalAddress = config_.text(QStringLiteral("portalHost")),
+        .layout = {.fontName = font, .topBarHeight = globals_.topBarHeight, .bottomBarHeight = globals_.bottomBarHeight},
+    });
+    meditationLib_ = std::make_unique<pages::MeditationLib>(pages::MeditationLib::Deps{
+        .platform = p,
+        .state = state_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .busy = *busy_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .layout = {.fontName = font,
+                   .topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .isSimulator = globals_.isSimulator},
     });
     enterName_ = std::make_unique<training::EnterNamePopup>(training::EnterNamePopup::Deps{
         .display = p.display(),
