@@ -170,6 +170,16 @@ void App::loadModules() {
     });
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
+    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    goNogoTest_ = std::make_unique<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
+        .platform = p,
+        .state = state_,
+        .playErrorSound = [this] { audioLib_->playErrorSound(); },
+        .fontName = font,
+        .isiPad = globals_.isiPad,
+    });
+    enterSudScore_ = std::make_unique<reports::EnterSudScore>(reports::EnterSudScore::Deps{
+        .platform = p, .state = state_, .toolkit = *toolkit_, .fontName = font, .isiPad = globals_.isiPad});
 }
 
 void App::exitApp() {

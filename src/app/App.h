@@ -15,7 +15,9 @@
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
+#include "pages/goNogoTest.h"
 #include "platform/platform.h"
+#include "reports/enterSudScore.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
 
@@ -117,6 +119,10 @@ public:
     ActivityIndicator* busy() { return busy_.get(); }
     headband::SelectOrvellPopup* pairing() { return pairing_.get(); }
     headband::ShakeToPairPopup* shakeToPair() { return shakeToPair_.get(); }
+    // The Go/No-Go test, a view of the chart page, and the distress rating
+    // dialog (null before the start-up loads the modules).
+    pages::GoNoGoTest* goNogoTest() { return goNogoTest_.get(); }
+    reports::EnterSudScore* enterSudScore() { return enterSudScore_.get(); }
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
@@ -169,6 +175,8 @@ private:
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
+    std::unique_ptr<pages::GoNoGoTest> goNogoTest_;
+    std::unique_ptr<reports::EnterSudScore> enterSudScore_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

@@ -227,6 +227,10 @@ struct AppState {
     };
     GoNoGoTest goNogoTest;
 
+    // --- callbacks of the distress rating dialog (reports/enterSudScore.h) ---
+    // The distress rating dialog: calls back with the score (-1 for none) and its text.
+    plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
+
     // --- pages of higher subsystems that the main screen hosts ---
     // The page module installs these; while a page's `build` is empty the
     // main screen shows an empty page with the page's title ("HS": the menu

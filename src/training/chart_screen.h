@@ -9,8 +9,8 @@
 //
 // Pages of subsystems not in the app yet are an empty page with their title;
 // the home page "HS" shows the menu rows of the home page until that page
-// exists, and opens the headband link once. The end-of-session report is an
-// overlay that shows the report record's headline values.
+// exists, and opens the headband link once. The end-of-session report is the
+// overlay registered under kReportOverlayId, opened at the hand-off.
 //
 // The pure rules (scoring, CSV layout, sample and report records, the merge
 // of report lists) are free functions of namespace training::chart, so they
@@ -307,6 +307,9 @@ private:
     // session, stopped with any stop.
     void startStopOtherPageSession();
     void stopOtherPageSessions();
+    // Stops the Go/No-Go test while showCPT is on and it runs (before the
+    // report, which shows its results, and first in every stop).
+    void stopGoNoGoTest();
     void advancePresetRun();
     void openSegment();
     void zeroScores();
@@ -320,7 +323,8 @@ private:
     // chart_screen_report.cpp
     void showAlertAfterCompleteSession();
     void uploadReports();
-    void showReportOverlay(const chart::ReportRecord& record, int sessionTime);
+    // Opens the end-of-session report overlay (kReportOverlayId) with the session's values.
+    void showReportOverlay(int sessionTime);
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);

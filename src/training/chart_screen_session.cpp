@@ -312,6 +312,8 @@ void ChartScreen::stopWithReport() {
 void ChartScreen::stopSession(bool noCueTone) {
     AppState& st = deps_.state;
     if (!isSampling()) return;
+    // The Go/No-Go test stops first, so its results and duration are the session's.
+    stopGoNoGoTest();
     plat::Storage& storage = deps_.platform.storage();
     if (auto last = pattern::loadFile(storage, QString::fromLatin1(pattern::kLastUserModeFile)))
         st.currentPattern = *last;
@@ -349,12 +351,21 @@ void ChartScreen::startStopOtherPageSession() {
     st.isInterventionSession = false;
     st.isDrovanaSession = false;
     if (st.goNogoTest.clearResults) st.goNogoTest.clearResults();
+    // A session that starts while the Go/No-Go view is current starts the test.
+    if (deps_.settings.getBool(QStringLiteral("showCPT")) && st.curBrainTrainScreen == QLatin1String("GoNoGo") &&
+        st.goNogoTest.sessionStart)
+        st.goNogoTest.sessionStart();
+}
+
+void ChartScreen::stopGoNoGoTest() {
+    AppState& st = deps_.state;
+    if (deps_.settings.getBool(QStringLiteral("showCPT")) && st.goNogoTest.isSessionRunning &&
+        st.goNogoTest.isSessionRunning() && st.goNogoTest.sessionStop)
+        st.goNogoTest.sessionStop();
 }
 
 void ChartScreen::stopOtherPageSessions() {
     AppState& st = deps_.state;
-    if (st.goNogoTest.isSessionRunning && st.goNogoTest.isSessionRunning() && st.goNogoTest.sessionStop)
-        st.goNogoTest.sessionStop();
     st.isBreathingSession = false;
     st.isInterventionSession = false;
     st.isDrovanaSession = false;

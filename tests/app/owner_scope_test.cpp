@@ -12,6 +12,7 @@
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
+#include "pages/goNogoTest.h"
 #include "platform/controls.h"
 #include "platform/headband_sim.h"
 #include "platform/platform.h"
@@ -242,6 +243,25 @@ const OwnerScopeTest::Case kCases[] = {
          for (const char* id : {"toolkitHolder", "alert", "toast"})
              if (plat::DisplayObject* o = d.stage().findById(id)) o->removeSelf();
          d.flushDeletes();
+     }},
+
+    {"Go/No-Go test between trials",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         t.state.curScreen = "CT";
+         t.state.curBrainTrainScreen = "GoNoGo";
+         auto test = std::make_shared<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
+             .platform = t.platform, .state = t.state, .playErrorSound = [&t] { t.ran << "error sound"; }});
+         test->create(t.platform.display().stage(), {});
+         test->sessionStart();
+         return [test, &t]() mutable {
+             test.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty());
+         EXPECT_EQ(t.platform.display().findById("goNogoTest"), nullptr);
+         EXPECT_FALSE(t.state.goNogoTest.sessionStart) << "its slots empty with it";
      }},
 
     {"blinking object",

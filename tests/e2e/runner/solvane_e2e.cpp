@@ -8,6 +8,8 @@
 // "# KEY: VALUE" in it is a directive:
 //
 //   options: ARGS...                  more command-line options for the app
+//   seed: PATH TEXT                   writes TEXT to PATH in DIR before the run
+//                                     (documents/settingsData.json {"showCPT": true})
 //   expect-exit: N                    the app's exit status (default 0)
 //   expect-file: PATH                 PATH exists in DIR (documents/... for the documents folder;
 //                                     wildcards in the last name)
@@ -43,7 +45,7 @@ struct Directive {
     QString value;
 };
 
-const QStringList kKeys{"options",      "expect-exit",  "expect-file",  "expect-output",
+const QStringList kKeys{"options",      "seed",         "expect-exit",  "expect-file",  "expect-output",
                         "expect-no-output", "expect-state", "expect-dump", "check"};
 
 // The directives of the script's leading comment block.
@@ -147,6 +149,23 @@ int main(int argc, char** argv) {
     if (!work.removeRecursively() || !QDir().mkpath(workPath) || !QFile(work.filePath(mark)).open(QIODevice::WriteOnly)) {
         print(stderr, QStringLiteral("solvane_e2e: cannot make %1\n").arg(workPath));
         return 2;
+    }
+
+    // Files the run starts with.
+    for (const Directive& d : header) {
+        if (d.key != QLatin1String("seed")) continue;
+        const int gap = d.value.indexOf(QLatin1Char(' '));
+        const QString rel = d.value.left(gap);
+        if (gap <= 0 || rel.contains(QStringLiteral("..")) || QDir::isAbsolutePath(rel)) {
+            print(stderr, QStringLiteral("%1:%2: seed needs PATH TEXT inside the run's folder\n").arg(script).arg(d.line));
+            return 2;
+        }
+        QFile f(work.filePath(rel));
+        if (!QDir().mkpath(QFileInfo(f).absolutePath()) || !f.open(QIODevice::WriteOnly) ||
+            f.write(d.value.mid(gap + 1).toUtf8()) < 0) {
+            print(stderr, QStringLiteral("solvane_e2e: cannot write %1\n").arg(f.fileName()));
+            return 2;
+        }
     }
 
     QStringList appArgs{"--offscreen", "--documents", work.filePath("documents"), "--script", script};
