@@ -82,6 +82,7 @@ public:
     int step() const { return step_; }
     bool okOpen() const { return okOpen_; }
     plat::Group* group() const { return group_.data(); }
+    plat::TextField* noteField() const { return group_ ? note_ : nullptr; }
 
 private:
     void setStep(int step);
