@@ -39,7 +39,7 @@ auto alternating = [](int i) { return text(i % 2 ? 11 : 9); };   // CV 10 over e
 
 } // namespace
 
-TEST(ConsciousnessScore, SharesGiveTheCorrectedScore) {
+TEST(ConsciousnessScoreV2, SharesGiveTheCorrectedScore) {
     struct Case {
         double theta, highAlpha, gamma;
         int expected;
@@ -56,7 +56,7 @@ TEST(ConsciousnessScore, SharesGiveTheCorrectedScore) {
     EXPECT_EQ(scoreFromShares(0.79, 0.79, 0.79), 77);
 }
 
-TEST(ConsciousnessScore, TheThresholdFollowsTheLength) {
+TEST(ConsciousnessScoreV2, TheThresholdFollowsTheLength) {
     EXPECT_EQ(cvThreshold(9 + 59 / 60.0), 4.5);
     EXPECT_EQ(cvThreshold(10), 5);
     EXPECT_EQ(cvThreshold(29.99), 5);
@@ -81,7 +81,7 @@ TEST(ConsciousnessScore, TheThresholdFollowsTheLength) {
     EXPECT_EQ(calculateConsciousnessScore(at599), -2);
 }
 
-TEST(ConsciousnessScore, WindowsCountRetainedRows) {
+TEST(ConsciousnessScoreV2, WindowsCountRetainedRows) {
     // Nine retained rows make no window; ten make one.
     EXPECT_EQ(calculateConsciousnessScore(rows(9, steady, steady, steady)), -2);
     EXPECT_EQ(calculateConsciousnessScore(rows(10, steady, steady, steady)), 99);
@@ -99,7 +99,7 @@ TEST(ConsciousnessScore, WindowsCountRetainedRows) {
     EXPECT_EQ(calculateConsciousnessScore(gaps), 99);
 }
 
-TEST(ConsciousnessScore, RowsWithoutBandDataGiveNoScore) {
+TEST(ConsciousnessScoreV2, RowsWithoutBandDataGiveNoScore) {
     EXPECT_EQ(calculateConsciousnessScore({}), std::nullopt);
     auto zeroNumber = [](int) { return QJsonValue(0); };
     EXPECT_EQ(calculateConsciousnessScore(rows(20, zeroNumber, zeroNumber, zeroNumber)), std::nullopt);
