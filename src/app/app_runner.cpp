@@ -5,6 +5,7 @@
 #include "core/settingsData.h"
 #include "platform/automation.h"
 #include "reports/endSessionReport.h"
+#include "reports/newCalendarView.h"
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
@@ -123,6 +124,10 @@ void registerScenes(App& app) {
             .toolkit = app.toolkit(),
             .busy = app.busy(),
             .protocolPopup = app.protocolPopup(),
+            .showPairing =
+                [&app] {
+                    if (app.pairing()) app.pairing()->show();
+                },
             .layout = layout,
         });
     });
@@ -139,6 +144,13 @@ void registerScenes(App& app) {
             .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
             .topBarHeight = g.topBarHeight,
             .bottomBarHeight = g.bottomBarHeight,
+        });
+    });
+    app.platform().scenes().registerScene(QString::fromLatin1(reports::CalendarPopup::kSceneName), [&app] {
+        return std::make_unique<reports::CalendarPopup>(reports::CalendarPopup::Deps{
+            .platform = app.platform(),
+            .toolkit = app.toolkit(),
+            .font = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
         });
     });
 }

@@ -100,6 +100,12 @@ struct AppState {
     QPointer<plat::Group> trendBarGroup;           // the trend strip
     QPointer<plat::DisplayObject> statusDot;       // the chart view's live-session dot
     QPointer<plat::Text> sessionCountTxt;          // the chart view's sessions-today counter
+    QPointer<plat::DisplayObject> pageSettingBtn;  // the bottom bar's page-settings button (hidden but on "BT")
+    QPointer<plat::DisplayObject> settings_btn;    // the bottom bar's app-settings button
+    QPointer<plat::DisplayObject> configInfoImg;   // the bottom bar's assessment-info button (the home page shows it)
+    QPointer<plat::Text> simulatorTxt;             // "S" beside the baseline number while the simulated headband is used
+    QPointer<plat::Text> debugTxt;                 // hidden; the legacy server client writes its last request's time
+    QPointer<plat::DisplayObject> pairBtn;         // the top bar's pair button
 
     // --- feedback sounds (read by audio_lib) ---
     QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"
@@ -187,6 +193,20 @@ struct AppState {
     plat::Hook<void(double sessionAverage, double movingAverage)> updateMeanFreqMeter_chart;
     plat::Hook<void(double level)> setSkillLevelSlider;
     plat::Hook<void(const QString& pageCode)> changeScreen;
+    // The start-help bubble under the start/stop button (when the rules allow it).
+    plat::Hook<void()> showStartStopHelp;
+    // The pair button takes touches again (an assessment's stop, the home page's headband switch).
+    plat::Hook<void(bool enabled)> setPairButtonEnabled;
+    // Shows or hides the nine bars with their threshold markers.
+    plat::Hook<void(bool on)> toggleMarkers;
+    // Shows or hides the bars' live dots (only of bands switched on).
+    plat::Hook<void(bool on)> togglePheno;
+    // Places the feedback-band mark for the current pattern.
+    plat::Hook<void()> updateFrequencyBandMarkerPosition;
+    // Redraws the bars' thresholds and looks from the current pattern.
+    plat::Hook<void()> updateAverageLine;
+    // Shows a pattern's name on the chart page.
+    plat::Hook<void(const QString& name)> updatePatternText;
 
     // --- fields of the main screen ---
     bool isScreeLock = false;                      // the screen lock is on; the bars ignore touches
@@ -208,6 +228,8 @@ struct AppState {
     // Its pause and resume on lost and regained contact.
     plat::Hook<void()> breathPauseSession;
     plat::Hook<void()> breathResumeSession;
+    // Opens or closes its settings panel (the bottom bar's page-settings button on "BT").
+    plat::Hook<void()> breathOpenSettings;
 
     // --- callbacks of the home page and the assessment run ---
     // The assessment start button follows the contact.
@@ -215,6 +237,8 @@ struct AppState {
     plat::Hook<void()> stopAssessment;
     // The assessment page sequencer: cancels the pending page timers of the run in progress.
     plat::Hook<void()> terminateAssessment;
+    // The text of a loaded assessment configuration ("assess": the one in force).
+    plat::Hook<QString(const QString& which)> getAssessmentString;
 
     // --- callbacks of the Go/No-Go test, a view of the chart page ---
     struct GoNoGoTest {

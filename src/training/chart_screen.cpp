@@ -275,6 +275,13 @@ void ChartScreen::installHooks() {
         [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
+    hooks_.push_back(st.showStartStopHelp.install([this] { showStartStopHelp(); }));
+    hooks_.push_back(st.setPairButtonEnabled.install([this](bool on) { setPairButtonEnabled(on); }));
+    hooks_.push_back(st.toggleMarkers.install([this](bool on) { toggleMarkers(on); }));
+    hooks_.push_back(st.togglePheno.install([this](bool on) { togglePheno(on); }));
+    hooks_.push_back(st.updateFrequencyBandMarkerPosition.install([this] { updateFrequencyBandMarkerPosition(); }));
+    hooks_.push_back(st.updateAverageLine.install([this] { updateAverageLine(); }));
+    hooks_.push_back(st.updatePatternText.install([this](const QString& name) { updatePatternText(name); }));
 }
 
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
@@ -299,6 +306,9 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     deps_.orvell.lastSessionAvg = 10;
     deps_.orvell.lastMovingAvg = 10;
     installHooks();
+    // The settings overlay's two switches, as last saved.
+    toggleMarkers(deps_.settings.getBool(QStringLiteral("showMarkers"), true));
+    togglePheno(deps_.settings.getBool(QStringLiteral("pheno"), true));
     buildFrame(view);
     changeScreen(QStringLiteral("HS"));
 }
@@ -400,6 +410,10 @@ void ChartScreen::buildFrame(plat::Group& view) {
     auto* help = d.newImageRect(topBar_, QStringLiteral("images/help.png"), 25, 25);
     help->id = QStringLiteral("pillarsHelp");
     help->setPos(title_->width() + 30, L.topBarHeight / 2);
+    help->addTapListener([this](plat::TapEvent&) {
+        onHelpIcon();
+        return true;
+    });
     buildTopBarStatus(topBar_);
     deps_.state.topbarGrp = topBar_;
 
@@ -407,6 +421,7 @@ void ChartScreen::buildFrame(plat::Group& view) {
     bottomBar_ = d.newGroup(&view);
     bottomBar_->id = QStringLiteral("bottomBarGrp");
     buildBottomBar(bottomBar_);
+    buildBottomBarControls(bottomBar_);
     deps_.state.bottomBarGrp = bottomBar_;
     buildBaselineGroup();
 }
@@ -507,6 +522,9 @@ void ChartScreen::changeScreen(const QString& code) {
     st.currentDate = deps_.platform.scheduler().date(QStringLiteral("%y%m%d_%H%M%S"));
     const bool headbandOn = deps_.settings.getBool(QStringLiteral("orvellEnabled"), true);
 
+    if (pageSettingBtn_) pageSettingBtn_->setVisible(false);
+    applySettingsButtonState();
+
     // Leave the current page.
     const QString from = st.curScreen;
     if (from == QLatin1String("CT")) {
@@ -567,7 +585,15 @@ void ChartScreen::changeScreen(const QString& code) {
             if (!st.formShowing) bottomBar_->toFront();
         }
     }
+    // The start-help bubble: renewed on the training pages, removed at home.
+    if (code == QLatin1String("HS")) {
+        removeStartStopHelp();
+    } else if (code != QLatin1String("BS")) {
+        removeStartStopHelp();
+        showStartStopHelp();
+    }
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
+    if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }
 
 void ChartScreen::onHomeButton() {

@@ -28,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,7 @@ class TavrikLib;
 class SpriteButton;
 class TouchButton;
 class Slider;
+struct ToolTip;
 } // namespace tavrik
 
 namespace training {
@@ -203,10 +205,13 @@ public:
         // The protocol choice overlay; absent: an overlay registered under
         // kProtocolOverlay, else a press starts a manual session at once.
         SelectTrainingProtocolPopup* protocolPopup = nullptr;
+        // Shows the pairing overlay (the pair button); may be empty.
+        std::function<void()> showPairing;
         Layout layout = {};
     };
     static constexpr const char* kProtocolOverlay = "selectTrainingProtocol_popup";
     static constexpr const char* kReportOverlayId = "endSessionReport";
+    static constexpr const char* kSettingsOverlay = "settings_popup";
 
     explicit ChartScreen(Deps deps);
     ~ChartScreen() override;
@@ -236,6 +241,9 @@ public:
     // --- bars ---
     void updateChart(const QStringList& levels);
     void updateAverageLine();
+    void toggleMarkers(bool on);
+    void togglePheno(bool on);
+    void showStartStopHelp();
     void updateChartYRange(int range);
     // Places the feedback-band mark for the current pattern's feedback band.
     void updateFrequencyBandMarkerPosition();
@@ -328,8 +336,18 @@ private:
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);
+    // chart_screen_controls.cpp
+    void buildBottomBarControls(plat::Group* bar);
+    void alignSimulatorMark();
+    void applySettingsButtonState();
+    void onSettingsButton();
+    void pageSpecificSettingsBtnClicked();
+    void showConfigInfo();
+    void onHelpIcon();
+    void removeStartStopHelp();
     void buildBaselineGroup();
     void onPairButton();
+    void setPairButtonEnabled(bool enabled);
     void onArrow(bool left);
     void setStartButtonEnabled(bool enabled);
     bool startButtonEnabled() const;
@@ -353,6 +371,12 @@ private:
     std::unique_ptr<TrendBar> trendBar_;   // the BFV trend strip in trendBarGroup_
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
+    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_;
+    QPointer<plat::Text> simulatorTxt_, debugTxt_;
+    std::shared_ptr<tavrik::ToolTip> startHelp_;
+    plat::TimerHandle startHelpTimer_;
+    bool markersOn_ = true, phenoOn_ = true;
+    bool pairEnabled_ = true;
     QPointer<plat::Group> lockVeil_;
     QPointer<plat::Group> baselineGrp_;
     QPointer<tavrik::Slider> baselineSlider_;

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
+#include "reports/newCalendarView.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
 
@@ -263,6 +264,22 @@ const OwnerScopeTest::Case kCases[] = {
          EXPECT_EQ(t.platform.display().findById("goNogoTest"), nullptr);
          EXPECT_FALSE(t.state.goNogoTest.sessionStart) << "its slots empty with it";
      }},
+    {"month calendar sliding to the next month",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto cal = std::make_shared<reports::NewCalendarView>(
+             reports::NewCalendarView::Deps{.display = t.platform.display(),
+                                            .scheduler = t.platform.scheduler(),
+                                            .transitions = t.platform.transitions(),
+                                            .today = QDate(2026, 12, 29)},
+             nullptr, reports::NewCalendarView::Date{29, 12, 2026}, 12, 2026,
+             [&t](int, int, int) { t.ran << "picked"; });
+         cal->nextObject();
+         return [cal, &t]() mutable {
+             cal.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.display().findById("calendar"), nullptr); }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {
