@@ -93,6 +93,7 @@ void EndSessionReport::create(plat::Group& view, const QVariantMap& params) {
     current_ = 0;
     swipeReady_ = false;
     swipingSetUp_ = false;
+    hintRunning_ = false;
     controlsReady_ = true;
     score_.reset();
     view_ = &view;
@@ -112,6 +113,10 @@ void EndSessionReport::create(plat::Group& view, const QVariantMap& params) {
         savedTitle_ = st.titleTxt->text();
         st.titleTxt->setText(QStringLiteral("Session Report"));
     }
+    // The top bar's help icon would sit on the longer title.
+    helpIcon_ = st.topbarGrp ? st.topbarGrp->findById(QStringLiteral("pillarsHelp")) : nullptr;
+    helpWasVisible_ = helpIcon_ && helpIcon_->isVisible();
+    if (helpIcon_) helpIcon_->setVisible(false);
 
     // 2. The background under the top bar swallows every touch and tap.
     auto* bg = d.newRect(&view, W / 2, top + (H - top) / 2, W, H - top);
@@ -128,7 +133,7 @@ void EndSessionReport::create(plat::Group& view, const QVariantMap& params) {
     buildHeader(&view, params);
 
     // 7., 8. The pages.
-    pageTop_ = top + 196;
+    pageTop_ = top + 184;
     pageBottom_ = H - deps_.bottomBarHeight;
     auto* pagesGrp = d.newGroup(&view);
     pagesGrp->id = QStringLiteral("reportPages");
@@ -346,7 +351,15 @@ void EndSessionReport::buildGoNoGoPage() {
     pages::GoNoGoResultPage* page = deps_.goNogo->drawChart(
         pagesGrp_, {.width = W - 10, .height = pageBottom_ - pageTop_, .xPos = W / 2, .yPos = pageTop_});
     page->group()->setX(W);
-    page->changeGraphs = [this](bool next) { move(next); };
+    QPointer<pages::GoNoGoResultPage> pp = page;
+    page->changeGraphs = [this, pp](bool next) {
+        // The page's own swipe waits while the one-time hint moves the pages.
+        if (hintRunning_) {
+            if (pp) pp->swipeEnabled = true;
+            return;
+        }
+        move(next);
+    };
     pages_.push_back({kGoNoGo, page->group()});
 }
 
@@ -386,6 +399,7 @@ void EndSessionReport::move(bool next) {
 
 void EndSessionReport::runHint() {
     deps_.settings.set(QStringLiteral("endSessionReportsAnimShow"), true);
+    hintRunning_ = true;
     const double W = deps_.platform.display().contentWidth();
     QPointer<plat::Group> neuro, ratio;
     for (const Page& p : pages_) {
@@ -413,6 +427,7 @@ void EndSessionReport::runHint() {
                     scope_.performWithDelay(700, [this, neuro] {
                         for (size_t i = 0; i < pages_.size(); ++i)
                             if (pages_[i].group == neuro) current_ = int(i);
+                        hintRunning_ = false;
                         setUpSwiping();
                         swipeReady_ = true;
                         controlsReady_ = true;
@@ -503,6 +518,7 @@ void EndSessionReport::closeReport() {
     AppState& st = deps_.state;
     if (st.titleTxt) st.titleTxt->setText(savedTitle_);
     if (st.bottomBarGrp) st.bottomBarGrp->setVisible(true);
+    if (helpIcon_) helpIcon_->setVisible(helpWasVisible_);
     const ReportCallback cb = callBack_;
     deps_.platform.scenes().hideOverlay();
     if (cb) cb(1);

@@ -130,6 +130,9 @@ private:
     int current_ = 0;
     bool swipeReady_ = false;
     bool swipingSetUp_ = false;
+    bool hintRunning_ = false;
+    QPointer<plat::DisplayObject> helpIcon_;
+    bool helpWasVisible_ = false;
     bool controlsReady_ = true;
     std::optional<int> score_;
     QString savedTitle_;

@@ -272,3 +272,25 @@ TEST_F(EndSessionReportTest, TheHistogramPopupHoldsTheControlsUntilClosed) {
     EXPECT_EQ(reports::report::histogramStep(501), 100);
     EXPECT_EQ(reports::report::histogramStep(1200), 150);
 }
+
+TEST_F(EndSessionReportTest, TheHintEndsOnTheNeurogramWhenTheGoNoGoResultsCameFirst) {
+    app->settings().remove("endSessionReportsAnimShow");
+    app->settings().set("showCPT", true);
+    app->state().curScreen = "CT";
+    saveRecords({record(2)});
+    open();
+    EXPECT_EQ(report()->currentPage(), "GoNoGo");
+    swipe(-150);   // the results page's own swipe waits for the hint
+    advance(0.3);
+    EXPECT_EQ(report()->currentPage(), "GoNoGo");
+    advance(2.6);   // past 3100 ms
+    EXPECT_TRUE(report()->controlsReady());
+    EXPECT_EQ(report()->currentPage(), "neurogram");
+    const double W = display().contentWidth();
+    EXPECT_EQ(display().findById("reportNeurogram")->x(), 0);
+    EXPECT_EQ(display().findById("goNogoResults")->x(), W);
+    EXPECT_EQ(display().findById("reportRatioTable")->x(), W);
+    swipe(120);
+    advance(0.3);
+    EXPECT_EQ(report()->currentPage(), "GoNoGo");
+}
