@@ -20,6 +20,10 @@ class SettingsData;
 
 // The administrator lists: e-mail addresses of global administrators
 // (level1) and of administrators of their own groups (level2).
+namespace cloud {
+class brastelStudyModal;
+}
+
 struct AdminUsers {
     QStringList level1;
     QStringList level2;
@@ -276,6 +280,12 @@ struct AppState {
     HostedPage* hostedPage(const QString& code);
 
     // --- fields of the training screen ---
+    // The live focus score of the study page's last good second (0 until then),
+    // and the study level it is rated against (the study page sets it).
+    // The study record, made by the main screen on the study page's first showing.
+    cloud::brastelStudyModal* bsSession = nullptr;
+    double focusScoreLive = 0;
+    QString currentFocusLevel = QStringLiteral("Vorel1");
     // The BFV colour (six hex digits) of the last moving average the meter
     // showed; empty until it shows one and after the trend strip is reset.
     QString lastHexColorOnBFV;

@@ -5,6 +5,7 @@
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
+#include "cloud/brastelStudyModal.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
@@ -250,7 +251,9 @@ void fill(plat::DisplayObject* o, const QString& paletteName) {
 
 ChartScreen::ChartScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-ChartScreen::~ChartScreen() = default;
+ChartScreen::~ChartScreen() {
+    if (bsSession_ && deps_.state.bsSession == bsSession_.get()) deps_.state.bsSession = nullptr;
+}
 
 QString ChartScreen::currentPage() const { return deps_.state.curScreen; }
 
@@ -289,6 +292,8 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     view_ = &view;
     // No assessment is in force until the home page reads the user's mode.
     st.isAssessment = false;
+    st.focusScoreLive = 0;
+    st.currentFocusLevel = QStringLiteral("Vorel1");
     if (deps_.busy) deps_.busy->stop();
     // The user's own pattern becomes the store's current pattern.
     deps_.patterns.init();
@@ -592,6 +597,7 @@ void ChartScreen::changeScreen(const QString& code) {
         removeStartStopHelp();
         showStartStopHelp();
     }
+    if (code == QLatin1String("BS")) ensureStudyRecord();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
     if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }

@@ -16,6 +16,7 @@
 // of report lists) are free functions of namespace training::chart, so they
 // can be tested without a screen.
 #include "core/Pattern.h"
+#include "training/FocusSessionScoring.h"
 #include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
@@ -44,6 +45,7 @@ class Platform;
 }
 namespace cloud {
 class dropboxapi;
+class brastelStudyModal;
 }
 namespace headband {
 class Orvell;
@@ -279,6 +281,7 @@ public:
     const Scores& scores() const { return scores_; }
     QString csvFileName() const { return csvFile_; }
     const TrendBar* trendBar() const { return trendBar_.get(); }
+    const focus::LiveFocusScorer& liveFocusScorer() const { return liveFocusScorer_; }
     const chart::SessionRecord* sessionRecord() const { return record_ ? &*record_ : nullptr; }
     const QJsonObject& sessionLog() const { return sessionLog_; }
     std::optional<chart::BrainTrainSample> lastSample() const { return lastSample_; }
@@ -336,6 +339,9 @@ private:
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);
+    // chart_screen_focus.cpp
+    void pushLiveFocus(const chart::BrainTrainSample& sample);
+    void ensureStudyRecord();
     // chart_screen_controls.cpp
     void buildBottomBarControls(plat::Group* bar);
     void alignSimulatorMark();
@@ -377,6 +383,8 @@ private:
     plat::TimerHandle startHelpTimer_;
     bool markersOn_ = true, phenoOn_ = true;
     bool pairEnabled_ = true;
+    focus::LiveFocusScorer liveFocusScorer_;   // rates the study page's seconds
+    std::unique_ptr<cloud::brastelStudyModal> bsSession_;   // the study record, once the study page showed
     QPointer<plat::Group> lockVeil_;
     QPointer<plat::Group> baselineGrp_;
     QPointer<tavrik::Slider> baselineSlider_;

@@ -19,6 +19,7 @@
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
 #include "reports/newCalendarView.h"
+#include "study/MidiFeedbackPlayer.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
 
@@ -280,6 +281,16 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.display().findById("calendar"), nullptr); }},
+
+    {"chord feedback gliding to a chord",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto player = std::make_shared<study::MidiFeedbackPlayer>(study::MidiFeedbackPlayer::Deps{
+             .audio = t.platform.audio(), .scheduler = t.platform.scheduler(), .settings = t.settings});
+         player->init();
+         player->updateFocusScore(90);
+         return [player]() mutable { player.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.audio().usedChannels(), 0) << "the loops stopped with it"; }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {

@@ -4,6 +4,7 @@
 #include "support/display_probe.h"
 
 #include "app/main.h"
+#include "cloud/brastelStudyModal.h"
 #include "core/settingsData.h"
 #include "training/chart_screen.h"
 #include "headband/bfvLib.h"
@@ -808,4 +809,31 @@ TEST_F(ChartScreenTest, ThePairButtonStopsTheSessionRepairsAndOpensThePairingOve
     app->state().setPairButtonEnabled(true);
     byId("pairBtn")->dispatchTap(tap);
     EXPECT_EQ(plugin->count("orvResetPair"), 2);
+}
+
+TEST_F(ChartScreenTest, OnTheStudyPageEachGoodSecondIsRatedByTheLiveFocusScorer) {
+    start(false);
+    AppState& st = app->state();
+    EXPECT_EQ(st.currentFocusLevel, "Vorel1");
+    startManual();
+    goodSeconds(3);
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 0) << "only on the study page";
+    st.changeScreen("BS");
+    st.currentFocusLevel = "Vorel 3";
+    goodSeconds(3);
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 3);
+    EXPECT_GT(st.focusScoreLive, 0);
+    EXPECT_LE(st.focusScoreLive, 30) << "it climbs at most ten a second";
+    // The study record, made on the page's first showing, holds the three seconds.
+    ASSERT_NE(st.bsSession, nullptr);
+    EXPECT_EQ(st.bsSession->runningSamples().size(), 3);
+    badSecond();
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 3) << "bad seconds are not rated";
+    // Each session starts the scorer afresh.
+    screen->stopSession(true);
+    st.changeScreen("CT");
+    advance(1.1);
+    screen->sessionButtonClicked();
+    screen->sessionButtonClicked();
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 0);
 }
