@@ -206,6 +206,10 @@ void EndSessionReport::buildHeader(plat::Group* g, const QVariantMap& params) {
     camera->id = QStringLiteral("reportCamera");
     camera->setPos(W - 28, top + 24);
     camera->addTouchListener([this, camera](plat::TouchEvent& e) {
+        // The button keeps the touch, so a release outside it still restores its size.
+        plat::Display& d = deps_.platform.display();
+        if (e.phase == QLatin1String("began")) d.setFocus(camera, e.id);
+        else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) d.setFocus(nullptr, e.id);
         if (!deps_.toolkit) return true;
         return deps_.toolkit->saveImageToPhotoGallary(*camera, e, QStringLiteral("Session Report"));
     });

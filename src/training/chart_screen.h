@@ -335,7 +335,7 @@ private:
     void showAlertAfterCompleteSession();
     void uploadReports();
     // Opens the end-of-session report overlay (kReportOverlayId) with the session's values.
-    void showReportOverlay(int sessionTime);
+    void showReportOverlay(const chart::ReportRecord& record, int sessionTime);
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);

@@ -73,7 +73,7 @@ void ChartScreen::showAlertAfterCompleteSession() {
         if (trendBar_ && !deps_.layout.isSimulator &&
             !trendBar_->saveImage(deps_.platform.storage().path(QStringLiteral("trendBar.png"))))
             qWarning("chart: the trend strip's picture could not be saved");
-        showReportOverlay(scores_.sessionDuration);
+        showReportOverlay(r, scores_.sessionDuration);
     }
     st.isCognitiveMode = false;
 }
@@ -109,11 +109,12 @@ void ChartScreen::uploadReports() {
 
 // The hand-off: the report overlay, modal, with a 400 ms fade. The caller's
 // callback does nothing with the button it is handed.
-void ChartScreen::showReportOverlay(int sessionTime) {
+void ChartScreen::showReportOverlay(const chart::ReportRecord& r, int sessionTime) {
     plat::SceneManager& scenes = deps_.platform.scenes();
     const QString name = QString::fromLatin1(kReportOverlayId);
     if (!scenes.hasScene(name)) return;
-    QVariantList bins;   // the chart page's BFV histogram, while the page has none: empty
+    QVariantList bins;   // the chart page's BFV histogram counts; none while the page has no histogram
+    (void)r;
     QVariantMap params{
         {"sessionTime", sessionTime},
         {"flow", scores_.rewardPercent},
