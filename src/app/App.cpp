@@ -93,6 +93,7 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
     audioLib_.reset();
+    brastelStudy_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
@@ -180,6 +181,19 @@ void App::loadModules() {
     });
     enterSudScore_ = std::make_unique<reports::EnterSudScore>(reports::EnterSudScore::Deps{
         .platform = p, .state = state_, .toolkit = *toolkit_, .fontName = font, .isiPad = globals_.isiPad});
+    loadStudyModules();
+}
+
+// The research study: its page on the main screen.
+void App::loadStudyModules() {
+    plat::Platform& p = *platform_;
+    brastelStudy_ = std::make_unique<study::BrastelStudy>(study::BrastelStudy::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .toolkit = toolkit_.get(),
+        .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+    });
 }
 
 void App::exitApp() {

@@ -18,6 +18,7 @@
 #include "pages/goNogoTest.h"
 #include "platform/platform.h"
 #include "reports/enterSudScore.h"
+#include "study/brastel_study.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
 
@@ -112,6 +113,8 @@ public:
     // The protocol choice overlay the main screen's start/stop button opens
     // (null before the start-up loads the modules).
     training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
+    // The research study's page (null before the start-up loads the modules).
+    study::BrastelStudy* brastelStudy() { return brastelStudy_.get(); }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -126,6 +129,7 @@ public:
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
+    void loadStudyModules();
     // Hands the display globals set after loading (device flags, build) to the modules made while loading.
     void applyDisplayGlobals();
     tavrik::ToolkitConfig toolkitConfig() const;
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
     std::unique_ptr<pages::GoNoGoTest> goNogoTest_;
     std::unique_ptr<reports::EnterSudScore> enterSudScore_;
+    std::unique_ptr<study::BrastelStudy> brastelStudy_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

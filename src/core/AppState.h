@@ -259,6 +259,17 @@ struct AppState {
     // The distress rating dialog: calls back with the score (-1 for none) and its text.
     plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
 
+    // --- callbacks of the study page ("BS") ---
+    // The top bar's back arrow on the study page: true when the page handled
+    // it (its sprint player or settings overlay was open); otherwise the main
+    // screen leaves for the home page.
+    plat::Hook<bool()> studyBackArrow;
+    // The sprint player is open ("Stuady" as the field has always been spelt),
+    // and its close (the back arrow's way out); installed while it is open.
+    bool isBrastelStuadyPopupOpen = false;
+    plat::Hook<void()> closeBrastelSessionPopup;
+    QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
+
     // --- pages of higher subsystems that the main screen hosts ---
     // The page module installs these; while a page's `build` is empty the
     // main screen shows an empty page with the page's title ("HS": the menu

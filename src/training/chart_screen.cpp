@@ -420,6 +420,7 @@ void ChartScreen::buildFrame(plat::Group& view) {
         return true;
     });
     buildTopBarStatus(topBar_);
+    buildBackArrow(topBar_);
     deps_.state.topbarGrp = topBar_;
 
     // Bottom bar.
@@ -538,6 +539,7 @@ void ChartScreen::changeScreen(const QString& code) {
             chartGroup_->setVisible(false);
         }
     } else if (auto it = pages_.find(from); it != pages_.end() && it->second) {
+        if (from == QLatin1String("BS")) leaveStudyPage();
         if (AppState::HostedPage* hosted = st.hostedPage(from); hosted && hosted->hide) hosted->hide();
         it->second->setVisible(false);
     }
@@ -597,7 +599,7 @@ void ChartScreen::changeScreen(const QString& code) {
         removeStartStopHelp();
         showStartStopHelp();
     }
-    if (code == QLatin1String("BS")) ensureStudyRecord();
+    if (code == QLatin1String("BS")) enterStudyPage();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
     if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }

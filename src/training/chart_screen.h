@@ -351,6 +351,10 @@ private:
     void showConfigInfo();
     void onHelpIcon();
     void removeStartStopHelp();
+    void buildBackArrow(plat::Group* bar);
+    void enterStudyPage();
+    void leaveStudyPage();
+    void onBackArrow();
     void buildBaselineGroup();
     void onPairButton();
     void setPairButtonEnabled(bool enabled);
@@ -377,7 +381,7 @@ private:
     std::unique_ptr<TrendBar> trendBar_;   // the BFV trend strip in trendBarGroup_
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
-    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_;
+    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_, backBtn_;
     QPointer<plat::Text> simulatorTxt_, debugTxt_;
     std::shared_ptr<tavrik::ToolTip> startHelp_;
     plat::TimerHandle startHelpTimer_;

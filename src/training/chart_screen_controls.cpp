@@ -165,6 +165,58 @@ void ChartScreen::onHelpIcon() {
     deps_.platform.scenes().showOverlay(QStringLiteral("pageHelp"), o);
 }
 
+// --------------------------------------------------------------- study page
+
+// The back arrow in the top-left corner: fully transparent, so neither seen
+// nor touchable, but on the study page.
+void ChartScreen::buildBackArrow(plat::Group* bar) {
+    plat::Display& d = deps_.platform.display();
+    backBtn_ = d.newImageRect(bar, QStringLiteral("images/control/arrow-left.png"), 40, 40);
+    backBtn_->id = QStringLiteral("backBtn");
+    backBtn_->setPos(20, deps_.layout.topBarHeight / 2);
+    backBtn_->setAlpha(0);
+    backBtn_->addTapListener([this](plat::TapEvent&) {
+        if (!backBtn_ || backBtn_->alpha() <= 0) return false;
+        onBackArrow();
+        return true;
+    });
+    deps_.state.backBtn = backBtn_;
+}
+
+void ChartScreen::enterStudyPage() {
+    AppState& st = deps_.state;
+    ensureStudyRecord();
+    if (title_) title_->setX(30);
+    if (backBtn_) backBtn_->setAlpha(1);
+    st.formShowing = true;
+    if (bottomBar_ && !(st.isAssessment || st.isCognitiveMode)) bottomBar_->setVisible(false);
+    if (pairBtn_) pairBtn_->setVisible(false);
+    if (plat::DisplayObject* login = topBar_ ? topBar_->findById(QStringLiteral("login"), false) : nullptr)
+        login->setVisible(false);
+    // The study plays its own sounds: the session feedback is off while the page shows (not saved).
+    deps_.settings.setInMemory(QStringLiteral("neuroAudioFeedback"), false);
+    deps_.settings.setInMemory(QStringLiteral("rewardsFeedback"), QStringLiteral("Off"));
+    deps_.settings.setInMemory(QStringLiteral("cohoFeedback"), false);
+}
+
+void ChartScreen::leaveStudyPage() {
+    deps_.state.formShowing = false;
+    if (backBtn_) backBtn_->setAlpha(0);
+    if (title_) title_->setX(10);
+}
+
+void ChartScreen::onBackArrow() {
+    AppState& st = deps_.state;
+    if (st.curScreen != QLatin1String("BS")) return;
+    if (st.studyBackArrow && st.studyBackArrow()) return;
+    deps_.settings.restoreFromStored(
+        {QStringLiteral("neuroAudioFeedback"), QStringLiteral("rewardsFeedback"), QStringLiteral("cohoFeedback")});
+    if (pairBtn_) pairBtn_->setVisible(true);
+    if (plat::DisplayObject* login = topBar_ ? topBar_->findById(QStringLiteral("login"), false) : nullptr)
+        login->setVisible(st.isServerReady);
+    changeScreen(QStringLiteral("HS"));
+}
+
 // --------------------------------------------------------------- start help
 
 void ChartScreen::showStartStopHelp() {

@@ -837,3 +837,31 @@ TEST_F(ChartScreenTest, OnTheStudyPageEachGoodSecondIsRatedByTheLiveFocusScorer)
     screen->sessionButtonClicked();
     EXPECT_EQ(screen->liveFocusScorer().tick(), 0);
 }
+
+TEST_F(ChartScreenTest, TheStudyPageTakesTheBarsAndItsBackArrowRestoresTheFeedbackAndGoesHome) {
+    start();
+    AppState& st = app->state();
+    app->settings().set("rewardsFeedback", "Music");
+    app->settings().set("neuroAudioFeedback", true);
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
+    st.changeScreen("BS");
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 1);
+    EXPECT_FALSE(byId("pairBtn")->isVisible());
+    EXPECT_FALSE(st.bottomBarGrp->isVisible());
+    EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Off");
+    EXPECT_FALSE(app->settings().getBool("neuroAudioFeedback", true));
+    // While the page's player or settings overlay is open, the page handles the arrow.
+    bool pageHandles = true;
+    auto h = st.studyBackArrow.install([&] { return pageHandles; });
+    plat::TapEvent tap;
+    byId("backBtn")->dispatchTap(tap);
+    EXPECT_EQ(st.curScreen, "BS");
+    pageHandles = false;
+    byId("backBtn")->dispatchTap(tap);
+    EXPECT_EQ(st.curScreen, "HS");
+    EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Music") << "back from the settings file";
+    EXPECT_TRUE(app->settings().getBool("neuroAudioFeedback", false));
+    EXPECT_TRUE(byId("pairBtn")->isVisible());
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
+    EXPECT_TRUE(st.bottomBarGrp->isVisible());
+}
