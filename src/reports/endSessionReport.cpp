@@ -121,8 +121,7 @@ void EndSessionReport::create(plat::Group& view, const QVariantMap& params) {
     // 2. The background under the top bar swallows every touch and tap.
     auto* bg = d.newRect(&view, W / 2, top + (H - top) / 2, W, H - top);
     bg->id = QStringLiteral("reportBackground");
-    fill(bg, QStringLiteral("midnight"));
-    if (bg->fillColor() == QColor(Qt::white)) bg->setFillColor(0.05, 0.03, 0.19);
+    fill(bg, QStringLiteral("midnightBlue"));
     bg->addTouchListener([](plat::TouchEvent&) { return true; });
     bg->addTapListener([](plat::TapEvent&) { return true; });
 
@@ -169,8 +168,7 @@ void EndSessionReport::create(plat::Group& view, const QVariantMap& params) {
     const double okH = deps_.bottomBarHeight;
     auto* ok = d.newRect(&view, W / 2, H - okH / 2, W, okH);
     ok->id = QStringLiteral("reportOk");
-    fill(ok, QStringLiteral("purple"));
-    if (ok->fillColor() == QColor(Qt::white)) ok->setFillColor(0.54, 0.12, 0.75);
+    fill(ok, QStringLiteral("purpleDark"));
     d.newText(&view, QStringLiteral("Ok"), W / 2, H - okH / 2, deps_.fontName, 18)->id = QStringLiteral("reportOkLabel");
     ok->addTouchListener([this, ok](plat::TouchEvent& e) {
         if (e.phase == QLatin1String("ended") && tavrik::TavrikLib::isWithinBounds(*ok, e)) closeReport();

@@ -109,12 +109,13 @@ void ChartScreen::uploadReports() {
 
 // The hand-off: the report overlay, modal, with a 400 ms fade. The caller's
 // callback does nothing with the button it is handed.
-void ChartScreen::showReportOverlay(const chart::ReportRecord& r, int sessionTime) {
+void ChartScreen::showReportOverlay(const chart::ReportRecord&, int sessionTime) {
     plat::SceneManager& scenes = deps_.platform.scenes();
     const QString name = QString::fromLatin1(kReportOverlayId);
     if (!scenes.hasScene(name)) return;
-    QVariantList bins;   // the chart page's BFV histogram counts; none while the page has no histogram
-    (void)r;
+    // The chart page's BFV histogram counts; none while the page has no
+    // histogram (the report then reads the newest record's).
+    QVariantList bins;
     QVariantMap params{
         {"sessionTime", sessionTime},
         {"flow", scores_.rewardPercent},
