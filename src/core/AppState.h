@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -289,6 +290,15 @@ struct AppState {
     HostedPage studyPage;           // "BS"
     // The hosted page of a page code; nullptr for "CT" and unknown codes.
     HostedPage* hostedPage(const QString& code);
+
+    // --- the threshold editor (training/threshold_popup.h): records its opener provides ---
+    // Band-range protocols: threshold numbers by band-range key ("38-42",
+    // "1-4", ...) with the flags "audio" and "isEnabled".
+    QJsonObject thresholdTbl1;
+    QJsonObject thresholdTbl2;
+    QJsonObject thresholdTbl3;
+    // The three records, then the ratio protocol's audio flag, enable flag and threshold.
+    QJsonArray thresholdDataTbl;
 
     // --- fields of the training screen ---
     // The live focus score of the study page's last good second (0 until then),

@@ -4,6 +4,7 @@
 #include "core/convertcolor.h"
 #include "core/tavrikLib.h"
 #include "platform/platform.h"
+#include "training/lineChart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,56 +24,6 @@ constexpr double kBoxWidth = 150;
 void setHex(plat::DisplayObject* o, const QString& hex) {
     const auto c = convertcolor::hex(hex);
     o->setFillColor(c.r, c.g, c.b);
-}
-
-// The line chart of the hit times: grey axes along the bottom and the left,
-// the end label under the right end, a scale in hundreds with a label and a
-// "-" tick at each step, and a blue line through the values.
-plat::Group* drawLineChart(plat::Display& d, plat::Group* parent, const std::vector<double>& values,
-                           const QString& endLabel, double width, double height, double left, double top,
-                           const QString& font) {
-    auto* g = d.newGroup(parent);
-    g->id = QStringLiteral("goNogoLineChart");
-    double lo = 0, hi = 2000;
-    if (!values.empty()) {
-        lo = std::floor(*std::min_element(values.begin(), values.end()) / 100) * 100;
-        hi = std::ceil(*std::max_element(values.begin(), values.end()) / 100) * 100;
-        if (hi <= lo) hi = lo + 100;
-    }
-    const double step = hi - lo > 1000 ? 200 : 100;
-    const double bottom = top + height;
-    auto yOf = [&](double v) { return bottom - (v - lo) / (hi - lo) * height; };
-    for (auto* axis : {d.newLine(g, left, bottom, left + width, bottom), d.newLine(g, left, top, left, bottom)}) {
-        axis->setStrokeColor(0.6, 0.6, 0.6);
-        axis->setStrokeWidth(1);
-    }
-    for (double v = lo; v <= hi + 0.5; v += step) {
-        plat::TextOptions o;
-        o.text = QString::number(int(v)) + QStringLiteral(" -");
-        o.x = left - 2;
-        o.y = yOf(v);
-        o.font = font;
-        o.fontSize = 8;
-        o.align = QStringLiteral("right");
-        auto* t = d.newText(g, o);
-        t->setAnchor(1, 0.5);
-        t->setFillColor(0.8, 0.8, 0.8);
-    }
-    auto* end = d.newText(g, endLabel, left + width, bottom + 8, font, 8);
-    end->setAnchor(1, 0.5);
-    end->setFillColor(0.8, 0.8, 0.8);
-    if (!values.empty()) {
-        const double dx = values.size() > 1 ? width / double(values.size() - 1) : 0;
-        std::vector<QPointF> pts;
-        for (size_t i = 0; i < values.size(); ++i) pts.emplace_back(left + dx * double(i), yOf(values[i]));
-        if (pts.size() == 1) pts.emplace_back(left + width, pts.front().y());
-        auto* line = d.newLine(g, pts[0].x(), pts[0].y(), pts[1].x(), pts[1].y());
-        for (size_t i = 2; i < pts.size(); ++i) line->append(pts[i].x(), pts[i].y());
-        line->id = QStringLiteral("goNogoLine");
-        line->setStrokeColor(0.2, 0.55, 1.0);
-        line->setStrokeWidth(2);
-    }
-    return g;
 }
 
 } // namespace
@@ -357,6 +308,7 @@ void GoNoGoTest::errorStep() {
 GoNoGoResultPage* GoNoGoTest::drawChart(plat::Group* parent, const ChartOptions& o) {
     plat::Display& d = deps_.platform.display();
     const QString font = deps_.fontName;
+    const double W = d.contentWidth(), H = d.contentHeight();
     auto* g = d.newGroup(parent);
     g->id = QStringLiteral("goNogoResults");
     auto* page = new GoNoGoResultPage(g);
@@ -415,18 +367,24 @@ GoNoGoResultPage* GoNoGoTest::drawChart(plat::Group* parent, const ChartOptions&
     response->setAnchor(0, 0.5);
     response->setX(left + 5);
 
-    const double W = d.contentWidth(), H = d.contentHeight();
     if (resultTbl_.isEmpty()) {
         text(QStringLiteral("No Data"), W / 2, 0.75 * H, 20, QStringLiteral("goNogoNoData"));
         return page;
     }
     const GoNoGoSummary s = summarize(resultTbl_);
     if (s.hits > 0) {
+        // The line chart of the hit times, at its default width, 15 points
+        // right of its default place, its top 15 points below the chart top.
         const double titleH = 14, ringH = 30;
-        const double chartH = std::max(40.0, (o.height - titleH - ringH - 5) - 30);
-        const double chartW = o.width - 60;
-        drawLineChart(d, g, s.hitTimes, QString::number(sessionDuration_), chartW, chartH, left + 30 + 15,
-                      titleMid + 35 + 15, font);
+        const training::lineChart::Deps ld{.display = d, .screenWidth = W, .screenHeight = H, .fontName = font};
+        training::lineChart::Options lo;
+        lo.label = QString::number(sessionDuration_);
+        const double chartW = W * 0.83;
+        lo.width = chartW;
+        lo.height = std::max(40.0, (o.height - titleH - ringH - 5) - 30);
+        lo.x = (W - chartW) / 2 + 15;
+        lo.y = titleMid + 35 + 15;
+        training::lineChart::drawLineChart(ld, s.hitTimes, lo, g);
         score->setText(QString::number(s.score));
         const auto c = convertcolor::hex(s.colour);
         score->setFillColor(c.r, c.g, c.b);

@@ -271,7 +271,7 @@ TEST_F(GoNoGoTestTest, TheResultPageShowsTheScoreOrNoData) {
     EXPECT_EQ(probe::textOf(display(), "goNogoErrors"), "Errors\n" + QString::number(errors));
     EXPECT_EQ(probe::textOf(display(), "goNogoResponse"), "Response Time\n" + QString::number(std::lround(s.meanMs)));
     EXPECT_FALSE(probe::shows(display(), "goNogoNoData"));
-    EXPECT_TRUE(probe::shows(display(), "goNogoLine"));
+    EXPECT_TRUE(probe::shows(display(), "lineChartSegment_1"));
 
     // A swipe of more than 70 px asks for the next page once; a short one re-arms.
     std::vector<bool> moves;

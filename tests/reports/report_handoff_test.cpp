@@ -86,7 +86,7 @@ TEST_F(ReportHandoffTest, TheGoNoGoTestRunsWithTheSessionAndTheReportOpensOnItsR
     const pages::GoNoGoSummary s = pages::summarize(test.resultTbl());
     EXPECT_GT(s.hits, 5);
     EXPECT_EQ(probe::textOf(app->platform().display(), "goNogoScore"), QString::number(s.score));
-    EXPECT_TRUE(probe::shows(app->platform().display(), "goNogoLine"));
+    EXPECT_TRUE(probe::shows(app->platform().display(), "lineChartSegment_1"));
     EXPECT_TRUE(probe::textOf(app->platform().display(), "reportDuration").startsWith("01:1"));   // 70 good seconds and more
     if (!shots.isEmpty()) app->platform().display().capture(QString::fromLocal8Bit(shots) + "/gonogo_results.png", 2);
 
