@@ -3,6 +3,7 @@
 // module, so nothing in the app is a global or a singleton. It makes each
 // module with its Deps (the services and lower modules it calls; higher ones
 // it reaches through AppState callbacks). The start-up (app/main.h) fills it in.
+#include "cloud/api.h"
 #include "cloud/dropboxapi.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
@@ -104,6 +105,8 @@ public:
     cloud::dropboxapi& dropboxapi() { return *dropboxapi_; }
     // The chart-image client (downloads chart pictures into the documents folder).
     training::GoogleImageCharts& chartImages() { return *chartImages_; }
+    // The REST gateway client (log-in, registration, token renewal, session uploads and their outbox).
+    cloud::api& gateway() { return *gateway_; }
     QRandomGenerator& random() { return random_; }
     DisplayGlobals& globals() { return globals_; }
     const DisplayGlobals& globals() const { return globals_; }
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<SettingsData> settings_;
     std::unique_ptr<cloud::dropboxapi> dropboxapi_;
     std::unique_ptr<training::GoogleImageCharts> chartImages_;
+    std::unique_ptr<cloud::api> gateway_;
     std::unique_ptr<AudioLib> audioLib_;
     std::unique_ptr<headband::Orvell> orvell_;
     std::unique_ptr<tavrik::TavrikLib> toolkit_;

@@ -6,6 +6,7 @@
 #include <QtDebug>
 
 #include "cloud/dropboxapi.h"
+#include "cloud/sessionModal.h"
 #include "core/AppState.h"
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"

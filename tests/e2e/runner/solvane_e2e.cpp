@@ -18,6 +18,17 @@
 //   expect-state: FILE PATH OP VALUE  a field of a `state` file
 //   expect-dump: FILE PATH OP VALUE   a field of a `dump` file (#ID steps to the object with that id)
 //   check: NAME ARGS...               a check of checks.cpp
+//   peers: NAME...                    local peers the app talks to during the run:
+//                                     "gateway" (the REST gateway) and "filestore" (the
+//                                     cloud file store), on 127.0.0.1; the runner writes
+//                                     their addresses into DIR/config.json for the app
+//                                     (--config) and, after the run, what they received
+//                                     into DIR/peers/ (gateway_sessions.json,
+//                                     gateway_requests.json, filestore_files.json)
+//   gateway-user: EMAIL PASSWORD      an account the gateway peer knows from the start
+//   gateway-fault: OP FAULT [N]       the next N (default 1) requests of a gateway
+//                                     operation meet a fault: stall, error, cut, late,
+//                                     notjson
 //
 // PATH is dotted (orvell.isORVConnected, #home_btn.bounds.w,
 // orvell.frequencybandLevels.length); OP is = != < <= > >=, and
@@ -26,13 +37,20 @@
 // is 0 when everything held, 1 when something failed, 2 for a bad header or
 // command line.
 #include "checks.h"
+#include "peers/filestore_peer.h"
+#include "peers/gateway_peer.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -46,7 +64,8 @@ struct Directive {
 };
 
 const QStringList kKeys{"options",      "seed",         "expect-exit",  "expect-file",  "expect-output",
-                        "expect-no-output", "expect-state", "expect-dump", "check"};
+                        "expect-no-output", "expect-state", "expect-dump", "check",     "peers",
+                        "gateway-user", "gateway-fault"};
 
 // The directives of the script's leading comment block.
 std::vector<Directive> readHeader(const QString& text, QStringList* errors) {
@@ -175,6 +194,61 @@ int main(int argc, char** argv) {
         if (d.key == QLatin1String("expect-exit")) expectedExit = d.value.toInt();
     }
 
+    // The local peers, on their own threads for the whole run.
+    std::unique_ptr<peers::GatewayPeer> gateway;
+    std::unique_ptr<peers::FileStorePeer> fileStore;
+    QJsonObject config;
+    for (const Directive& d : header) {
+        if (d.key != QLatin1String("peers")) continue;
+        for (const QString& name : d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (name == QLatin1String("gateway") && !gateway) {
+                gateway = std::make_unique<peers::GatewayPeer>();
+                if (!gateway->start()) return print(stderr, QStringLiteral("solvane_e2e: the gateway peer did not start\n")), 2;
+                config.insert(QStringLiteral("gatewayUrl"), gateway->baseUrl());
+                // Any answer counts as a connection: the app is online while the peer runs.
+                config.insert(QStringLiteral("connectivityProbeUrl"), gateway->baseUrl());
+            } else if (name == QLatin1String("filestore") && !fileStore) {
+                fileStore = std::make_unique<peers::FileStorePeer>();
+                if (!fileStore->start()) return print(stderr, QStringLiteral("solvane_e2e: the file-store peer did not start\n")), 2;
+                config.insert(QStringLiteral("fileStoreRpcUrl"), fileStore->rpcUrl());
+                config.insert(QStringLiteral("fileStoreContentUrl"), fileStore->contentUrl());
+                config.insert(QStringLiteral("fileStoreToken"), QString::fromStdString(fileStore->token()));
+            } else if (name != QLatin1String("gateway") && name != QLatin1String("filestore")) {
+                print(stderr, QStringLiteral("%1:%2: peers: no peer named '%3'\n").arg(script).arg(d.line).arg(name));
+                return 2;
+            }
+        }
+    }
+    static const std::map<QString, peers::GatewayPeer::Fault> kFaults{
+        {"stall", peers::GatewayPeer::Fault::Stall},     {"error", peers::GatewayPeer::Fault::ServerError},
+        {"cut", peers::GatewayPeer::Fault::CutShort},    {"late", peers::GatewayPeer::Fault::Late},
+        {"notjson", peers::GatewayPeer::Fault::NotJson},
+    };
+    for (const Directive& d : header) {
+        const QStringList w = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (d.key == QLatin1String("gateway-user") || d.key == QLatin1String("gateway-fault")) {
+            const bool user = d.key == QLatin1String("gateway-user");
+            const bool ok = gateway && (user ? w.size() == 2 : (w.size() == 2 || w.size() == 3) && kFaults.count(w[1]));
+            if (!ok) {
+                print(stderr, QStringLiteral("%1:%2: %3 needs the gateway peer and %4\n")
+                                  .arg(script).arg(d.line).arg(d.key,
+                                       user ? QStringLiteral("EMAIL PASSWORD") : QStringLiteral("OP FAULT [N]")));
+                return 2;
+            }
+            if (user) gateway->addUser(w[0].toStdString(), w[1].toStdString());
+            else gateway->injectFault(w[0].toStdString(), kFaults.at(w[1]), w.size() == 3 ? w[2].toInt() : 1);
+        }
+    }
+    if (!config.isEmpty()) {
+        QFile f(work.filePath("config.json"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(config).toJson()) < 0) {
+            print(stderr, QStringLiteral("solvane_e2e: cannot write the run's config.json\n"));
+            return 2;
+        }
+        f.close();
+        appArgs << QStringLiteral("--config") << work.filePath("config.json");
+    }
+
     QProcess p;
     p.setWorkingDirectory(workPath);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -196,6 +270,31 @@ int main(int argc, char** argv) {
     run.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.output = QString::fromLocal8Bit(p.readAll());
     print(stdout, run.output);
+
+    // What the peers received, for the header's checks.
+    if (gateway || fileStore) QDir().mkpath(work.filePath("peers"));
+    auto save = [&](const char* name, const QJsonDocument& doc) {
+        QFile f(work.filePath(QStringLiteral("peers/") + QLatin1String(name)));
+        if (f.open(QIODevice::WriteOnly)) f.write(doc.toJson());
+    };
+    if (gateway) {
+        QJsonArray sessions;
+        for (const QJsonObject& o : gateway->sessions()) sessions.append(o);
+        save("gateway_sessions.json", QJsonDocument(sessions));
+        QJsonObject counts;
+        for (const char* op : {"login", "register", "refresh", "session"}) counts.insert(QLatin1String(op), gateway->hits(op));
+        save("gateway_requests.json", QJsonDocument(counts));
+        gateway->stop();
+    }
+    if (fileStore) {
+        QJsonArray files;
+        for (const peers::PeerRequest& r : fileStore->requests(peers::FileStorePeer::kUpload)) {
+            const QJsonObject arg = QJsonDocument::fromJson(QByteArray::fromStdString(r.query.count("arg") ? r.query.at("arg") : std::string())).object();
+            files.append(arg.value(QStringLiteral("path")));
+        }
+        save("filestore_files.json", QJsonDocument(files));
+        fileStore->stop();
+    }
 
     int failed = 0;
     auto report = [&](int line, const QString& what, const QStringList& failures) {
