@@ -5,6 +5,7 @@
 // it reaches through AppState callbacks). The start-up (app/main.h) fills it in.
 #include "cloud/api.h"
 #include "cloud/dropboxapi.h"
+#include "cloud/serverAzureFile.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -19,6 +20,11 @@
 #include "pages/goNogoTest.h"
 #include "platform/platform.h"
 #include "reports/enterSudScore.h"
+#include "pages/drovana_lib.h"
+#include "pages/pillars_lib.h"
+#include "platform/platform.h"
+#include "server/serverForms.h"
+#include "server/serverPillars.h"
 #include "study/brastel_study.h"
 #include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
@@ -139,9 +145,18 @@ public:
     // dialog (null before the start-up loads the modules).
     pages::GoNoGoTest* goNogoTest() { return goNogoTest_.get(); }
     reports::EnterSudScore* enterSudScore() { return enterSudScore_.get(); }
+    // The blob store client, the legacy pillars and forms calls, the
+    // aquarium game and the lifestyle pillars page (null before the
+    // start-up loads the modules).
+    cloud::serverAzureFile* blobStore() { return blobStore_.get(); }
+    server::serverPillars* serverPillars() { return serverPillars_.get(); }
+    server::serverForms* serverForms() { return serverForms_.get(); }
+    pages::DrovanaLib* drovana() { return drovana_.get(); }
+    pages::PillarsLib* pillars() { return pillars_.get(); }
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
+    void loadPageModules();
     void loadStudyModules();
     // Hands the display globals set after loading (device flags, build) to the modules made while loading.
     void applyDisplayGlobals();
@@ -196,6 +211,11 @@ private:
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
     std::unique_ptr<pages::GoNoGoTest> goNogoTest_;
     std::unique_ptr<reports::EnterSudScore> enterSudScore_;
+    std::unique_ptr<cloud::serverAzureFile> blobStore_;
+    std::unique_ptr<server::serverPillars> serverPillars_;
+    std::unique_ptr<server::serverForms> serverForms_;
+    std::unique_ptr<pages::DrovanaLib> drovana_;
+    std::unique_ptr<pages::PillarsLib> pillars_;
     std::unique_ptr<study::BrastelStudy> brastelStudy_;
     std::unique_ptr<training::EnterNamePopup> enterName_;
     std::unique_ptr<training::ThresholdPopup> thresholdPopup_;

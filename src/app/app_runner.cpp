@@ -5,6 +5,7 @@
 #include "core/settingsData.h"
 #include "platform/automation.h"
 #include "reports/endSessionReport.h"
+#include "pages/drovana_settings_popup.h"
 #include "reports/newCalendarView.h"
 #include "server/login_popup.h"
 #include "server/logout_popup.h"
@@ -14,6 +15,8 @@
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -190,6 +193,18 @@ void registerScenes(App& app) {
             .bottomBarHeight = g.bottomBarHeight,
         });
     });
+    // The aquarium game's level-time overlay.
+    app.platform().scenes().registerScene(QString::fromLatin1(pages::DrovanaSettingsPopup::kName), [&app] {
+        return std::make_unique<pages::DrovanaSettingsPopup>(pages::DrovanaSettingsPopup::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .settings = app.settings(),
+            .strings = app.strings(),
+            .isGameRunning = [&app] { return app.drovana() && app.drovana()->isSessionRunning; },
+            .setVisibleGlobalGrp = [&app](bool v) { if (app.toolkit()) app.toolkit()->setVisibleGlobalGrp(v); },
+            .fontName = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
+        });
+    });
     app.platform().scenes().registerScene(QString::fromLatin1(reports::CalendarPopup::kSceneName), [&app] {
         return std::make_unique<reports::CalendarPopup>(reports::CalendarPopup::Deps{
             .platform = app.platform(),
@@ -219,6 +234,14 @@ int run(const RunOptions& options) {
 
     plat::AutomationDriver driver(platform);
     driver.setStateProvider([&app] { return startup::stateForDump(app); });
+    // `setting KEY VALUE`: a JSON value (true, 12, "text"), or else the text as it stands; saved at once.
+    driver.setSettingWriter([&app](const QString& key, const QString& value, QString* why) {
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + value.toUtf8() + "]");
+        const QJsonValue v = doc.isArray() && doc.array().size() == 1 ? doc.array().at(0) : QJsonValue(value);
+        if (app.settings().set(key, v)) return true;
+        *why = QStringLiteral("the settings record could not be saved");
+        return false;
+    });
     // The app's own exit: a script ends as at `quit`, the window closes.
     const bool offscreen = options.platform.offscreen;
     app.setExitHandler([&driver, offscreen] {

@@ -2,6 +2,7 @@
 
 #include "cloud/serviceConfig.h"
 #include "core/settingsData.h"
+#include "pages/drovana_lib.h"
 #include "training/chart_screen.h"
 
 #include <QJsonArray>
@@ -296,6 +297,14 @@ QJsonObject stateForDump(App& app) {
         {"fullNote", st.fullNote},
         {"totalSessionsToday", st.totalSessionsToday},
         {"currentDate", st.currentDate},
+        // The chart page's views.
+        {"curBrainTrainScreen", st.curBrainTrainScreen},
+        {"bfvSessionAverage", st.bfvSessionAverage},
+        {"lastHexColorOnBFV", st.lastHexColorOnBFV},
+        {"neuroFlowPercent", st.neuroFlowPercent},
+        {"isNeurogramFlowBoxOn", st.isNeurogramFlowBoxOn},
+        {"autoBaseLine", st.autoBaseLine},
+        {"isChartPageActive", st.isChartPageActive},
     };
     for (auto it = startState.begin(); it != startState.end(); ++it) state.insert(it.key(), it.value());
     QJsonObject out{
@@ -314,6 +323,13 @@ QJsonObject stateForDump(App& app) {
     if (auto* chart = dynamic_cast<training::ChartScreen*>(
             app.platform().scenes().getScene(QString::fromLatin1(kMainSceneName))))
         out.insert(QStringLiteral("chart"), chart->dumpState());
+    // The aquarium game's fields.
+    if (const pages::DrovanaLib* game = app.drovana())
+        out.insert(QStringLiteral("drovana"), QJsonObject{{"isSessionRunning", game->isSessionRunning},
+                                                          {"gameTime", game->gameTime},
+                                                          {"totalScore", game->totalScore},
+                                                          {"state", game->gameState()},
+                                                          {"isDrovanaSession", app.state().isDrovanaSession}});
     return out;
 }
 

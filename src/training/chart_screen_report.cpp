@@ -1,7 +1,10 @@
 // The report record of a long enough session, its cloud copy and the
 // end-of-session report overlay.
 #include "training/chart_screen.h"
+#include "training/chart_screen_views.h"
+#include "training/rawBfvChart_lib.h"
 #include "training/trendBar.h"
+#include "training/xHairChart_lib.h"
 
 #include <QtDebug>
 
@@ -51,6 +54,12 @@ void ChartScreen::showAlertAfterCompleteSession() {
     r.groupID = guid_;
     r.sessionDataFile = csvFile_;
     r.sessionMeanFreqData = utils::calculateMeanFreqAvgForOneSession(storage, csvFile_);
+    if (views_ && views_->xHairChart()) {
+        r.xHairTimeVaues = views_->xHairChart()->timeValues().toJson();
+        // The record keeps the session's counts; the chart starts an empty one.
+        views_->xHairChart()->resetBarValues();
+    }
+    if (views_ && views_->bfvChart()) r.histogramBarValues = views_->bfvChart()->barvaluesCopy();
 
     QJsonArray list = loadList(storage, QString::fromLatin1(chart::kReportsFile), plat::Folder::Documents);
     list.append(r.toJson());
@@ -110,13 +119,14 @@ void ChartScreen::uploadReports() {
 
 // The hand-off: the report overlay, modal, with a 400 ms fade. The caller's
 // callback does nothing with the button it is handed.
-void ChartScreen::showReportOverlay(const chart::ReportRecord&, int sessionTime) {
+void ChartScreen::showReportOverlay(const chart::ReportRecord& r, int sessionTime) {
     plat::SceneManager& scenes = deps_.platform.scenes();
     const QString name = QString::fromLatin1(kReportOverlayId);
     if (!scenes.hasScene(name)) return;
-    // The chart page's BFV histogram counts; none while the page has no
-    // histogram (the report then reads the newest record's).
+    // The chart page's BFV histogram counts, when the page built its histogram.
     QVariantList bins;
+    if (r.histogramBarValues)
+        for (int v : *r.histogramBarValues) bins << v;
     QVariantMap params{
         {"sessionTime", sessionTime},
         {"flow", scores_.rewardPercent},

@@ -13,6 +13,10 @@
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
+#include "cloud/serverAzureFile.h"
+#include "pages/drovana_lib.h"
+#include "pages/pillars_lib.h"
+#include "server/serverPillars.h"
 #include "pages/goNogoTest.h"
 #include "platform/controls.h"
 #include "platform/headband_sim.h"
@@ -25,6 +29,8 @@
 #include "server/login_popup.h"
 #include "study/MidiFeedbackPlayer.h"
 #include "support/platform_options.h"
+#include "training/chart_screen_views.h"
+#include "training/xHairChart_lib.h"
 #include "support/recording_plugin.h"
 #include "training/googleImageCharts.h"
 #include "training/signal_colorBar_lib.h"
@@ -330,24 +336,134 @@ const OwnerScopeTest::Case kCases[] = {
          d.flushDeletes();
      }},
 
-    {"Go/No-Go test between trials",
+    {"chart page views sliding, with the avatar's see-saw moving and the swipe not yet ready",
      [](OwnerScopeTest& t) -> std::function<void()> {
+         struct Views {
+             explicit Views(OwnerScopeTest& t)
+                 : orvell({.scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings,
+                           .strings = t.strings}),
+                   audio({.audio = t.platform.audio(), .scheduler = t.sched, .state = t.state, .settings = t.settings}),
+                   scene(t.platform.display().newGroup(nullptr)),
+                   page(t.platform.display().newGroup(scene)),
+                   graph(t.platform.display().newGroup(page)),
+                   views(training::ChartViews::Deps{.platform = t.platform,
+                                                    .state = t.state,
+                                                    .settings = t.settings,
+                                                    .strings = t.strings,
+                                                    .orvell = orvell,
+                                                    .audio = audio,
+                                                    .sceneGroup = *scene,
+                                                    .chartPage = *page,
+                                                    .graphGrp = *graph,
+                                                    .updateChartYRange = [&t](int) { t.ran << "zoom"; }}) {}
+             headband::Orvell orvell;
+             AudioLib audio;
+             plat::Group* scene;
+             plat::Group* page;
+             plat::Group* graph;
+             training::ChartViews views;
+         };
+         auto v = std::make_shared<Views>(t);
+         plat::Group* scene = v->scene;
          t.state.curScreen = "CT";
-         t.state.curBrainTrainScreen = "GoNoGo";
-         auto test = std::make_shared<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
-             .platform = t.platform, .state = t.state, .playErrorSound = [&t] { t.ran << "error sound"; }});
-         test->create(t.platform.display().stage(), {});
-         test->sessionStart();
-         return [test, &t]() mutable {
-             test.reset();
+         v->views.pageShown(true);
+         v->views.changeBrainTrainScreen("next");
+         v->orvell.isSampling = true;
+         v->orvell.sigQual = 20;
+         v->views.updateAvatar();
+         return [v, scene, &t]() mutable {
+             v.reset();
+             scene->removeSelf();
              t.platform.display().flushDeletes();
          };
      },
      [](OwnerScopeTest& t) {
+         EXPECT_EQ(t.platform.display().findById("xHairChart"), nullptr);
          EXPECT_TRUE(t.ran.isEmpty());
-         EXPECT_EQ(t.platform.display().findById("goNogoTest"), nullptr);
-         EXPECT_FALSE(t.state.goNogoTest.sessionStart) << "its slots empty with it";
      }},
+
+    {"neurogram scrolling its over-time strip",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto chart = std::make_shared<training::XHairChart>(
+             training::XHairChart::Deps{.display = t.platform.display(),
+                                        .scheduler = t.sched,
+                                        .transitions = t.platform.transitions(),
+                                        .state = t.state,
+                                        .toggleFlowAudio = [&t](bool) { t.ran << "music"; }},
+             training::XHairChart::Options{.width = 315, .height = 300, .yPos = 300});
+         for (int i = 0; i < 211; ++i) chart->addOtBar(1);   // past the last label: a 200 ms scroll
+         return [chart, &t]() mutable {
+             chart.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_EQ(t.platform.display().findById("xHairChart"), nullptr);
+         EXPECT_TRUE(t.ran.isEmpty());
+     }},
+
+    {"aquarium game playing",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto rng = std::make_shared<QRandomGenerator>(3);
+         plat::Group* page = t.platform.display().newGroup(nullptr);
+         auto game = std::make_shared<pages::DrovanaLib>(pages::DrovanaLib::Deps{.platform = t.platform,
+                                                                                 .state = t.state,
+                                                                                 .settings = t.settings,
+                                                                                 .strings = t.strings,
+                                                                                 .random = *rng,
+                                                                                 .isSampling = [] { return true; }});
+         game->new_(*page);   // a session samples: the game starts, its clock polls, the fish swim
+         game->callBackFromNative("B3");   // the B3 counter and the sound's fade
+         EXPECT_TRUE(game->isSessionRunning);
+         return [game, page, rng, &t]() mutable {
+             game.reset();
+             page->removeSelf();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_FALSE(t.platform.audio().isChannelActive(pages::DrovanaLib::kSoundChannel)); }},
+
+    {"pillars page awaiting its assessment hint",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         t.state.isAssessment = true;
+         auto http = std::make_shared<plat::Http>(t.sched, t.platform.dispatcher());
+         auto store = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{.http = *http,
+                                                                                  .scheduler = t.sched,
+                                                                                  .dispatcher = t.platform.dispatcher(),
+                                                                                  .storage = t.platform.storage(),
+                                                                                  .config = {}});
+         auto blob = std::make_shared<cloud::serverAzureFile>(
+             cloud::serverAzureFile::Deps{.http = *http, .scheduler = t.sched, .config = {}});
+         auto legacy = std::make_shared<server::serverPillars>(
+             server::serverPillars::Deps{.platform = t.platform, .state = t.state, .settings = t.settings});
+         auto toolkit = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         plat::Group* host = t.platform.display().newGroup(nullptr);
+         auto page = std::make_shared<pages::PillarsLib>(pages::PillarsLib::Deps{.platform = t.platform,
+                                                                                 .state = t.state,
+                                                                                 .settings = t.settings,
+                                                                                 .strings = t.strings,
+                                                                                 .serverPillars = *legacy,
+                                                                                 .blobStore = *blob,
+                                                                                 .fileStore = *store,
+                                                                                 .toolkit = toolkit.get()});
+         page->new_(*host);   // the 5 s hint and the chart's fade
+         return [page, legacy, blob, store, http, toolkit, host, &t]() mutable {
+             page.reset();
+             legacy.reset();
+             blob.reset();
+             store.reset();
+             toolkit.reset();
+             http.reset();
+             host->removeSelf();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_EQ(t.platform.display().stage().findById("alertTitle"), nullptr);
+         t.state.isAssessment = false;
+     }},
+
     {"month calendar sliding to the next month",
      [](OwnerScopeTest& t) -> std::function<void()> {
          auto cal = std::make_shared<reports::NewCalendarView>(
@@ -375,6 +491,24 @@ const OwnerScopeTest::Case kCases[] = {
      },
      [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.audio().usedChannels(), 0) << "the loops stopped with it"; }},
 
+    {"Go/No-Go test between trials",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         t.state.curScreen = "CT";
+         t.state.curBrainTrainScreen = "GoNoGo";
+         auto test = std::make_shared<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
+             .platform = t.platform, .state = t.state, .playErrorSound = [&t] { t.ran << "error sound"; }});
+         test->create(t.platform.display().stage(), {});
+         test->sessionStart();
+         return [test, &t]() mutable {
+             test.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty());
+         EXPECT_EQ(t.platform.display().findById("goNogoTest"), nullptr);
+         EXPECT_FALSE(t.state.goNogoTest.sessionStart) << "its slots empty with it";
+     }},
     {"distress rating dialog closing after its OK",
      [](OwnerScopeTest& t) -> std::function<void()> {
          auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
