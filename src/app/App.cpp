@@ -127,6 +127,8 @@ App::~App() {
     serverForms_.reset();
     serverPillars_.reset();
     blobStore_.reset();
+    meditationLib_.reset();
+    breathLib_.reset();
     orvell_.reset();
     audioLib_.reset();
     brastelStudy_.reset();
@@ -211,7 +213,33 @@ void App::loadModules() {
     });
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
+
+    // The training pages: they install the main screen's page slots, and
+    // their configuration and catalogue load now.
     const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    breathLib_ = std::make_unique<pages::BreathLib>(pages::BreathLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .cloudDeps = [this] { return cloudDeps(); },
+        .portalAddress = config_.text(QStringLiteral("portalHost")),
+        .layout = {.fontName = font, .topBarHeight = globals_.topBarHeight, .bottomBarHeight = globals_.bottomBarHeight},
+    });
+    meditationLib_ = std::make_unique<pages::MeditationLib>(pages::MeditationLib::Deps{
+        .platform = p,
+        .state = state_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .busy = *busy_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .layout = {.fontName = font,
+                   .topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .isSimulator = globals_.isSimulator},
+    });
     goNogoTest_ = std::make_unique<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
         .platform = p,
         .state = state_,

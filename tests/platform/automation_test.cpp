@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -25,6 +26,7 @@ TEST(ScriptParse, CommandsAndTheirArguments) {
     const Case cases[] = {
         {"wait 1.5", "wait", {"1.5"}},
         {"  wait 0  ", "wait", {"0"}},
+        {"wait-real 0.25", "wait-real", {"0.25"}},
         {"tap id=StartStop_btn", "tap", {"id=StartStop_btn"}},
         {"tap text=Tap me", "tap", {"text=Tap me"}},
         {"press 10,20.5", "press", {"10,20.5"}},
@@ -205,6 +207,19 @@ TEST_F(DriverTest, WaitRunsVirtualTimeAndTheEventLoop) {
     EXPECT_TRUE(posted);
     EXPECT_TRUE(driver.run("wait 0.001"));
     EXPECT_EQ(platform.scheduler().getTimer(), 1551);
+}
+
+TEST_F(DriverTest, WaitRealLetsRealTimePassWhileAppTimeStands) {
+    bool fired = false;
+    QTimer::singleShot(120, [&] { fired = true; });   // work on real time, outside the app's clock
+    const qint64 before = platform.scheduler().getTimer();
+    QElapsedTimer real;
+    real.start();
+    EXPECT_TRUE(driver.run("wait-real 0.2\n"));
+    EXPECT_GE(real.elapsed(), 190);
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(platform.scheduler().getTimer(), before);
+    EXPECT_FALSE(driver.run("wait-real soon\n"));
 }
 
 TEST_F(DriverTest, WaitOnVirtualTimeGivesALocalPeerRealTimeToAnswer) {
