@@ -671,6 +671,37 @@ def smileys():
         write(f'images/chart/{name}.png', 30, 20, 3, b)
 
 
+def sud_faces():
+    """The distress scale's eleven faces, from unbearably bad (red, a deep
+    frown, tight brows) to total peace (green, a broad smile)."""
+    frames = []
+    for i in range(11):
+        t = i / 10
+        r0, g0, b0 = 0xF9, 0x3A, 0x3A
+        r1, g1, b1 = 0x4F, 0xDC, 0x8A
+        if t < 0.5:
+            k = t / 0.5
+            col = (r0 + (0xFF - r0) * k, g0 + (0xD4 - g0) * k, b0 + (0x5C - b0) * k)
+        else:
+            k = (t - 0.5) / 0.5
+            col = (0xFF + (r1 - 0xFF) * k, 0xD4 + (g1 - 0xD4) * k, 0x5C + (b1 - 0x5C) * k)
+        fill = '#%02X%02X%02X' % tuple(round(c) for c in col)
+        cx, cy, r = 34, 34, 30
+        body = circle(cx, cy, r, fill=fill, stroke=WHITE, w=2)
+        ex, ey = 0.36 * r, -0.14 * r
+        for sx in (-1, 1):
+            body += circle(cx + sx * ex, cy + ey, 0.1 * r, fill=MIDNIGHT)
+            # brows: slanted up at the middle while distressed, flat at peace
+            tilt = (1 - t) * 0.16 * r
+            body += line(cx + sx * (ex - 0.17 * r), cy + ey - 0.24 * r - tilt, cx + sx * (ex + 0.17 * r),
+                         cy + ey - 0.24 * r + tilt * 0.3, MIDNIGHT, 2.2)
+        bend = (t - 0.5) * 2 * 0.42 * r   # below 0 a frown, above a smile
+        y0 = cy + 0.34 * r - max(0, -bend) * 0.3
+        body += stroke_path(f'M{cx - 0.38 * r},{y0} Q{cx},{y0 + bend * 2} {cx + 0.38 * r},{y0}', MIDNIGHT, 2.6)
+        frames.append(body)
+    sheet('images/sud/sud-sheet.png', 68, 68, frames, 2)
+
+
 # ---------------------------------------------------------------- training pages
 
 def breathing_pictures():
@@ -751,7 +782,7 @@ def main():
     launch(); spinner(); popup_icons(); checkboxes(); slider(); paints(); menu_and_close()
     profiles(); avatar(); backgrounds(); pair_images(); shake_hint()
     bottom_bar(); control_icons(); thresholds(); meter(); status_icons(); xhair(); smileys()
-    breathing_pictures(); intervention_pictures()
+    sud_faces(); breathing_pictures(); intervention_pictures()
 
 
 if __name__ == '__main__':

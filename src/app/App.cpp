@@ -251,6 +251,15 @@ void App::loadModules() {
                    .bottomBarHeight = globals_.bottomBarHeight,
                    .isSimulator = globals_.isSimulator},
     });
+    goNogoTest_ = std::make_unique<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
+        .platform = p,
+        .state = state_,
+        .playErrorSound = [this] { audioLib_->playErrorSound(); },
+        .fontName = font,
+        .isiPad = globals_.isiPad,
+    });
+    enterSudScore_ = std::make_unique<reports::EnterSudScore>(reports::EnterSudScore::Deps{
+        .platform = p, .state = state_, .toolkit = *toolkit_, .fontName = font, .isiPad = globals_.isiPad});
     enterName_ = std::make_unique<training::EnterNamePopup>(training::EnterNamePopup::Deps{
         .display = p.display(),
         .scheduler = p.scheduler(),

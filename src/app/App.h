@@ -17,6 +17,9 @@
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
+#include "pages/goNogoTest.h"
+#include "platform/platform.h"
+#include "reports/enterSudScore.h"
 #include "pages/drovana_lib.h"
 #include "pages/pillars_lib.h"
 #include "pages/breath_lib.h"
@@ -145,6 +148,10 @@ public:
     // before the modules load); it lives with the app so that a hand-over
     // answered after the overlay closed still completes.
     settings::SessionArchive* sessionArchive() { return sessionArchive_.get(); }
+    // The Go/No-Go test, a view of the chart page, and the distress rating
+    // dialog (null before the start-up loads the modules).
+    pages::GoNoGoTest* goNogoTest() { return goNogoTest_.get(); }
+    reports::EnterSudScore* enterSudScore() { return enterSudScore_.get(); }
     // The blob store client, the legacy pillars and forms calls, the
     // aquarium game and the lifestyle pillars page (null before the
     // start-up loads the modules).
@@ -215,6 +222,8 @@ private:
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
     std::unique_ptr<settings::SessionArchive> sessionArchive_;
+    std::unique_ptr<pages::GoNoGoTest> goNogoTest_;
+    std::unique_ptr<reports::EnterSudScore> enterSudScore_;
     std::unique_ptr<cloud::serverAzureFile> blobStore_;
     std::unique_ptr<server::serverPillars> serverPillars_;
     std::unique_ptr<server::serverForms> serverForms_;

@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
+#include "reports/endSessionReport.h"
 #include "pages/drovana_settings_popup.h"
 #include "reports/newCalendarView.h"
 #include "server/login_popup.h"
@@ -179,6 +180,21 @@ void registerScenes(App& app) {
                     if (app.pairing()) app.pairing()->show();
                 },
             .layout = layout,
+        });
+    });
+    // The end-of-session report, opened by the main screen's hand-off.
+    app.platform().scenes().registerScene(QString::fromLatin1(training::ChartScreen::kReportOverlayId), [&app] {
+        const DisplayGlobals& g = app.globals();
+        return std::make_unique<reports::EndSessionReport>(reports::EndSessionReport::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .settings = app.settings(),
+            .orvell = app.orvell(),
+            .toolkit = app.toolkit(),
+            .goNogo = app.goNogoTest(),
+            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .topBarHeight = g.topBarHeight,
+            .bottomBarHeight = g.bottomBarHeight,
         });
     });
     // The aquarium game's level-time overlay.

@@ -312,6 +312,10 @@ struct AppState {
     };
     GoNoGoTest goNogoTest;
 
+    // --- callbacks of the distress rating dialog (reports/enterSudScore.h) ---
+    // The distress rating dialog: calls back with the score (-1 for none) and its text.
+    plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
+
     // --- callbacks of the study page ("BS") ---
     // The top bar's back arrow on the study page: true when the page handled
     // it (its sprint player or settings overlay was open); otherwise the main

@@ -386,8 +386,12 @@ public:
     // the time and saves the screen into the photo album. A failed save says
     // so in a toast. True when a picture was saved.
     bool takeScreenshot();
-    // The camera button's touch handler.
-    bool saveImageToPhotoGallary(plat::DisplayObject& button, const plat::TouchEvent& e);
+    // The camera button's touch handler. Its alert names what was saved
+    // ("<subject> has been saved into your Pictures folder.") only when the
+    // picture went into the album and "myfile.jpg"; otherwise it is a
+    // warning that it could not be saved.
+    bool saveImageToPhotoGallary(plat::DisplayObject& button, const plat::TouchEvent& e,
+                                 const QString& subject = QStringLiteral("Ratio Table"));
 
     // --- the main screen's bottom bar (AppState::bottomBarGrp) ---
     // Shows or hides it; nothing while it is absent or an assessment mode is in force.

@@ -32,7 +32,8 @@ bool TavrikLib::takeScreenshot() {
     return ok;
 }
 
-bool TavrikLib::saveImageToPhotoGallary(plat::DisplayObject& button, const plat::TouchEvent& e) {
+bool TavrikLib::saveImageToPhotoGallary(plat::DisplayObject& button, const plat::TouchEvent& e,
+                                        const QString& subject) {
     if (e.phase == QLatin1String("began")) {
         button.setScale(kPressScale, kPressScale);
         return true;
@@ -63,14 +64,14 @@ bool TavrikLib::saveImageToPhotoGallary(plat::DisplayObject& button, const plat:
     plat::TransitionParams shrink;
     shrink.time = 150;
     shrink.props = {{plat::Prop::XScale, 0.2}, {plat::Prop::YScale, 0.2}};
-    shrink.onComplete = [this, sp, tp, ok](plat::DisplayObject* o) {
+    shrink.onComplete = [this, sp, tp, ok, subject](plat::DisplayObject* o) {
         if (o) o->removeSelf();
         if (sp) sp->removeSelf();
         if (tp) tp->removeSelf();
         AlertOptions a;
         a.title = QStringLiteral("Orvell");
-        a.message1 = ok ? QStringLiteral("Ratio Table has been saved into your Pictures folder.")
-                        : QStringLiteral("Ratio Table could not be saved into your Pictures folder.");
+        a.message1 = ok ? subject + QStringLiteral(" has been saved into your Pictures folder.")
+                        : subject + QStringLiteral(" could not be saved into your Pictures folder.");
         a.button1 = QStringLiteral("Ok");
         a.largeText = true;
         a.fitToText = true;

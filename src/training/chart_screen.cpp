@@ -428,6 +428,7 @@ void ChartScreen::buildFrame(plat::Group& view) {
     title_ = d.newText(topBar_, to);
     title_->setAnchor(0, 0.5);
     title_->id = QStringLiteral("titleTxt");
+    deps_.state.titleTxt = title_;
     auto* help = d.newImageRect(topBar_, QStringLiteral("images/help.png"), 25, 25);
     help->id = QStringLiteral("pillarsHelp");
     help->setPos(title_->width() + 30, L.topBarHeight / 2);

@@ -9,8 +9,8 @@
 //
 // Pages of subsystems not in the app yet are an empty page with their title;
 // the home page "HS" shows the menu rows of the home page until that page
-// exists, and opens the headband link once. The end-of-session report is an
-// overlay that shows the report record's headline values.
+// exists, and opens the headband link once. The end-of-session report is the
+// overlay registered under kReportOverlayId, opened at the hand-off.
 //
 // The pure rules (scoring, CSV layout, sample and report records, the merge
 // of report lists) are free functions of namespace training::chart, so they
@@ -319,6 +319,9 @@ private:
     void startStopOtherPageSession();
     void bringPatternView(bool runStart);
     void stopOtherPageSessions();
+    // Stops the Go/No-Go test when it runs (before the report, which shows
+    // its results, and first in every stop).
+    void stopGoNoGoTest();
     void advancePresetRun();
     void openSegment();
     void zeroScores();
@@ -334,6 +337,7 @@ private:
     // chart_screen_report.cpp
     void showAlertAfterCompleteSession();
     void uploadReports();
+    // Opens the end-of-session report overlay (kReportOverlayId) with the session's values.
     void showReportOverlay(const chart::ReportRecord& record, int sessionTime);
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);

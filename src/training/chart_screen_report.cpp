@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include "cloud/dropboxapi.h"
+#include "cloud/sessionModal.h"
 #include "core/AppState.h"
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
@@ -36,6 +37,7 @@ void ChartScreen::showAlertAfterCompleteSession() {
     headband::Orvell& o = deps_.orvell;
     plat::Storage& storage = deps_.platform.storage();
     const QDateTime now = deps_.platform.scheduler().nowLocal();
+    stopGoNoGoTest();
 
     chart::ReportRecord r;
     r.user = deps_.settings.getString(QStringLiteral("userName"));
@@ -115,50 +117,32 @@ void ChartScreen::uploadReports() {
     });
 }
 
+// The hand-off: the report overlay, modal, with a 400 ms fade. The caller's
+// callback does nothing with the button it is handed.
 void ChartScreen::showReportOverlay(const chart::ReportRecord& r, int sessionTime) {
-    plat::Display& d = deps_.platform.display();
-    if (!view_) return;
-    if (auto* old = view_->findById(QString::fromLatin1(kReportOverlayId), false)) old->removeSelf();
-    const double W = d.contentWidth(), H = d.contentHeight();
-    const QString font = deps_.layout.fontName;
-    auto* g = d.newGroup(view_);
-    g->id = QString::fromLatin1(kReportOverlayId);
-    auto* veil = d.newRect(g, W / 2, H / 2, W, H);
-    veil->setFillColor(0, 0, 0, 0.6);
-    veil->addTouchListener([](plat::TouchEvent&) { return true; });
-    veil->addTapListener([](plat::TapEvent&) { return true; });
-    auto* box = d.newRoundedRect(g, W / 2, H / 2, W - 40, 300, 12);
-    if (const auto c = tavrik::getColor(QStringLiteral("indigo"))) box->setFillColor((*c)[0], (*c)[1], (*c)[2]);
-    box->setStrokeColor(0.75, 0.68, 1.0);
-    box->setStrokeWidth(2);
-    auto* title = d.newText(g, QStringLiteral("Session Report"), W / 2, H / 2 - 120, font, 20);
-    title->id = QStringLiteral("reportTitle");
-    const QString lines[] = {
-        QStringLiteral("Session Time  %1").arg(utils::sec2Min(sessionTime)),
-        QStringLiteral("Flow  %1%").arg(chart::numberText(r.flow)),
-        QStringLiteral("Neuro Flow  %1%").arg(chart::numberText(r.neuroFlow)),
-        QStringLiteral("Coherence  %1%").arg(chart::numberText(r.coherence)),
-        QStringLiteral("BFV  %1").arg(chart::numberText(utils::round(r.bfv, 2))),
+    plat::SceneManager& scenes = deps_.platform.scenes();
+    const QString name = QString::fromLatin1(kReportOverlayId);
+    if (!scenes.hasScene(name)) return;
+    // The chart page's BFV histogram counts, when the page built its histogram.
+    QVariantList bins;
+    if (r.histogramBarValues)
+        for (int v : *r.histogramBarValues) bins << v;
+    QVariantMap params{
+        {"sessionTime", sessionTime},
+        {"flow", scores_.rewardPercent},
+        {"neuroFlow", neuroFlowPercent_},
+        {"coherence", deps_.orvell.stats().totalCoherence()},
+        {"bfv", deps_.state.last_meanFrequencySessionAverage},
+        {"bfvBarValues", bins},
+        {"nineBandsData", record_ ? record_->getNineFreqBandDataV2() : QJsonArray{}},
     };
-    const char* ids[] = {"reportSessionTime", "reportFlow", "reportNeuroFlow", "reportCoherence", "reportBfv"};
-    double y = H / 2 - 75;
-    for (int i = 0; i < 5; ++i) {
-        auto* t = d.newText(g, lines[i], W / 2, y, font, 16);
-        t->id = QString::fromLatin1(ids[i]);
-        y += 32;
-    }
-    auto* ok = d.newRoundedRect(g, W / 2, H / 2 + 110, 100, 36, 8);
-    ok->id = QStringLiteral("reportOk");
-    ok->setFillColor(0.42, 0.30, 0.85);
-    d.newText(g, QStringLiteral("OK"), W / 2, H / 2 + 110, font, 16);
-    QPointer<plat::Group> gp = g;
-    ok->addTapListener([this, gp](plat::TapEvent&) {
-        if (gp) gp->removeSelf();
-        if (title_) title_->setText(QStringLiteral("Brain Training"));
-        return true;
-    });
-    if (topBar_) topBar_->toFront();
-    if (title_) title_->setText(QStringLiteral("Session Report"));
+    params.insert(QStringLiteral("callBack"), QVariant::fromValue(std::function<void(int)>([](int) {})));
+    plat::SceneOptions o;
+    o.effect = QStringLiteral("fade");
+    o.time = 400;
+    o.isModal = true;
+    o.params = params;
+    scenes.showOverlay(name, o);
 }
 
 } // namespace training

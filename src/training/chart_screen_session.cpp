@@ -354,6 +354,8 @@ void ChartScreen::stopWithReport() {
 void ChartScreen::stopSession(bool noCueTone) {
     AppState& st = deps_.state;
     if (!isSampling()) return;
+    // The Go/No-Go test stops first, so its results and duration are the session's.
+    stopGoNoGoTest();
     plat::Storage& storage = deps_.platform.storage();
     if (auto last = pattern::loadFile(storage, QString::fromLatin1(pattern::kLastUserModeFile)))
         st.currentPattern = *last;
@@ -438,10 +440,16 @@ void ChartScreen::startStopOtherPageSession() {
     }
 }
 
-void ChartScreen::stopOtherPageSessions() {
+// Whether or not showCPT is still on: a test switched off during the session
+// would otherwise run on after it.
+void ChartScreen::stopGoNoGoTest() {
     AppState& st = deps_.state;
     if (st.goNogoTest.isSessionRunning && st.goNogoTest.isSessionRunning() && st.goNogoTest.sessionStop)
         st.goNogoTest.sessionStop();
+}
+
+void ChartScreen::stopOtherPageSessions() {
+    AppState& st = deps_.state;
     if (st.aquarium.isSessionRunning && st.aquarium.isSessionRunning() && st.aquarium.controlDrovanaSession)
         st.aquarium.controlDrovanaSession(QStringLiteral("stop"));
     if (st.breathing.sessionRunning && st.breathing.sessionRunning() && st.breathing.handleStartBtnEnded_BT)

@@ -19,11 +19,14 @@
 #include "server/serverPillars.h"
 #include "pages/breath_lib.h"
 #include "pages/meditation_lib.h"
+#include "pages/goNogoTest.h"
 #include "platform/controls.h"
 #include "platform/headband_sim.h"
 #include "platform/platform.h"
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
+#include "reports/endSessionReport.h"
+#include "reports/enterSudScore.h"
 #include "reports/newCalendarView.h"
 #include "server/login_popup.h"
 #include "settings/sessionArchive.h"
@@ -549,6 +552,74 @@ const OwnerScopeTest::Case kCases[] = {
          return [player]() mutable { player.reset(); };
      },
      [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.audio().usedChannels(), 0) << "the loops stopped with it"; }},
+
+    {"Go/No-Go test between trials",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         t.state.curScreen = "CT";
+         t.state.curBrainTrainScreen = "GoNoGo";
+         auto test = std::make_shared<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
+             .platform = t.platform, .state = t.state, .playErrorSound = [&t] { t.ran << "error sound"; }});
+         test->create(t.platform.display().stage(), {});
+         test->sessionStart();
+         return [test, &t]() mutable {
+             test.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty());
+         EXPECT_EQ(t.platform.display().findById("goNogoTest"), nullptr);
+         EXPECT_FALSE(t.state.goNogoTest.sessionStart) << "its slots empty with it";
+     }},
+    {"distress rating dialog closing after its OK",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto sud = std::make_shared<reports::EnterSudScore>(
+             reports::EnterSudScore::Deps{.platform = t.platform, .state = t.state, .toolkit = *tk});
+         sud->show({.callback = [&t](const reports::SUDResult&) { t.ran << "rated"; }});
+         plat::Display& d = t.platform.display();
+         for (const char* id : {"sudStepUp", "sudOk"}) {
+             const QPointF c = d.findById(id)->contentBounds().center();
+             d.touchBegan(c.x(), c.y());
+             d.touchEnded(c.x(), c.y());
+         }
+         return [sud, tk, &t]() mutable {
+             sud.reset();
+             tk.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty());
+         EXPECT_EQ(t.platform.display().findById("enterSudScore"), nullptr);
+     }},
+
+    {"end-of-session report in its one-time hint",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         t.settings.remove("endSessionReportsAnimShow");
+         t.platform.storage().saveJson(
+             QJsonDocument(QJsonArray{QJsonObject{{"sessionMeanFreqData", QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9}}}}),
+             "reportsData.json");
+         auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
+             .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto report = std::make_shared<reports::EndSessionReport>(reports::EndSessionReport::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .orvell = *orv});
+         plat::Group* view = t.platform.display().newGroup();
+         QVariantMap params;
+         params.insert("callBack", QVariant::fromValue(reports::ReportCallback([&t](int) { t.ran << "closed"; })));
+         report->create(*view, params);
+         return [report, orv, view, &t]() mutable {
+             report.reset();
+             view->removeSelf();
+             orv.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty());
+         EXPECT_EQ(t.platform.display().findById("reportRatioTable"), nullptr);
+     }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {

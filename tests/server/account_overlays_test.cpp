@@ -434,6 +434,9 @@ TEST_F(SessionUploadTest, ALongEnoughSessionIsUploadedAtTheStop) {
 TEST_F(SessionUploadTest, ShortOrLoggedOutSessionsAreNotUploaded) {
     trainSeconds(62);   // logged out
     advance(1);
+    // The end-of-session report is modal: its Ok gives the screen back.
+    ASSERT_TRUE(probe::tap(d(), "reportOk"));
+    advance(0.6);
     logIn();
     trainSeconds(30);   // too short
     advance(1);

@@ -292,8 +292,10 @@ TEST_F(ChartScreenTest, AManualStopReportsFromSixtyGoodSeconds) {
         // The hand-off: the report overlay with the good seconds.
         auto* overlay = byId(ChartScreen::kReportOverlayId);
         ASSERT_NE(overlay, nullptr);
-        auto* time = static_cast<plat::Text*>(static_cast<plat::Group*>(overlay)->findById("reportSessionTime"));
-        EXPECT_EQ(time->text(), "Session Time  01:00");
+        EXPECT_EQ(app->platform().scenes().getSceneName("overlay"), ChartScreen::kReportOverlayId);
+        auto* time = qobject_cast<plat::Text*>(static_cast<plat::Group*>(overlay)->findById("reportDuration"));
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->text(), "01:00");
         // A second session appends, oldest first.
         startManual();
         goodSeconds(61);

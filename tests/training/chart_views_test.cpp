@@ -121,6 +121,17 @@ struct ChartViewsTest : AppFixture {
     void start(bool showCPT = false, bool installGoNoGo = true) {
         makeApp(withRecordingPlugin(options()));
         AppState& st = app->state();
+        // The app's own Go/No-Go test installs its slots as the modules
+        // load; the slots installed here replace them (the start-up's load
+        // step then finds the modules made).
+        app->loadModules();
+        if (!installGoNoGo) {
+            hooks.push_back(st.goNogoTest.create.install({}));
+            hooks.push_back(st.goNogoTest.sessionStart.install({}));
+            hooks.push_back(st.goNogoTest.sessionStop.install({}));
+            hooks.push_back(st.goNogoTest.isSessionRunning.install({}));
+            hooks.push_back(st.goNogoTest.clearResults.install({}));
+        }
         if (installGoNoGo) {
             hooks.push_back(st.goNogoTest.create.install([this](plat::Group& g, double w, double h, double, double) {
                 gng << QStringLiteral("create %1x%2").arg(w).arg(h);

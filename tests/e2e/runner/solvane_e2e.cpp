@@ -10,6 +10,8 @@
 //   options: ARGS...                  more command-line options for the app
 //   given-file: PATH TEXT             the run starts with PATH in DIR holding TEXT (in double quotes:
 //                                     \n a line break, \" a quote)
+//   seed: PATH TEXT                   writes TEXT to PATH in DIR before the run
+//                                     (documents/settingsData.json {"showCPT": true})
 //   expect-exit: N                    the app's exit status (default 0)
 //   expect-file: PATH                 PATH exists in DIR (documents/... for the documents folder;
 //                                     wildcards in the last name)
@@ -64,9 +66,9 @@ struct Directive {
     QString value;
 };
 
-const QStringList kKeys{"options",       "given-file",   "expect-exit",  "expect-file",   "expect-no-file",
-                        "expect-output", "expect-no-output", "expect-state", "expect-dump", "check",
-                        "peers",         "gateway-user", "gateway-fault"};
+const QStringList kKeys{"options",       "given-file",   "seed",         "expect-exit",  "expect-file",
+                        "expect-no-file", "expect-output", "expect-no-output", "expect-state", "expect-dump",
+                        "check",         "peers",        "gateway-user", "gateway-fault"};
 
 // The directives of the script's leading comment block.
 std::vector<Directive> readHeader(const QString& text, QStringList* errors) {
@@ -191,6 +193,23 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Files the run starts with.
+    for (const Directive& d : header) {
+        if (d.key != QLatin1String("seed")) continue;
+        const int gap = d.value.indexOf(QLatin1Char(' '));
+        const QString rel = d.value.left(gap);
+        if (gap <= 0 || rel.contains(QStringLiteral("..")) || QDir::isAbsolutePath(rel)) {
+            print(stderr, QStringLiteral("%1:%2: seed needs PATH TEXT inside the run's folder\n").arg(script).arg(d.line));
+            return 2;
+        }
+        QFile f(work.filePath(rel));
+        if (!QDir().mkpath(QFileInfo(f).absolutePath()) || !f.open(QIODevice::WriteOnly) ||
+            f.write(d.value.mid(gap + 1).toUtf8()) < 0) {
+            print(stderr, QStringLiteral("solvane_e2e: cannot write %1\n").arg(f.fileName()));
+            return 2;
+        }
+    }
+
     QStringList appArgs{"--offscreen", "--documents", work.filePath("documents"), "--script", script};
     int expectedExit = 0;
     for (const Directive& d : header) {
