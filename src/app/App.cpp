@@ -93,6 +93,9 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
     audioLib_.reset();
+    home_.reset();
+    pageHelp_.reset();
+    assessment_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
@@ -125,6 +128,14 @@ void App::applyDisplayGlobals() {
     if (busy_) busy_->setAppBuild(globals_.appBuild);
     if (protocolPopup_) protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                                    .bottomBarHeight = globals_.bottomBarHeight});
+    if (home_) home_->setLayout(homeLayout());
+}
+
+assessments::HomeLib::Layout App::homeLayout() const {
+    return {.topBarHeight = globals_.topBarHeight,
+            .bottomBarHeight = globals_.bottomBarHeight,
+            .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+            .isiPad = globals_.isiPad};
 }
 
 void App::loadModules() {
@@ -170,6 +181,36 @@ void App::loadModules() {
     });
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
+
+    // The assessment run and the home page that starts it.
+    assessment_ = std::make_unique<assessments::Assessment>(assessments::Assessment::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .patterns = *patterns_,
+        .orvell = *orvell_,
+        .dropbox = *dropboxapi_,
+        .busy = busy_.get(),
+    });
+    pageHelp_ = std::make_unique<assessments::PageHelp>(assessments::PageHelp::Deps{.scenes = p.scenes(), .state = state_});
+    home_ = std::make_unique<assessments::HomeLib>(assessments::HomeLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .orvell = *orvell_,
+        .assessment = *assessment_,
+        .random = random_,
+        .toolkit = toolkit_.get(),
+        .downloadAdminUsers =
+            [this](std::function<void(const AdminUsers*)> done) { utils::downloadAdminUsers(cloudDeps(), std::move(done)); },
+        .isConnection = [this] { return toolkit_ && toolkit_->isConnection(); },
+        .showPageHelp =
+            [this](const QString& title, const QString& file) {
+                if (pageHelp_) pageHelp_->show(title, file);
+            },
+        .layout = homeLayout(),
+    });
 }
 
 void App::exitApp() {

@@ -3,6 +3,9 @@
 // module, so nothing in the app is a global or a singleton. It makes each
 // module with its Deps (the services and lower modules it calls; higher ones
 // it reaches through AppState callbacks). The start-up (app/main.h) fills it in.
+#include "assessments/assessment.h"
+#include "assessments/home_lib.h"
+#include "assessments/pageHelp.h"
 #include "cloud/dropboxapi.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
@@ -117,12 +120,19 @@ public:
     ActivityIndicator* busy() { return busy_.get(); }
     headband::SelectOrvellPopup* pairing() { return pairing_.get(); }
     headband::ShakeToPairPopup* shakeToPair() { return shakeToPair_.get(); }
+    // The assessment record and its page sequencer with the configuration
+    // downloads, the home page with its Start flow, and the opener of the
+    // page help and help bubble (null before the start-up loads them).
+    assessments::Assessment* assessment() { return assessment_.get(); }
+    assessments::HomeLib* home() { return home_.get(); }
+    assessments::PageHelp* pageHelp() { return pageHelp_.get(); }
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
     // Hands the display globals set after loading (device flags, build) to the modules made while loading.
     void applyDisplayGlobals();
     tavrik::ToolkitConfig toolkitConfig() const;
+    assessments::HomeLib::Layout homeLayout() const;
     // The last function entries, newest first (utils' function trace).
     QJsonArray& functionTrace() { return state_.functionTrace; }
     // How the run ends when the app exits (the runner sets it: the window
@@ -169,6 +179,9 @@ private:
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
+    std::unique_ptr<assessments::Assessment> assessment_;
+    std::unique_ptr<assessments::HomeLib> home_;
+    std::unique_ptr<assessments::PageHelp> pageHelp_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -246,6 +247,57 @@ struct AppState {
     HostedPage studyPage;           // "BS"
     // The hosted page of a page code; nullptr for "CT" and unknown codes.
     HostedPage* hostedPage(const QString& code);
+
+    // --- the assessment run: the home page's Start flow and the page sequencer (src/assessments/) ---
+    // The run's group id: drawn when the user answers the start question,
+    // taken by the main screen's session as its group id, emptied when the
+    // session stops. A copy for the task forms.
+    QString GUID;
+    QString GUIDForForms;
+    // The user was found on an administrator list (never in a run's look).
+    bool isAdminUser = false;
+    // The starting distress rating of the run; -1 and "SUD Not Entered" until one is given.
+    int startSUDScore = -1;
+    QString startSUDText = QStringLiteral("SUD Not Entered");
+    // Seconds each page counts down from during a run (the sequencer hands
+    // them over before the page opens), and whether the breathing exercise
+    // and the media go on when their page is left (1) or stop (0).
+    double CTSessionDuration = 0;
+    double breathingSessionDuration = 0;
+    double interventionsSessionDuration = 0;
+    double drovanaSessionDuration = 0;
+    int breathingDuration = 1;
+    int playMediaDuration = 1;
+    // The home page's checks and refreshes (installed by the home page).
+    plat::Hook<void()> checkUserMode;
+    plat::Hook<void()> checkConfigMode;
+    // The sequencer: continues a run after the pillars are saved; the
+    // main screen's session calls sessionStopped at the end of every stop,
+    // whatever stopped it, so a run's pending pages end with it.
+    plat::Hook<void()> continueAssessment;
+    plat::Hook<void()> sessionStopped;
+    // The local record's summary for the main screen's "Loaded Assessment" alert.
+    plat::Hook<QString()> getAssessmentString;
+    // The page help overlay for a page code (the top bar's help icon); the
+    // help bubble on the pillars page.
+    plat::Hook<void(const QString& pageCode)> openPageHelp;
+    // The chart page applies the current pattern's thresholds and reward
+    // flags to its bars, and places the feedback-band mark (a run's pattern).
+    plat::Hook<void()> updateAverageLine;
+    plat::Hook<void()> updateFrequencyBandMarkerPosition;
+    // Enables or disables the main screen's settings button.
+    plat::Hook<void(bool enabled)> setSettingsButtonEnabled;
+    // Services of the training pages and the reports that a run uses; each
+    // may be empty (then the run does without it, see assessments/assessment.h).
+    // Applies a breathing configuration to the breathing page and saves it.
+    plat::Hook<void(const QJsonObject& breathingConfig)> setBreathConfig;
+    // Selects the interventions media item with that id.
+    plat::Hook<void(const QString& mediaId)> setCurrentMedia;
+    // Makes sure the media item's file is on the device; calls back false
+    // when the catalogue lacks the id, else true once the download ended.
+    plat::Hook<void(const QString& mediaId, std::function<void(bool)> done)> makeSureMediaIsAvailable;
+    // The distress rating dialog: calls back with the score (-1 for none) and its text.
+    plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
 
     // --- fields of the training screen ---
     // The BFV colour (six hex digits) of the last moving average the meter

@@ -275,6 +275,12 @@ void ChartScreen::installHooks() {
         [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
+    hooks_.push_back(st.updateAverageLine.install([this] { updateAverageLine(); }));
+    hooks_.push_back(st.updateFrequencyBandMarkerPosition.install([this] { updateFrequencyBandMarkerPosition(); }));
+    hooks_.push_back(st.setSettingsButtonEnabled.install([this](bool on) {
+        settingsEnabled_ = on;
+        if (settingsBtn_) settingsBtn_->setAlpha(on ? 1 : 0.35);
+    }));
 }
 
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
@@ -399,6 +405,11 @@ void ChartScreen::buildFrame(plat::Group& view) {
     auto* help = d.newImageRect(topBar_, QStringLiteral("images/help.png"), 25, 25);
     help->id = QStringLiteral("pillarsHelp");
     help->setPos(title_->width() + 30, L.topBarHeight / 2);
+    // The page's help (the help bubble on the pillars page), unless the screen is locked.
+    help->addTapListener([this](plat::TapEvent&) {
+        if (!locked_ && deps_.state.openPageHelp) deps_.state.openPageHelp(deps_.state.curScreen);
+        return true;
+    });
     buildTopBarStatus(topBar_);
     deps_.state.topbarGrp = topBar_;
 

@@ -355,6 +355,7 @@ private:
     QPointer<plat::Text> baselineValue_;
     std::map<QString, QPointer<plat::Group>> pages_;
     bool headbandLinkOpened_ = false;
+    bool settingsEnabled_ = true;   // the home page disables it in the demonstration mode
     bool canTouchAvg_ = false;
 
     // start/stop button

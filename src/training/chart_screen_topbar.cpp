@@ -147,7 +147,7 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
     lockBtn_->setVisible(false);
     settingsBtn_ = button(QStringLiteral("images/home/settings.png"), 40, W - 20 - 2 * gap,
                           QStringLiteral("settings_btn"), [this] {
-                              if (locked_) return;
+                              if (locked_ || !settingsEnabled_) return;
                               if (deps_.toolkit) deps_.toolkit->toast(QStringLiteral("Settings"));
                           });
     leftArrow_ = button(QStringLiteral("images/control/arrow-left.png"), 40, 25, QStringLiteral("left"),
