@@ -386,7 +386,9 @@ void HomeLib::applySwitch(bool headband) {
     if (demoOn_) demoOn_->setVisible(!headband);
     if (demoOff_) demoOff_->setVisible(headband);
     if (!headband && deps_.orvell.profileLoaded) deps_.platform.orvBluetooth().orvClose();
-    deps_.settings.setInMemory(QStringLiteral("orvellEnabled"), headband);
+    // A stored value of another type that already reads as this one stays as it is.
+    if (deps_.settings.getBool(QStringLiteral("orvellEnabled"), true) != headband)
+        deps_.settings.setInMemory(QStringLiteral("orvellEnabled"), headband);
     if (st.topbarGrp)
         for (plat::DisplayObject* item : st.topbarGrp->children()) {
             if (item->id == QLatin1String("pillarsHelp")) continue;
