@@ -240,10 +240,11 @@ Assessment::Loaded Assessment::getAssessmentData() {
     if (stored && isAssessmentRecord(*stored)) {
         out.record = *stored;
     } else {
-        out.replacedUndated = stored.has_value();
+        if (stored) undatedNotice_ = true;
         out.record = builtInRecord(deps_.platform.scheduler().nowLocal());
         storage.saveTable(out.record, file);
     }
+    out.replacedUndated = undatedNotice_;
     trace(out.record);
     return out;
 }

@@ -148,9 +148,12 @@ public:
     // --- the record ---
     struct Loaded {
         QJsonObject record;
-        // The local file held a record without a date: the built-in one replaced it.
+        // A local record without a date was replaced by the built-in one and
+        // the user has not been told yet (clearUndatedNotice).
         bool replacedUndated = false;
     };
+    // The user has been told that the built-in record stands in.
+    void clearUndatedNotice() { undatedNotice_ = false; }
     // The local record, or the built-in one (saved as "assessment.json")
     // when there is none or it has no date.
     Loaded getAssessmentData();
@@ -208,6 +211,7 @@ private:
     std::vector<plat::HookHandle> hooks_;
     QJsonObject record_;                 // the record of the run under way
     bool running_ = false;
+    bool undatedNotice_ = false;
     std::vector<plat::TimerHandle> timers_;
     int fetchSerial_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);   // replies after the module went are dropped

@@ -211,6 +211,7 @@ void Assessment::downloadAssessment(const QString& fileName, std::function<void(
           objectOf(isAssessmentRecord),
           [this, step, name, callback](const cloud::FileStoreEvent& ev, bool replaced) {
               if (deps_.busy) deps_.busy->stop();
+              if (replaced) undatedNotice_ = false;
               const QJsonObject extra{{"downloadFile", name}};
               if (!replaced && ev.status == 200)
                   logFailure(step, ev, QStringLiteral("the reply is not an assessment record"), extra);

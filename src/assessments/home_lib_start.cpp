@@ -84,6 +84,7 @@ void HomeLib::startFlow() {
                 return;
             }
             // A stored record without a date: the user hears that the built-in one stands in.
+            deps_.assessment.clearUndatedNotice();
             const QJsonObject record = loaded.record;
             showWarning(QStringLiteral("Assessment"), QStringLiteral("The Stored Assessment Has No Date"),
                         QStringLiteral("The Built-In Assessment Is Used"), [this, alive, record] {

@@ -234,6 +234,8 @@ TEST_F(SequencerTest, AStoredRecordWithoutADateIsReplacedAndSaysSo) {
     const auto loaded = seq().getAssessmentData();
     EXPECT_TRUE(loaded.replacedUndated);
     EXPECT_EQ(loaded.record["name"].toString(), "Assess 1");
+    EXPECT_TRUE(seq().getAssessmentData().replacedUndated) << "until the user has been told";
+    seq().clearUndatedNotice();
     EXPECT_FALSE(seq().getAssessmentData().replacedUndated) << "the built-in record is now the stored one";
     app->platform().storage().remove("assessment.json");
     EXPECT_FALSE(seq().getAssessmentData().replacedUndated) << "no file at all is no replaced record";

@@ -113,7 +113,7 @@ void mainScreen(const Run& run, const QStringList& args, Report& report) {
     const double s = shot.width() / screen.width();
     report.expect(near(shot.height() / s, screen.height(), 1),
                   QStringLiteral("the picture is %1 units high, the screen %2").arg(shot.height() / s).arg(screen.height()));
-    const QColor background = shot.pixelColor(int(5 * s), int((screen.height() - 120) * s));
+    const QColor background = shot.pixelColor(int(2 * s), int((screen.height() - 120) * s));
     // The page's own background fades into the dark blue at its edges.
     const QColor blue(13, 8, 48);
     report.expect(std::abs(background.red() - blue.red()) <= 8 && std::abs(background.green() - blue.green()) <= 8 &&
