@@ -5,8 +5,11 @@
 if(SOLVANE_TESTS)
   file(GLOB SOLVANE_E2E_RUNNER_SOURCES CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/tests/e2e/runner/*.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/runner/*.h)
-  add_executable(solvane_e2e ${SOLVANE_E2E_RUNNER_SOURCES})
-  target_link_libraries(solvane_e2e PRIVATE Qt6::Core Qt6::Gui)
+  # The runner starts the local file store that a script asks for.
+  add_executable(solvane_e2e ${SOLVANE_E2E_RUNNER_SOURCES}
+                 ${CMAKE_SOURCE_DIR}/tests/peers/http_peer.cpp ${CMAKE_SOURCE_DIR}/tests/peers/filestore_peer.cpp)
+  target_include_directories(solvane_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(solvane_e2e PRIVATE Qt6::Core Qt6::Gui Qt6::Network PkgConfig::HTTPLIB Threads::Threads)
   add_dependencies(solvane_e2e solvane)
 
   file(GLOB SOLVANE_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.txt)

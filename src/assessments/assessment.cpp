@@ -332,7 +332,12 @@ void Assessment::startAssessment(const QJsonObject& record) {
     const auto pillars = firstPage(record_, kPT);
     if (pillars && pageEnabled(*pillars)) {
         timers_.push_back(scope_.performWithDelay(kPillarsDelayMs, [this] {
-            if (running_ && deps_.state.changeScreen) deps_.state.changeScreen(kPT);
+            AppState& s = deps_.state;
+            if (!running_) return;
+            if (s.changeScreen) s.changeScreen(kPT);
+            // Without the pillars page in the app (a stand-in page) nothing
+            // would ever save: the run goes on at once.
+            if (!s.pillarsPage.build) continueAssessment();
         }));
     } else {
         continueAssessment();

@@ -596,6 +596,8 @@ void ChartScreen::onHomeButton() {
         }
     } else {
         st.isCognitiveMode = false;
+        // On the home page: the administrator check and the user's mode again.
+        if (st.checkUserMode) st.checkUserMode();
     }
 }
 

@@ -2,6 +2,7 @@
 // everything they started goes with them at once, and nothing of theirs runs
 // when the clock moves on (under the sanitizers a callback that did would
 // read freed memory).
+#include "assessments/assessment.h"
 #include "cloud/dropboxapi.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -19,6 +20,7 @@
 #include "platform/widget_scroll.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
+#include "training/patterns.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -183,6 +185,31 @@ const OwnerScopeTest::Case kCases[] = {
                                        [&t](const utils::CsvUploadResult&) { t.ran << "done"; });
          return [api, scope]() mutable {
              scope.reset();
+             api.reset();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+
+    {"assessment run with its pages pending",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
+         auto patterns = std::make_shared<training::Patterns>(
+             training::Patterns::Deps{.storage = t.platform.storage(), .scheduler = t.sched});
+         auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
+             .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto run = std::make_shared<assessments::Assessment>(assessments::Assessment::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .patterns = *patterns,
+             .orvell = *orv, .dropbox = *api});
+         auto pageChanges = std::make_shared<plat::HookHandle>(
+             t.state.changeScreen.install([&t](const QString& code) { t.ran << code; }));
+         orv->isSampling = true;   // the run's session
+         run->startAssessment(assessments::builtInRecord(t.sched.nowLocal()));   // the pillars page in 200 ms
+         return [run, orv, patterns, api, pageChanges]() mutable {
+             run.reset();
+             orv.reset();
+             patterns.reset();
              api.reset();
          };
      },

@@ -40,6 +40,8 @@ struct SequencerTest : AppFixture {
         hooks.push_back(s.setBreathConfig.install([this](const QJsonObject&) { ++breathConfigs; }));
         hooks.push_back(s.setCurrentMedia.install([this](const QString& id) { media << id; }));
         hooks.push_back(s.uploadErrorLog.install([this](const QJsonObject& r) { errors.push_back(r); }));
+        // A pillars page that the test saves by calling continueAssessment.
+        hooks.push_back(s.pillarsPage.build.install([](plat::Group&) {}));
     }
     AppState& st() { return app->state(); }
     assessments::Assessment& seq() { return *app->assessment(); }
@@ -121,6 +123,17 @@ TEST_F(SequencerTest, AStoredRecordWithoutPillarsSchedulesAtOnce) {
     advance(60);
     EXPECT_EQ(st().curScreen, "HS");
     EXPECT_FALSE(sampling());
+}
+
+TEST_F(SequencerTest, WithoutAPillarsPageInTheAppTheRunGoesOnAtOnce) {
+    start();
+    hooks.pop_back();   // the pillars page's slot is empty again
+    seq().startAssessment(builtIn());
+    advance(0.25);
+    EXPECT_EQ(st().curScreen, "PT");
+    EXPECT_EQ(seq().pendingPages(), 4);
+    advance(6);
+    EXPECT_EQ(st().curScreen, "BT");
 }
 
 TEST_F(SequencerTest, ASecondSaveOfThePillarsKeepsOneSetOfPageTimers) {

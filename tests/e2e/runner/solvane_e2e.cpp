@@ -16,6 +16,11 @@
 //   expect-state: FILE PATH OP VALUE  a field of a `state` file
 //   expect-dump: FILE PATH OP VALUE   a field of a `dump` file (#ID steps to the object with that id)
 //   check: NAME ARGS...               a check of checks.cpp
+//   documents-file: NAME FILE         FILE (beside the script) is put into the documents folder as NAME
+//   filestore: on                     a local cloud file store runs for the app (its addresses, token
+//                                     and the connectivity probe go to the app in a configuration file)
+//   filestore-file: PATH FILE         the store holds FILE (beside the script) at PATH (starts the store)
+//   expect-filestore: PATH            the store holds a file at PATH after the run
 //
 // PATH is dotted (orvell.isORVConnected, #home_btn.bounds.w,
 // orvell.frequencybandLevels.length); OP is = != < <= > >=, and
@@ -24,13 +29,17 @@
 // is 0 when everything held, 1 when something failed, 2 for a bad header or
 // command line.
 #include "checks.h"
+#include "peers/filestore_peer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,8 +52,9 @@ struct Directive {
     QString value;
 };
 
-const QStringList kKeys{"options",      "expect-exit",  "expect-file",  "expect-output",
-                        "expect-no-output", "expect-state", "expect-dump", "check"};
+const QStringList kKeys{"options",          "expect-exit",  "expect-file",    "expect-output",
+                        "expect-no-output", "expect-state", "expect-dump",    "check",
+                        "documents-file",   "filestore",    "filestore-file", "expect-filestore"};
 
 // The directives of the script's leading comment block.
 std::vector<Directive> readHeader(const QString& text, QStringList* errors) {
@@ -151,10 +161,45 @@ int main(int argc, char** argv) {
 
     QStringList appArgs{"--offscreen", "--documents", work.filePath("documents"), "--script", script};
     int expectedExit = 0;
+    const QDir scriptDir = QFileInfo(script).dir();
+    std::unique_ptr<peers::FileStorePeer> store;
+    QStringList setupErrors;
     for (const Directive& d : header) {
         if (d.key == QLatin1String("options")) appArgs << d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (d.key == QLatin1String("expect-exit")) expectedExit = d.value.toInt();
+        const QStringList words = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (d.key == QLatin1String("documents-file")) {
+            QDir().mkpath(work.filePath("documents"));
+            if (words.size() != 2 || !QFile::copy(scriptDir.filePath(words[1]), work.filePath("documents/" + words[0])))
+                setupErrors << QStringLiteral("%1: cannot put '%2' into the documents folder").arg(d.line).arg(d.value);
+        }
+        if (d.key == QLatin1String("filestore") || d.key == QLatin1String("filestore-file")) {
+            if (!store) {
+                store = std::make_unique<peers::FileStorePeer>();
+                if (!store->start()) setupErrors << QStringLiteral("%1: the file store does not start").arg(d.line);
+            }
+            if (d.key == QLatin1String("filestore-file")) {
+                QFile f(scriptDir.filePath(words.value(1)));
+                if (words.size() != 2 || !f.open(QIODevice::ReadOnly))
+                    setupErrors << QStringLiteral("%1: cannot read '%2'").arg(d.line).arg(words.value(1));
+                else
+                    store->putFile(words[0].toStdString(), f.readAll().toStdString());
+            }
+        }
     }
+    if (store) {
+        // The app reaches the store, and counts as online, through its configuration file.
+        const QJsonObject config{{"fileStoreRpcUrl", store->rpcUrl()},
+                                 {"fileStoreContentUrl", store->contentUrl()},
+                                 {"fileStoreToken", QString::fromStdString(store->token())},
+                                 {"connectivityProbeUrl", store->rpcUrl()}};
+        QFile f(work.filePath("filestore-config.json"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(config).toJson()) < 0)
+            setupErrors << QStringLiteral("the configuration file cannot be written");
+        appArgs << "--config" << work.filePath("filestore-config.json");
+    }
+    for (const QString& e : setupErrors) print(stderr, script + QLatin1Char(':') + e + QLatin1Char('\n'));
+    if (!setupErrors.isEmpty()) return 2;
 
     QProcess p;
     p.setWorkingDirectory(workPath);
@@ -201,6 +246,9 @@ int main(int argc, char** argv) {
             r.expect(!run.output.contains(unquote(d.value)), QStringLiteral("the app printed \"%1\"").arg(unquote(d.value)));
         } else if (d.key == QLatin1String("expect-state") || d.key == QLatin1String("expect-dump")) {
             expectField(run, d.value, r);
+        } else if (d.key == QLatin1String("expect-filestore")) {
+            r.expect(store && store->file(d.value.toStdString()).has_value(),
+                     QStringLiteral("the file store holds no %1").arg(d.value));
         } else if (d.key == QLatin1String("check")) {
             const QStringList words = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const auto& checks = e2e::namedChecks();
