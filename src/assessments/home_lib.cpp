@@ -250,12 +250,11 @@ void HomeLib::build(plat::Group& page) {
             if (!deps_.toolkit) return true;
             tavrik::AlertOptions o;
             o.title = QStringLiteral("Loaded Assessment");
-            o.message1 = QString();
-            o.message2 = deps_.assessment.getAssessmentString();
-            o.message2Align = QStringLiteral("left");
+            // The summary is the first line, the alert sized to it.
+            o.message1 = deps_.assessment.getAssessmentString();
+            o.message2 = QString();
             o.button1 = QStringLiteral("Ok");
             o.fitToText = true;
-            o.tall = true;
             deps_.toolkit->showAlert(o);
             return true;
         });
