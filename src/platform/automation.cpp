@@ -28,7 +28,7 @@ namespace plat {
 namespace {
 
 constexpr qint64 kWaitSliceMs = 16;   // the longest step of virtual time between event-loop passes
-constexpr qint64 kReplyBudgetMs = 50; // real time a wait gives the replies under way, per set of requests
+constexpr qint64 kReplyBudgetMs = 250; // real time a wait gives the replies under way, per set of requests
 constexpr int kDragSteps = 8;
 
 QString unquote(QString s) {

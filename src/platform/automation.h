@@ -95,7 +95,7 @@ public:
 
     // Moves app time on by ms: virtual time in steps of at most one 16 ms
     // slice with Qt events processed in between; before each step the
-    // network replies under way are given up to 50 ms of real time to
+    // network replies under way are given up to 250 ms of real time to
     // arrive, so they take no virtual time (a request that stays silent is
     // waited for once per wait); with the real clock, runs the event loop
     // for that long.

@@ -286,8 +286,10 @@ void ChartScreen::installHooks() {
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     AppState& st = deps_.state;
     view_ = &view;
-    // No assessment is in force until the home page reads the user's mode.
+    // No assessment is in force until the home page reads the user's mode,
+    // and none is loaded: a run's record comes from the user's folder.
     st.isAssessment = false;
+    deps_.platform.storage().remove(QStringLiteral("assessment.json"));
     if (deps_.busy) deps_.busy->stop();
     // The user's own pattern becomes the store's current pattern.
     deps_.patterns.init();

@@ -178,6 +178,51 @@ TEST_F(HomePageTest, TheDemonstrationSwitchClosesThePluginAndLeavesOnlyWhatWorks
     EXPECT_TRUE(app->platform().storage().exists("settingsData.json"));
 }
 
+TEST_F(HomePageTest, TheStudyRowOpensTheStudyOnlyWithTheHeadbandConnectedAndFitted) {
+    struct Case {
+        const char* connected;
+        bool contact;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"No", true, "Pelorin Band is not connected"},
+        {"Unknown", false, "Pelorin Band is not connected"},
+        {"Yes", false, "Ensure Pelorin Band is fitted correctly on your head"},
+        {"Yes", true, ""},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.connected) + (c.contact ? " fitted" : " not fitted"));
+        st().changeScreen("HS");
+        app->orvell().orvconnected = c.connected;
+        app->orvell().isContactGood = c.contact;
+        touch("menu_BrastelStudy");
+        advance(0.2);
+        EXPECT_EQ(alertText(), c.alert);
+        EXPECT_EQ(st().curScreen, *c.alert ? "HS" : "BS");
+        if (*c.alert) closeAlert();
+    }
+}
+
+TEST_F(HomePageTest, BuiltInTheDemonstrationModeThePagePointsAtTheHeadbandHalf) {
+    {
+        plat::Storage storage(plat::StorageFolders{documentsDir(), tmp.filePath("tmp"), tmp.filePath("caches"), {}});
+        storage.makeFolder({});
+        storage.saveTable({{"orvellEnabled", false}, {"logOutFromORVServer", true}}, "settingsData.json");
+    }
+    start();
+    EXPECT_TRUE(display().findByText("Tap To Use Orvell") != nullptr);
+    EXPECT_FALSE(home().rowEnabled("Brain Train"));
+    EXPECT_TRUE(shows("orv_na_on"));
+    // The tooltip takes every touch until its button is released.
+    touch("menu_Pillars");
+    advance(0.3);
+    EXPECT_EQ(st().curScreen, "HS");
+    probe::tap(display(), "toolTipButton");
+    advance(0.3);
+    EXPECT_EQ(display().findByText("Tap To Use Orvell"), nullptr);
+}
+
 TEST(AdministratorRule, EntriesWithAnAtSignMatchTheAccountsEmailOthersTheUsersFolder) {
     const AdminUsers lists{.level1 = {"boss@example.com", "chief"}, .level2 = {"Lead@Example.com", "team.lead"}};
     struct Case {

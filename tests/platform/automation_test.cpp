@@ -207,10 +207,10 @@ TEST_F(DriverTest, WaitRunsVirtualTimeAndTheEventLoop) {
 
 TEST_F(DriverTest, OnVirtualTimeAReplyUnderWayComesInBeforeTimeMovesOn) {
     peers::HttpPeer server;
-    server.reply("GET", "/slow", peers::PeerResponse{.status = 200, .body = "late", .delayMs = 40});
+    server.reply("GET", "/slow", peers::PeerResponse{.status = 200, .body = "late", .delayMs = 30});
     server.stall("GET", "/never");
     ASSERT_TRUE(server.start());
-    // A virtual time-out of 100 ms against a reply that takes 40 ms of real time.
+    // A virtual time-out of 100 ms against a reply that takes 30 ms of real time.
     HttpEvent got;
     HttpOptions o;
     o.timeoutSeconds = 0.1;
@@ -224,7 +224,7 @@ TEST_F(DriverTest, OnVirtualTimeAReplyUnderWayComesInBeforeTimeMovesOn) {
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(driver.run("wait 2"));
-    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_TRUE(stalled.isError) << "the virtual time-out ended it";
     server.stop();
 }
