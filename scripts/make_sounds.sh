@@ -98,3 +98,13 @@ mp3 "tone.mp3" synth 1.2 sine 784 sine 1568 sine 2352 remix 1v0.7,2v0.2,3v0.08 \
 # Reward loops.
 mp3 "Music.mp3" python3 "$here/sounds/music.py"
 mp3 "Ambience.mp3" python3 "$here/sounds/ambience.py"
+
+# The study's chord feedback: seamless 10-second loops of single notes, an
+# organ-like tone with a slow swell. Each frequency makes whole cycles in the
+# ten seconds (and the swell five), so the loop point is inaudible.
+mkdir -p "$out/midi" "$out/.midi"
+make "midi/C4_loop_10s_pcm16_clean.wav" synth 10 sine 261.6 sine 523.2 sine 784.8 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6
+make "midi/E4_loop_10s_pcm16_clean.wav" synth 10 sine 329.6 sine 659.2 sine 988.8 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6
+make "midi/G4_loop_10s_pcm16_clean.wav" synth 10 sine 392.0 sine 784.0 sine 1176.0 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6
+make "midi/B4_loop_10s_pcm16_clean.wav" synth 10 sine 493.9 sine 987.8 sine 1481.7 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6
+make "midi/D5_loop_10s_pcm16_clean.wav" synth 10 sine 587.3 sine 1174.6 sine 1761.9 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6

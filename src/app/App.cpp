@@ -192,7 +192,7 @@ void App::loadModules() {
         .dropbox = *dropboxapi_,
         .busy = busy_.get(),
     });
-    pageHelp_ = std::make_unique<assessments::PageHelp>(assessments::PageHelp::Deps{.scenes = p.scenes(), .state = state_});
+    pageHelp_ = std::make_unique<assessments::PageHelp>(assessments::PageHelp::Deps{.scenes = p.scenes()});
     home_ = std::make_unique<assessments::HomeLib>(assessments::HomeLib::Deps{
         .platform = p,
         .state = state_,

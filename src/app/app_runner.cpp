@@ -5,6 +5,7 @@
 #include "assessments/pageHelp.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
+#include "reports/newCalendarView.h"
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
@@ -147,7 +148,18 @@ void registerScenes(App& app) {
             .toolkit = app.toolkit(),
             .busy = app.busy(),
             .protocolPopup = app.protocolPopup(),
+            .showPairing =
+                [&app] {
+                    if (app.pairing()) app.pairing()->show();
+                },
             .layout = layout,
+        });
+    });
+    app.platform().scenes().registerScene(QString::fromLatin1(reports::CalendarPopup::kSceneName), [&app] {
+        return std::make_unique<reports::CalendarPopup>(reports::CalendarPopup::Deps{
+            .platform = app.platform(),
+            .toolkit = app.toolkit(),
+            .font = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
         });
     });
 }

@@ -218,7 +218,7 @@ Assessment::Assessment(Deps deps) : deps_(std::move(deps)), scope_(deps_.platfor
     hooks_.push_back(st.terminateAssessment.install([this] { terminateAssessment(); }));
     hooks_.push_back(st.continueAssessment.install([this] { continueAssessment(); }));
     hooks_.push_back(st.stopAssessment.install([this] { stopAssessment(); }));
-    hooks_.push_back(st.getAssessmentString.install([this] { return getAssessmentString(); }));
+    hooks_.push_back(st.getAssessmentString.install([this](const QString&) { return getAssessmentString(); }));
     // Any stop of the session ends the run's pending pages.
     hooks_.push_back(st.sessionStopped.install([this] {
         if (running_) endRun();
@@ -300,8 +300,7 @@ void Assessment::applyAssessmentToCurrentPattern(const QJsonObject& record) {
 void Assessment::beginAssessment() {
     AppState& st = deps_.state;
     deps_.settings.set(QStringLiteral("isPresetSession"), false);
-    if (st.topbarGrp)
-        if (auto* pair = st.topbarGrp->findById(QStringLiteral("pairBtn"), false)) pair->setAlpha(0.35);
+    if (st.setPairButtonEnabled) st.setPairButtonEnabled(false);
     if (st.StartStop_btn.setLabel) st.StartStop_btn.setLabel(QStringLiteral("Manual Session"));
     if (st.StartStop_btn.press) st.StartStop_btn.press();
 }
@@ -313,8 +312,7 @@ void Assessment::stopAssessment() {
     if (deps_.orvell.isSampling && st.StartStop_btn.getLabel &&
         st.StartStop_btn.getLabel() == QLatin1String("Stop") && st.StartStop_btn.press)
         st.StartStop_btn.press();
-    if (st.topbarGrp)
-        if (auto* pair = st.topbarGrp->findById(QStringLiteral("pairBtn"), false)) pair->setAlpha(1);
+    if (st.setPairButtonEnabled) st.setPairButtonEnabled(true);
 }
 
 void Assessment::startAssessment(const QJsonObject& record) {

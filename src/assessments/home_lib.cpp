@@ -70,16 +70,6 @@ QString makeRunGuid(QRandomGenerator& random) {
     return out;
 }
 
-HelpTopic pageHelpTopic(const QString& code, bool runInProgress) {
-    if (code == QLatin1String("CT")) return {"Brain Training Help", "braintrain.txt"};
-    if (code == QLatin1String("DT")) return {"Drovana Help", "drovana.txt"};
-    if (code == QLatin1String("BT")) return {"Breathing Help", "breathing.txt"};
-    if (code == QLatin1String("MT")) return {"Interventions Help", "interventions.txt"};
-    if (code == QLatin1String("HS"))
-        return runInProgress ? HelpTopic{"Assessment Help", "assessment.txt"} : HelpTopic{"Home Page Help", "home.txt"};
-    return {};
-}
-
 HelpTopic rowHelpTopic(const QString& label) {
     if (label == QLatin1String("Pillars")) return {"LifeStyle Pillars Help", "pillars.txt"};
     if (label == QLatin1String("Breathing")) return {"Breathing Help", "breathing.txt"};
@@ -241,25 +231,6 @@ void HomeLib::build(plat::Group& page) {
         statusLine_->setFillColor((*c)[0], (*c)[1], (*c)[2]);
     statusLine_->setVisible(false);
 
-    // The info icon of the bottom bar, where the Start/Stop button sits on other pages.
-    if (st.bottomBarGrp) {
-        infoIcon_ = d.newImageRect(st.bottomBarGrp, QStringLiteral("images/home/info_white.png"), 25, 25);
-        infoIcon_->id = QStringLiteral("configInfoImg");
-        infoIcon_->setPos(W / 2, H - L.bottomBarHeight / 2);
-        infoIcon_->addTapListener([this](plat::TapEvent&) {
-            if (!deps_.toolkit) return true;
-            tavrik::AlertOptions o;
-            o.title = QStringLiteral("Loaded Assessment");
-            // The summary is the first line, the alert sized to it.
-            o.message1 = deps_.assessment.getAssessmentString();
-            o.message2 = QString();
-            o.button1 = QStringLiteral("Ok");
-            o.fitToText = true;
-            deps_.toolkit->showAlert(o);
-            return true;
-        });
-    }
-
     st.isAdminUser = false;
     bool assessment = deps_.assessment.getConfigMode() != QLatin1String("user");
     if (deps_.settings.getBool(QStringLiteral("isAdminUser"))) assessment = false;
@@ -393,7 +364,9 @@ void HomeLib::applySwitch(bool headband) {
             if (item->id == QLatin1String("pillarsHelp")) continue;
             if (headband || !kDemoTopBarItems.contains(item->id)) item->setVisible(headband);
         }
-    if (st.setSettingsButtonEnabled) st.setSettingsButtonEnabled(headband);
+    // The settings button answers only with the headband switched on.
+    if (st.settings_btn) st.settings_btn->setAlpha(headband ? 1 : 0.35);
+    if (headband && st.setPairButtonEnabled) st.setPairButtonEnabled(true);
     if (!headband) {
         if (st.StartStop_btn.setEnabled) st.StartStop_btn.setEnabled(false);
         if (st.trendBarGroup) st.trendBarGroup->setVisible(false);
@@ -415,7 +388,7 @@ void HomeLib::showBottomBar() {
 }
 
 void HomeLib::setInfoIconVisible(bool visible) {
-    if (infoIcon_) infoIcon_->setVisible(visible);
+    if (plat::DisplayObject* info = deps_.state.configInfoImg) info->setVisible(visible);
 }
 
 void HomeLib::setMode(bool isAssessment) {
@@ -424,8 +397,7 @@ void HomeLib::setMode(bool isAssessment) {
     st.isAssessment = st.isAdminUser ? false : isAssessment;
     assessmentLook_ = st.isAssessment || (st.isCognitiveMode && !st.finishingCognitiveMode);
     const bool onHome = st.curScreen == QLatin1String("HS");
-    plat::DisplayObject* settingsBtn =
-        st.bottomBarGrp ? st.bottomBarGrp->findById(QStringLiteral("settings_btn"), false) : nullptr;
+    plat::DisplayObject* settingsBtn = st.settings_btn;
     plat::DisplayObject* menu = group_ ? group_->findById(QStringLiteral("menuGroup"), false) : nullptr;
     if (assessmentLook_) {
         if (assessBg_) assessBg_->setVisible(true);

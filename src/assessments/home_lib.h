@@ -62,14 +62,11 @@ int adminLevelFor(const AdminUsers& lists, const QString& email, const QString& 
 // (counted from 1), the others drawn from "A".."F" and "1".."9".
 QString makeRunGuid(QRandomGenerator& random);
 
-// The help of a page code for the top bar's help icon; the help of a menu
-// row by its label. An empty file means: no page help (the pillars page
-// opens the help bubble).
+// The page help of a menu row's help icon, by the row's label.
 struct HelpTopic {
     QString title;
     QString file;
 };
-HelpTopic pageHelpTopic(const QString& pageCode, bool runInProgress);
 HelpTopic rowHelpTopic(const QString& rowLabel);
 
 // The readiness checks of the Start button, in order: the second line of the
@@ -182,7 +179,6 @@ private:
     QPointer<plat::Image> startUp_, startDown_;
     QPointer<plat::Group> configButton_;
     QPointer<plat::Text> statusLine_;
-    QPointer<plat::Image> infoIcon_;   // configInfoImg in the main screen's bottom bar
     bool assessmentLook_ = false;
     bool startEnabled_ = false;
     bool flowBusy_ = false;   // a Start flow is between its press and its launch or refusal

@@ -1,7 +1,6 @@
 // The page help overlay, the help bubble and their opener.
 #include "assessments/pageHelp.h"
 
-#include "assessments/home_lib.h"
 #include "core/AppState.h"
 #include "core/tavrikLib.h"
 #include "core/utils.h"
@@ -181,9 +180,7 @@ void HelpPopupScene::create(plat::Group& view, const QVariantMap& params) {
 
 // ---------------------------------------------------------------- opener
 
-PageHelp::PageHelp(Deps deps) : deps_(std::move(deps)) {
-    hooks_.push_back(deps_.state.openPageHelp.install([this](const QString& code) { showForPage(code); }));
-}
+PageHelp::PageHelp(Deps deps) : deps_(std::move(deps)) {}
 
 PageHelp::~PageHelp() = default;
 
@@ -204,16 +201,6 @@ void PageHelp::showBubble(const QString& from) {
     o.isModal = true;
     o.params.insert(QStringLiteral("from"), from);
     deps_.scenes.showOverlay(QString::fromLatin1(HelpPopupScene::kName), o);
-}
-
-void PageHelp::showForPage(const QString& code) {
-    if (code == QLatin1String("PT")) {
-        showBubble(QStringLiteral("pillars"));
-        return;
-    }
-    const AppState& st = deps_.state;
-    const HelpTopic topic = pageHelpTopic(code, st.isAssessment || st.isCognitiveMode);
-    if (!topic.file.isEmpty()) show(topic.title, topic.file);
 }
 
 } // namespace assessments

@@ -6,9 +6,9 @@
 // six lifestyle pillars, closed by a touch beside it).
 //
 // Both are scenes registered by name (kName of each) and opened as modal
-// overlays; PageHelp also answers AppState::openPageHelp for the top bar's
-// help icon: the topic of the current page, or the help bubble on the
-// pillars page.
+// overlays: by the main screen's top-bar help icon (the current page's
+// help, the bubble on the pillars page), by the home page's row help icons
+// and by the breathing settings panel.
 #include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
@@ -85,7 +85,6 @@ class PageHelp {
 public:
     struct Deps {
         plat::SceneManager& scenes;
-        AppState& state;
     };
     explicit PageHelp(Deps deps);
     ~PageHelp();
@@ -96,12 +95,9 @@ public:
     void show(const QString& titleText, const QString& helpFile);
     // The help bubble with a 100 ms fade.
     void showBubble(const QString& from);
-    // The top bar's help icon on a page: the page's topic, the help bubble on "PT".
-    void showForPage(const QString& pageCode);
 
 private:
     Deps deps_;
-    std::vector<plat::HookHandle> hooks_;
 };
 
 } // namespace assessments

@@ -21,6 +21,10 @@ class SettingsData;
 
 // The administrator lists: e-mail addresses of global administrators
 // (level1) and of administrators of their own groups (level2).
+namespace cloud {
+class brastelStudyModal;
+}
+
 struct AdminUsers {
     QStringList level1;
     QStringList level2;
@@ -101,6 +105,12 @@ struct AppState {
     QPointer<plat::Group> trendBarGroup;           // the trend strip
     QPointer<plat::DisplayObject> statusDot;       // the chart view's live-session dot
     QPointer<plat::Text> sessionCountTxt;          // the chart view's sessions-today counter
+    QPointer<plat::DisplayObject> pageSettingBtn;  // the bottom bar's page-settings button (hidden but on "BT")
+    QPointer<plat::DisplayObject> settings_btn;    // the bottom bar's app-settings button
+    QPointer<plat::DisplayObject> configInfoImg;   // the bottom bar's assessment-info button (the home page shows it)
+    QPointer<plat::Text> simulatorTxt;             // "S" beside the baseline number while the simulated headband is used
+    QPointer<plat::Text> debugTxt;                 // hidden; the legacy server client writes its last request's time
+    QPointer<plat::DisplayObject> pairBtn;         // the top bar's pair button
 
     // --- feedback sounds (read by audio_lib) ---
     QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"
@@ -188,6 +198,20 @@ struct AppState {
     plat::Hook<void(double sessionAverage, double movingAverage)> updateMeanFreqMeter_chart;
     plat::Hook<void(double level)> setSkillLevelSlider;
     plat::Hook<void(const QString& pageCode)> changeScreen;
+    // The start-help bubble under the start/stop button (when the rules allow it).
+    plat::Hook<void()> showStartStopHelp;
+    // The pair button takes touches again (an assessment's stop, the home page's headband switch).
+    plat::Hook<void(bool enabled)> setPairButtonEnabled;
+    // Shows or hides the nine bars with their threshold markers.
+    plat::Hook<void(bool on)> toggleMarkers;
+    // Shows or hides the bars' live dots (only of bands switched on).
+    plat::Hook<void(bool on)> togglePheno;
+    // Places the feedback-band mark for the current pattern.
+    plat::Hook<void()> updateFrequencyBandMarkerPosition;
+    // Redraws the bars' thresholds and looks from the current pattern.
+    plat::Hook<void()> updateAverageLine;
+    // Shows a pattern's name on the chart page.
+    plat::Hook<void(const QString& name)> updatePatternText;
 
     // --- fields of the main screen ---
     bool isScreeLock = false;                      // the screen lock is on; the bars ignore touches
@@ -209,6 +233,8 @@ struct AppState {
     // Its pause and resume on lost and regained contact.
     plat::Hook<void()> breathPauseSession;
     plat::Hook<void()> breathResumeSession;
+    // Opens or closes its settings panel (the bottom bar's page-settings button on "BT").
+    plat::Hook<void()> breathOpenSettings;
 
     // --- callbacks of the home page and the assessment run ---
     // The assessment start button follows the contact.
@@ -216,6 +242,8 @@ struct AppState {
     plat::Hook<void()> stopAssessment;
     // The assessment page sequencer: cancels the pending page timers of the run in progress.
     plat::Hook<void()> terminateAssessment;
+    // The text of a loaded assessment configuration ("assess": the one in force).
+    plat::Hook<QString(const QString& which)> getAssessmentString;
 
     // --- callbacks of the Go/No-Go test, a view of the chart page ---
     struct GoNoGoTest {
@@ -227,6 +255,13 @@ struct AppState {
         plat::Hook<void()> clearResults;   // empties its result table
     };
     GoNoGoTest goNogoTest;
+
+    // --- callbacks of the study page ("BS") ---
+    // The top bar's back arrow on the study page: true when the page handled
+    // it (its sprint player or settings overlay was open); otherwise the main
+    // screen leaves for the home page.
+    plat::Hook<bool()> studyBackArrow;
+    QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
 
     // --- pages of higher subsystems that the main screen hosts ---
     // The page module installs these; while a page's `build` is empty the
@@ -276,17 +311,6 @@ struct AppState {
     // whatever stopped it, so a run's pending pages end with it.
     plat::Hook<void()> continueAssessment;
     plat::Hook<void()> sessionStopped;
-    // The local record's summary for the main screen's "Loaded Assessment" alert.
-    plat::Hook<QString()> getAssessmentString;
-    // The page help overlay for a page code (the top bar's help icon); the
-    // help bubble on the pillars page.
-    plat::Hook<void(const QString& pageCode)> openPageHelp;
-    // The chart page applies the current pattern's thresholds and reward
-    // flags to its bars, and places the feedback-band mark (a run's pattern).
-    plat::Hook<void()> updateAverageLine;
-    plat::Hook<void()> updateFrequencyBandMarkerPosition;
-    // Enables or disables the main screen's settings button.
-    plat::Hook<void(bool enabled)> setSettingsButtonEnabled;
     // Services of the training pages and the reports that a run uses; each
     // may be empty (then the run does without it, see assessments/assessment.h).
     // Applies a breathing configuration to the breathing page and saves it.
@@ -300,6 +324,12 @@ struct AppState {
     plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
 
     // --- fields of the training screen ---
+    // The live focus score of the study page's last good second (0 until then),
+    // and the study level it is rated against (the study page sets it).
+    // The study record, made by the main screen on the study page's first showing.
+    cloud::brastelStudyModal* bsSession = nullptr;
+    double focusScoreLive = 0;
+    QString currentFocusLevel = QStringLiteral("Vorel1");
     // The BFV colour (six hex digits) of the last moving average the meter
     // showed; empty until it shows one and after the trend strip is reset.
     QString lastHexColorOnBFV;

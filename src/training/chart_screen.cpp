@@ -5,6 +5,7 @@
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
+#include "cloud/brastelStudyModal.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
@@ -250,7 +251,9 @@ void fill(plat::DisplayObject* o, const QString& paletteName) {
 
 ChartScreen::ChartScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-ChartScreen::~ChartScreen() = default;
+ChartScreen::~ChartScreen() {
+    if (bsSession_ && deps_.state.bsSession == bsSession_.get()) deps_.state.bsSession = nullptr;
+}
 
 QString ChartScreen::currentPage() const { return deps_.state.curScreen; }
 
@@ -275,12 +278,13 @@ void ChartScreen::installHooks() {
         [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
-    hooks_.push_back(st.updateAverageLine.install([this] { updateAverageLine(); }));
+    hooks_.push_back(st.showStartStopHelp.install([this] { showStartStopHelp(); }));
+    hooks_.push_back(st.setPairButtonEnabled.install([this](bool on) { setPairButtonEnabled(on); }));
+    hooks_.push_back(st.toggleMarkers.install([this](bool on) { toggleMarkers(on); }));
+    hooks_.push_back(st.togglePheno.install([this](bool on) { togglePheno(on); }));
     hooks_.push_back(st.updateFrequencyBandMarkerPosition.install([this] { updateFrequencyBandMarkerPosition(); }));
-    hooks_.push_back(st.setSettingsButtonEnabled.install([this](bool on) {
-        settingsEnabled_ = on;
-        if (settingsBtn_) settingsBtn_->setAlpha(on ? 1 : 0.35);
-    }));
+    hooks_.push_back(st.updateAverageLine.install([this] { updateAverageLine(); }));
+    hooks_.push_back(st.updatePatternText.install([this](const QString& name) { updatePatternText(name); }));
 }
 
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
@@ -290,6 +294,8 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     // and none is loaded: a run's record comes from the user's folder.
     st.isAssessment = false;
     deps_.platform.storage().remove(QStringLiteral("assessment.json"));
+    st.focusScoreLive = 0;
+    st.currentFocusLevel = QStringLiteral("Vorel1");
     if (deps_.busy) deps_.busy->stop();
     // The user's own pattern becomes the store's current pattern.
     deps_.patterns.init();
@@ -307,6 +313,9 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     deps_.orvell.lastSessionAvg = 10;
     deps_.orvell.lastMovingAvg = 10;
     installHooks();
+    // The settings overlay's two switches, as last saved.
+    toggleMarkers(deps_.settings.getBool(QStringLiteral("showMarkers"), true));
+    togglePheno(deps_.settings.getBool(QStringLiteral("pheno"), true));
     buildFrame(view);
     changeScreen(QStringLiteral("HS"));
 }
@@ -407,18 +416,19 @@ void ChartScreen::buildFrame(plat::Group& view) {
     auto* help = d.newImageRect(topBar_, QStringLiteral("images/help.png"), 25, 25);
     help->id = QStringLiteral("pillarsHelp");
     help->setPos(title_->width() + 30, L.topBarHeight / 2);
-    // The page's help (the help bubble on the pillars page), unless the screen is locked.
     help->addTapListener([this](plat::TapEvent&) {
-        if (!locked_ && deps_.state.openPageHelp) deps_.state.openPageHelp(deps_.state.curScreen);
+        onHelpIcon();
         return true;
     });
     buildTopBarStatus(topBar_);
+    buildBackArrow(topBar_);
     deps_.state.topbarGrp = topBar_;
 
     // Bottom bar.
     bottomBar_ = d.newGroup(&view);
     bottomBar_->id = QStringLiteral("bottomBarGrp");
     buildBottomBar(bottomBar_);
+    buildBottomBarControls(bottomBar_);
     deps_.state.bottomBarGrp = bottomBar_;
     buildBaselineGroup();
 }
@@ -519,6 +529,9 @@ void ChartScreen::changeScreen(const QString& code) {
     st.currentDate = deps_.platform.scheduler().date(QStringLiteral("%y%m%d_%H%M%S"));
     const bool headbandOn = deps_.settings.getBool(QStringLiteral("orvellEnabled"), true);
 
+    if (pageSettingBtn_) pageSettingBtn_->setVisible(false);
+    applySettingsButtonState();
+
     // Leave the current page.
     const QString from = st.curScreen;
     if (from == QLatin1String("CT")) {
@@ -527,6 +540,7 @@ void ChartScreen::changeScreen(const QString& code) {
             chartGroup_->setVisible(false);
         }
     } else if (auto it = pages_.find(from); it != pages_.end() && it->second) {
+        if (from == QLatin1String("BS")) leaveStudyPage();
         if (AppState::HostedPage* hosted = st.hostedPage(from); hosted && hosted->hide) hosted->hide();
         it->second->setVisible(false);
     }
@@ -579,7 +593,16 @@ void ChartScreen::changeScreen(const QString& code) {
             if (!st.formShowing) bottomBar_->toFront();
         }
     }
+    // The start-help bubble: renewed on the training pages, removed at home.
+    if (code == QLatin1String("HS")) {
+        removeStartStopHelp();
+    } else if (code != QLatin1String("BS")) {
+        removeStartStopHelp();
+        showStartStopHelp();
+    }
+    if (code == QLatin1String("BS")) enterStudyPage();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
+    if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
 }
 
 void ChartScreen::onHomeButton() {

@@ -16,6 +16,7 @@
 // of report lists) are free functions of namespace training::chart, so they
 // can be tested without a screen.
 #include "core/Pattern.h"
+#include "training/FocusSessionScoring.h"
 #include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
@@ -28,6 +29,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +45,7 @@ class Platform;
 }
 namespace cloud {
 class dropboxapi;
+class brastelStudyModal;
 }
 namespace headband {
 class Orvell;
@@ -52,6 +55,7 @@ class TavrikLib;
 class SpriteButton;
 class TouchButton;
 class Slider;
+struct ToolTip;
 } // namespace tavrik
 
 namespace training {
@@ -203,10 +207,13 @@ public:
         // The protocol choice overlay; absent: an overlay registered under
         // kProtocolOverlay, else a press starts a manual session at once.
         SelectTrainingProtocolPopup* protocolPopup = nullptr;
+        // Shows the pairing overlay (the pair button); may be empty.
+        std::function<void()> showPairing;
         Layout layout = {};
     };
     static constexpr const char* kProtocolOverlay = "selectTrainingProtocol_popup";
     static constexpr const char* kReportOverlayId = "endSessionReport";
+    static constexpr const char* kSettingsOverlay = "settings_popup";
 
     explicit ChartScreen(Deps deps);
     ~ChartScreen() override;
@@ -236,6 +243,9 @@ public:
     // --- bars ---
     void updateChart(const QStringList& levels);
     void updateAverageLine();
+    void toggleMarkers(bool on);
+    void togglePheno(bool on);
+    void showStartStopHelp();
     void updateChartYRange(int range);
     // Places the feedback-band mark for the current pattern's feedback band.
     void updateFrequencyBandMarkerPosition();
@@ -271,6 +281,7 @@ public:
     const Scores& scores() const { return scores_; }
     QString csvFileName() const { return csvFile_; }
     const TrendBar* trendBar() const { return trendBar_.get(); }
+    const focus::LiveFocusScorer& liveFocusScorer() const { return liveFocusScorer_; }
     const chart::SessionRecord* sessionRecord() const { return record_ ? &*record_ : nullptr; }
     const QJsonObject& sessionLog() const { return sessionLog_; }
     std::optional<chart::BrainTrainSample> lastSample() const { return lastSample_; }
@@ -324,8 +335,25 @@ private:
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);
+    // chart_screen_focus.cpp
+    void pushLiveFocus(const chart::BrainTrainSample& sample);
+    void ensureStudyRecord();
+    // chart_screen_controls.cpp
+    void buildBottomBarControls(plat::Group* bar);
+    void alignSimulatorMark();
+    void applySettingsButtonState();
+    void onSettingsButton();
+    void pageSpecificSettingsBtnClicked();
+    void showConfigInfo();
+    void onHelpIcon();
+    void removeStartStopHelp();
+    void buildBackArrow(plat::Group* bar);
+    void enterStudyPage();
+    void leaveStudyPage();
+    void onBackArrow();
     void buildBaselineGroup();
     void onPairButton();
+    void setPairButtonEnabled(bool enabled);
     void onArrow(bool left);
     void setStartButtonEnabled(bool enabled);
     bool startButtonEnabled() const;
@@ -349,13 +377,20 @@ private:
     std::unique_ptr<TrendBar> trendBar_;   // the BFV trend strip in trendBarGroup_
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
+    QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_, backBtn_;
+    QPointer<plat::Text> simulatorTxt_, debugTxt_;
+    std::shared_ptr<tavrik::ToolTip> startHelp_;
+    plat::TimerHandle startHelpTimer_;
+    bool markersOn_ = true, phenoOn_ = true;
+    bool pairEnabled_ = true;
+    focus::LiveFocusScorer liveFocusScorer_;   // rates the study page's seconds
+    std::unique_ptr<cloud::brastelStudyModal> bsSession_;   // the study record, once the study page showed
     QPointer<plat::Group> lockVeil_;
     QPointer<plat::Group> baselineGrp_;
     QPointer<tavrik::Slider> baselineSlider_;
     QPointer<plat::Text> baselineValue_;
     std::map<QString, QPointer<plat::Group>> pages_;
     bool headbandLinkOpened_ = false;
-    bool settingsEnabled_ = true;   // the home page disables it in the demonstration mode
     bool canTouchAvg_ = false;
 
     // start/stop button

@@ -60,7 +60,8 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
         b.marker->id = QStringLiteral("marker%1").arg(i + 1);
         b.liveDot = d.newCircle(parent, x, baseY_, 4);
         b.liveDot->setFillColor(0.7, 0.7, 0.7);
-        b.liveDot->setVisible(deps_.settings.getBool(QStringLiteral("pheno"), false));
+        b.liveDot->id = QStringLiteral("liveDot%1").arg(i + 1);
+        b.liveDot->setVisible(false);   // togglePheno shows them
         auto* range = d.newText(parent, QString::fromLatin1(info.range), x, plotTop_ + plotHeight_ + 8, font, 8);
         range->setFillColor(0.9, 0.9, 0.9);
         auto* name = d.newText(parent, deps_.strings.GetAppString(QString::fromLatin1(info.name)), x - w / 2 + 4,
@@ -115,19 +116,19 @@ void ChartScreen::applyBandLook(int i, double threshold, bool rewarded) {
     b.reward = rewarded;
     if (b.bar) {
         b.bar->setAlpha(b.enabled ? 1 : 0.1);
-        b.bar->setVisible(b.enabled);
+        b.bar->setVisible(b.enabled && markersOn_);
     }
-    if (b.valueTxt) b.valueTxt->setVisible(b.enabled);
+    if (b.valueTxt) b.valueTxt->setVisible(b.enabled && markersOn_);
     if (b.averageTxt) b.averageTxt->setText(b.enabled ? chart::numberText(threshold) : QString());
     if (b.touchArea) b.touchArea->setY(thresholdY(threshold) + 1);
     // The marker shows whether the band is rewarded below its line or above it.
     if (b.inhibitImage) {
         b.inhibitImage->setY(thresholdY(threshold) - 8);
-        b.inhibitImage->setVisible(b.enabled && !rewarded);
+        b.inhibitImage->setVisible(markersOn_ && b.enabled && !rewarded);
     }
     if (b.rewardImage) {
         b.rewardImage->setY(thresholdY(threshold) + 8);
-        b.rewardImage->setVisible(b.enabled && rewarded);
+        b.rewardImage->setVisible(markersOn_ && b.enabled && rewarded);
     }
     if (b.marker) {
         b.marker->setY(thresholdY(threshold));
@@ -204,8 +205,8 @@ void ChartScreen::updateAverageLine() {
         // show or not, so scoring always uses the current pattern's bands.
         applyBandLook(i, std::round(double(p.thresholds[size_t(i)])), p.rewards[size_t(i)]);
         Bar& b = bars_[size_t(i)];
-        const bool showMarkers = deps_.settings.getBool(QStringLiteral("showMarkers"), true);
-        if (b.marker) b.marker->setVisible(showMarkers);
+        if (b.marker) b.marker->setVisible(markersOn_);
+        if (b.liveDot && !b.enabled) b.liveDot->setVisible(false);
         if (b.bar && b.enabled)
             b.bar->setSize(b.bar->width(),
                            std::max(1.0, std::round(std::min(b.eegValue, double(yRange_)) * plotHeight_ / yRange_)));

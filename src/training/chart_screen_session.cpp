@@ -297,6 +297,7 @@ void ChartScreen::startSessionTimer() {
         {"liveDataFiles", QJsonObject{}},
     };
     openSegment();
+    liveFocusScorer_.reset();
     startStopOtherPageSession();
     record_.emplace(sessionId_, QStringLiteral("BrainTrain"), now.toString(QStringLiteral("yyyy-MM-dd")),
                     now.toString(QStringLiteral("HH:mm:ss")));

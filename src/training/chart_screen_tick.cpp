@@ -163,6 +163,9 @@ void ChartScreen::updateCSVFile() {
     if (record_)
         record_->addBrainTrainData(s.toJson(), date, time,
                                    clock.nowUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+    // On the study page the live focus scorer rates the second.
+    if (deps_.state.curScreen == QLatin1String("BS")) pushLiveFocus(s);
 }
 
 void ChartScreen::closeSessionSegment() {

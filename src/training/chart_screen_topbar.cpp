@@ -146,10 +146,7 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
     });
     lockBtn_->setVisible(false);
     settingsBtn_ = button(QStringLiteral("images/home/settings.png"), 40, W - 20 - 2 * gap,
-                          QStringLiteral("settings_btn"), [this] {
-                              if (locked_ || !settingsEnabled_) return;
-                              if (deps_.toolkit) deps_.toolkit->toast(QStringLiteral("Settings"));
-                          });
+                          QStringLiteral("settings_btn"), [this] { onSettingsButton(); });
     leftArrow_ = button(QStringLiteral("images/control/arrow-left.png"), 40, 25, QStringLiteral("left"),
                         [this] { onArrow(true); });
     leftArrow_->setVisible(false);
@@ -231,12 +228,24 @@ void ChartScreen::onArrow(bool left) {
 }
 
 void ChartScreen::onPairButton() {
-    if (locked_) return;
+    if (locked_ || !pairEnabled_) return;
+    // Disabled until an assessment's stop or the home page's headband switch enables it again.
+    setPairButtonEnabled(false);
     stopSession(false);
     plat::OrvBluetooth& plugin = deps_.platform.orvBluetooth();
     plugin.orvClose();
     plugin.orvResetPair();
     plugin.orvOpen(0);
+    scope_.performWithDelay(100, [this] {
+        plat::SceneManager& scenes = deps_.platform.scenes();
+        if (!scenes.getSceneName(QStringLiteral("overlay")).isEmpty()) scenes.hideOverlay();
+        if (deps_.showPairing) deps_.showPairing();
+    });
+}
+
+void ChartScreen::setPairButtonEnabled(bool enabled) {
+    pairEnabled_ = enabled;
+    if (pairBtn_) pairBtn_->setAlpha(enabled ? 1 : 0.5);
 }
 
 void ChartScreen::setScreenLock(bool on) {

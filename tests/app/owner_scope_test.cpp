@@ -18,6 +18,8 @@
 #include "platform/platform.h"
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
+#include "reports/newCalendarView.h"
+#include "study/MidiFeedbackPlayer.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
 #include "training/patterns.h"
@@ -270,6 +272,33 @@ const OwnerScopeTest::Case kCases[] = {
              if (plat::DisplayObject* o = d.stage().findById(id)) o->removeSelf();
          d.flushDeletes();
      }},
+
+    {"month calendar sliding to the next month",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto cal = std::make_shared<reports::NewCalendarView>(
+             reports::NewCalendarView::Deps{.display = t.platform.display(),
+                                            .scheduler = t.platform.scheduler(),
+                                            .transitions = t.platform.transitions(),
+                                            .today = QDate(2026, 12, 29)},
+             nullptr, reports::NewCalendarView::Date{29, 12, 2026}, 12, 2026,
+             [&t](int, int, int) { t.ran << "picked"; });
+         cal->nextObject();
+         return [cal, &t]() mutable {
+             cal.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.display().findById("calendar"), nullptr); }},
+
+    {"chord feedback gliding to a chord",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto player = std::make_shared<study::MidiFeedbackPlayer>(study::MidiFeedbackPlayer::Deps{
+             .audio = t.platform.audio(), .scheduler = t.platform.scheduler(), .settings = t.settings});
+         player->init();
+         player->updateFocusScore(90);
+         return [player]() mutable { player.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.audio().usedChannels(), 0) << "the loops stopped with it"; }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {

@@ -43,39 +43,39 @@ TEST_F(PageHelpTest, TheTopBarIconOpensTheHelpOfEveryPage) {
         {"HS", false, "pageHelp", "Home Page Help"},
         {"HS", true, "pageHelp", "Assessment Help"},
         {"PT", false, "help_popup", "Help"},
-        {"BS", false, "", ""},
     };
+    plat::DisplayObject* icon = st().topbarGrp->findById("pillarsHelp", false);
+    ASSERT_NE(icon, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.page) + (c.run ? " in a run" : ""));
+        st().changeScreen(c.page);
+        advance(1.1);
         st().isCognitiveMode = c.run;
-        st().openPageHelp(c.page);
+        plat::TapEvent tap;
+        icon->dispatchTap(tap);
         advance(0.5);
         EXPECT_EQ(overlay(), c.overlay);
-        if (QLatin1String(c.overlay) == QLatin1String("pageHelp")) EXPECT_EQ(text("pageHelpTitle"), c.title);
+        if (QLatin1String(c.overlay) == QLatin1String("pageHelp")) {
+            EXPECT_EQ(text("pageHelpTitle"), c.title);
+            EXPECT_FALSE(text("pageHelpText").isEmpty());
+        }
         if (QLatin1String(c.overlay) == QLatin1String("help_popup")) {
             EXPECT_EQ(text("helpBubbleTitle"), c.title);
             EXPECT_EQ(text("helpBubbleLabel_0"), "Mood") << "the pillars list";
         }
         closeOverlay();
+        st().isCognitiveMode = false;
     }
-    st().isCognitiveMode = false;
-    // The guided mode counts as a run for the home page's help.
-    st().isAssessment = true;
-    EXPECT_EQ(assessments::pageHelpTopic("HS", st().isAssessment || st().isCognitiveMode).title, "Assessment Help");
 }
 
-TEST_F(PageHelpTest, EveryTopicHasItsTextAmongTheResources) {
-    QStringList files;
-    for (const char* code : {"CT", "DT", "BT", "MT", "HS"}) {
-        files << assessments::pageHelpTopic(code, false).file;
-        files << assessments::pageHelpTopic(code, true).file;
-    }
+TEST_F(PageHelpTest, EveryRowsTopicHasItsTextAmongTheResources) {
     const std::pair<const char*, const char*> rows[] = {
         {"Pillars", "LifeStyle Pillars Help"}, {"Breathing", "Breathing Help"},
         {"Drovana", "Drovana Help"},           {"Brain Train", "Brain Training Help"},
         {"Brastel Study", "Home Page Help"},   {"Interventions", "Interventions Help"},
         {"Assessment", "Assessment Help"},     {"Report", "Report Help"},
     };
+    QStringList files;
     for (const auto& [row, title] : rows) {
         const HelpTopic t = assessments::rowHelpTopic(row);
         EXPECT_EQ(t.title, title) << row;

@@ -34,4 +34,18 @@ inline bool tap(plat::Display& d, const QString& id) {
     return true;
 }
 
+// The top-most visible object showing exactly that text shows.
+inline bool showsText(const plat::Display& d, const QString& text) {
+    auto* o = d.findByText(text);
+    return o && o->isEffectivelyVisible();
+}
+
+// A tap at the centre of the top-most visible object showing exactly that text.
+inline bool tapText(plat::Display& d, const QString& text) {
+    auto* o = d.findByText(text);
+    if (!o || !o->isEffectivelyVisible()) return false;
+    touchAt(d, o->contentBounds().center());
+    return true;
+}
+
 } // namespace probe

@@ -1,8 +1,10 @@
 // The main screen on virtual time: pages, the start/stop button's states,
 // the per-second tick and its log, the report rule and every stop path.
 #include "support/app_fixture.h"
+#include "support/display_probe.h"
 
 #include "app/main.h"
+#include "cloud/brastelStudyModal.h"
 #include "core/settingsData.h"
 #include "training/chart_screen.h"
 #include "headband/bfvLib.h"
@@ -35,6 +37,8 @@ struct ChartScreenTest : AppFixture {
         screen = dynamic_cast<ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
         ASSERT_NE(screen, nullptr);
         app->patterns().setPatternSelected("Stabilize", stabilizeSelected);
+        // The start-help bubble holds the chart page's touches while it is up; its own test shows it.
+        app->settings().setInMemory("showStartStopHelp", false);
         ready();
     }
     // The headband connected, fitted, its battery known: the start gate opens.
@@ -659,4 +663,205 @@ TEST_F(ChartScreenTest, AHostedPageIsBuiltOnceShownEachTimeAndToldWhenLeft) {
     hooks.clear();
     st.changeScreen("MT");
     EXPECT_NE(screen->view()->findById("pageTitle_MT"), nullptr);
+}
+
+TEST_F(ChartScreenTest, TheStartHelpBubbleFollowsThePagesAndItsBoxIsSavedAtOnce) {
+    start();
+    AppState& st = app->state();
+    app->settings().setInMemory("showStartStopHelp", true);
+    auto bubbleText = [&] { return probe::showsText(app->platform().display(), "Customize Then Start Session"); };
+    st.changeScreen("CT");
+    EXPECT_FALSE(bubbleText()) << "it opens 100 ms later";
+    advance(0.15);
+    ASSERT_TRUE(bubbleText());
+    ASSERT_NE(st.startHelpPopup, nullptr);
+    EXPECT_EQ(st.startHelpPopup->parentGroup(), st.bottomBarGrp.data());
+    // Renewed on a page change: still one bubble.
+    st.changeScreen("BT");
+    advance(0.15);
+    ASSERT_TRUE(bubbleText());
+    EXPECT_EQ(st.startHelpPopup->parentGroup(), st.bottomBarGrp.data()) << "one bubble, the new one";
+    // Never on the interventions page, removed at home, not during an assessment.
+    st.changeScreen("MT");
+    advance(0.15);
+    EXPECT_FALSE(bubbleText());
+    st.changeScreen("CT");
+    advance(0.15);
+    st.changeScreen("HS");
+    advance(0.15);
+    EXPECT_FALSE(bubbleText());
+    EXPECT_EQ(st.startHelpPopup, nullptr);
+    st.isCognitiveMode = true;
+    st.changeScreen("CT");
+    advance(0.15);
+    EXPECT_FALSE(bubbleText());
+    st.isCognitiveMode = false;
+    // "Don't show again" goes into the saved settings record at once.
+    st.changeScreen("BT");
+    advance(0.15);
+    ASSERT_TRUE(bubbleText());
+    ASSERT_TRUE(probe::tapText(app->platform().display(), "Don't show again"));
+    EXPECT_FALSE(app->settings().getBool("showStartStopHelp", true));
+    const auto saved = app->platform().storage().loadJson("settingsData.json");
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->object().value("showStartStopHelp").toBool(true));
+    ASSERT_TRUE(probe::tapText(app->platform().display(), "Ok"));
+    st.changeScreen("CT");
+    advance(0.15);
+    EXPECT_FALSE(bubbleText());
+}
+
+TEST_F(ChartScreenTest, TheBottomBarButtonsOpenTheirOverlaysAndTheSwitchesHideBarsAndDots) {
+    start();
+    AppState& st = app->state();
+    plat::SceneManager& scenes = app->platform().scenes();
+    std::vector<std::pair<QString, QVariantMap>> shown;
+    struct Recorder : plat::Scene {
+        void create(plat::Group&, const QVariantMap&) override {}
+    };
+    for (const char* name : {"settings_popup", "drovana_settings_popup", "pageHelp", "help_popup"})
+        scenes.registerScene(name, [] { return std::make_unique<Recorder>(); });
+    auto overlay = [&] { return scenes.getSceneName("overlay"); };
+    auto tapId = [&](const char* id) {
+        plat::TapEvent tap;
+        byId(id)->dispatchTap(tap);
+    };
+
+    // App settings: the overlay, modal; without the headband the button is dimmed and dead.
+    tapId("settings_btn");
+    EXPECT_EQ(overlay(), "settings_popup");
+    scenes.hideOverlay();
+    app->settings().setInMemory("orvellEnabled", false);
+    st.changeScreen("BT");
+    EXPECT_DOUBLE_EQ(byId("settings_btn")->alpha(), 0.35);
+    tapId("settings_btn");
+    EXPECT_EQ(overlay(), "");
+    app->settings().setInMemory("orvellEnabled", true);
+
+    // Page settings: the aquarium's overlay on "DT", the breathing page's panel on "BT".
+    int breathSettings = 0;
+    auto h = st.breathOpenSettings.install([&] { ++breathSettings; });
+    st.changeScreen("DT");
+    tapId("pageSettingBtn");
+    EXPECT_EQ(overlay(), "drovana_settings_popup");
+    scenes.hideOverlay();
+    st.changeScreen("BT");
+    tapId("pageSettingBtn");
+    EXPECT_EQ(breathSettings, 1);
+    st.changeScreen("CT");
+    tapId("pageSettingBtn");
+    EXPECT_EQ(overlay(), "");
+
+    // The help icon: the page's help text, or the pillars bubble.
+    tapId("pillarsHelp");
+    EXPECT_EQ(overlay(), "pageHelp");
+    scenes.hideOverlay();
+    st.changeScreen("PT");
+    tapId("pillarsHelp");
+    EXPECT_EQ(overlay(), "help_popup");
+    scenes.hideOverlay();
+
+    // The lock silences them all.
+    st.changeScreen("CT");
+    screen->setScreenLock(true);
+    for (const char* id : {"settings_btn", "pageSettingBtn", "pillarsHelp"}) tapId(id);
+    EXPECT_EQ(overlay(), "");
+    screen->setScreenLock(false);
+
+    // The settings overlay's switches.
+    st.toggleMarkers(false);
+    EXPECT_FALSE(byId("bar1")->isVisible());
+    EXPECT_FALSE(byId("marker1")->isVisible());
+    st.updateAverageLine();
+    EXPECT_FALSE(byId("bar1")->isVisible()) << "a redraw keeps them hidden";
+    st.toggleMarkers(true);
+    EXPECT_TRUE(byId("bar1")->isVisible());
+    Pattern p = st.currentPattern;
+    p.thresholds[1] = 0;   // theta off
+    st.currentPattern = p;
+    st.updateAverageLine();
+    st.togglePheno(true);
+    auto dots = [&] {
+        int n = 0;
+        for (int i = 0; i < 9; ++i)
+            if (auto* dot = screen->view()->findById(QStringLiteral("liveDot%1").arg(i + 1)); dot && dot->isVisible()) ++n;
+        return n;
+    };
+    EXPECT_EQ(dots(), 8) << "only the bands switched on";
+    st.togglePheno(false);
+    EXPECT_EQ(dots(), 0);
+}
+
+TEST_F(ChartScreenTest, ThePairButtonStopsTheSessionRepairsAndOpensThePairingOverlay) {
+    start();
+    startManual();
+    plat::TapEvent tap;
+    byId("pairBtn")->dispatchTap(tap);
+    EXPECT_FALSE(app->orvell().isSampling);
+    EXPECT_EQ(plugin->count("orvResetPair"), 1);
+    ASSERT_NE(app->pairing(), nullptr);
+    EXPECT_FALSE(app->pairing()->isOpen());
+    advance(0.2);
+    EXPECT_TRUE(app->pairing()->isOpen());
+    // Disabled until something enables it again.
+    byId("pairBtn")->dispatchTap(tap);
+    EXPECT_EQ(plugin->count("orvResetPair"), 1);
+    app->state().setPairButtonEnabled(true);
+    byId("pairBtn")->dispatchTap(tap);
+    EXPECT_EQ(plugin->count("orvResetPair"), 2);
+}
+
+TEST_F(ChartScreenTest, OnTheStudyPageEachGoodSecondIsRatedByTheLiveFocusScorer) {
+    start(false);
+    AppState& st = app->state();
+    EXPECT_EQ(st.currentFocusLevel, "Vorel1");
+    startManual();
+    goodSeconds(3);
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 0) << "only on the study page";
+    st.changeScreen("BS");
+    st.currentFocusLevel = "Vorel 3";
+    goodSeconds(3);
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 3);
+    EXPECT_GT(st.focusScoreLive, 0);
+    EXPECT_LE(st.focusScoreLive, 30) << "it climbs at most ten a second";
+    // The study record, made on the page's first showing, holds the three seconds.
+    ASSERT_NE(st.bsSession, nullptr);
+    EXPECT_EQ(st.bsSession->runningSamples().size(), 3);
+    badSecond();
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 3) << "bad seconds are not rated";
+    // Each session starts the scorer afresh.
+    screen->stopSession(true);
+    st.changeScreen("CT");
+    advance(1.1);
+    screen->sessionButtonClicked();
+    screen->sessionButtonClicked();
+    EXPECT_EQ(screen->liveFocusScorer().tick(), 0);
+}
+
+TEST_F(ChartScreenTest, TheStudyPageTakesTheBarsAndItsBackArrowRestoresTheFeedbackAndGoesHome) {
+    start();
+    AppState& st = app->state();
+    app->settings().set("rewardsFeedback", "Music");
+    app->settings().set("neuroAudioFeedback", true);
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
+    st.changeScreen("BS");
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 1);
+    EXPECT_FALSE(byId("pairBtn")->isVisible());
+    EXPECT_FALSE(st.bottomBarGrp->isVisible());
+    EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Off");
+    EXPECT_FALSE(app->settings().getBool("neuroAudioFeedback", true));
+    // While the page's player or settings overlay is open, the page handles the arrow.
+    bool pageHandles = true;
+    auto h = st.studyBackArrow.install([&] { return pageHandles; });
+    plat::TapEvent tap;
+    byId("backBtn")->dispatchTap(tap);
+    EXPECT_EQ(st.curScreen, "BS");
+    pageHandles = false;
+    byId("backBtn")->dispatchTap(tap);
+    EXPECT_EQ(st.curScreen, "HS");
+    EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Music") << "back from the settings file";
+    EXPECT_TRUE(app->settings().getBool("neuroAudioFeedback", false));
+    EXPECT_TRUE(byId("pairBtn")->isVisible());
+    EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
+    EXPECT_TRUE(st.bottomBarGrp->isVisible());
 }
