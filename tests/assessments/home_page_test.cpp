@@ -118,6 +118,12 @@ TEST_F(HomePageTest, ALocalGuidedModeShowsTheAssessmentLookBeforeAnyAnswer) {
     // while logged in enables it.
     EXPECT_FALSE(home().startEnabled());
     EXPECT_NEAR(display().findById("startButton")->alpha(), 0.35, 1e-9);
+    // A tap on the disabled button says why.
+    app->platform().reachability().setReachable(true);
+    touch("startButton");
+    advance(0.1);
+    EXPECT_EQ(alertText(), "You Must Be Logged In To Start Assessment");
+    closeAlert();
     st().isLogin = true;
     app->orvell().isContactGood = true;
     st().setStartButton();
