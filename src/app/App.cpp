@@ -93,6 +93,7 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     orvell_.reset();
     audioLib_.reset();
+    brastelStudy_.reset();
     home_.reset();
     pageHelp_.reset();
     assessment_.reset();
@@ -210,6 +211,19 @@ void App::loadModules() {
                 if (pageHelp_) pageHelp_->show(title, file);
             },
         .layout = homeLayout(),
+    });
+    loadStudyModules();
+}
+
+// The research study: its page on the main screen.
+void App::loadStudyModules() {
+    plat::Platform& p = *platform_;
+    brastelStudy_ = std::make_unique<study::BrastelStudy>(study::BrastelStudy::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .toolkit = toolkit_.get(),
+        .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
     });
 }
 

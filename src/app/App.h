@@ -19,6 +19,7 @@
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
+#include "study/brastel_study.h"
 #include "training/patterns.h"
 #include "training/selectTrainingProtocol_popup.h"
 
@@ -113,6 +114,8 @@ public:
     // The protocol choice overlay the main screen's start/stop button opens
     // (null before the start-up loads the modules).
     training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
+    // The research study's page (null before the start-up loads the modules).
+    study::BrastelStudy* brastelStudy() { return brastelStudy_.get(); }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -129,6 +132,7 @@ public:
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
+    void loadStudyModules();
     // Hands the display globals set after loading (device flags, build) to the modules made while loading.
     void applyDisplayGlobals();
     tavrik::ToolkitConfig toolkitConfig() const;
@@ -182,6 +186,7 @@ private:
     std::unique_ptr<assessments::Assessment> assessment_;
     std::unique_ptr<assessments::HomeLib> home_;
     std::unique_ptr<assessments::PageHelp> pageHelp_;
+    std::unique_ptr<study::BrastelStudy> brastelStudy_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

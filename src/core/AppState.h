@@ -261,6 +261,10 @@ struct AppState {
     // it (its sprint player or settings overlay was open); otherwise the main
     // screen leaves for the home page.
     plat::Hook<bool()> studyBackArrow;
+    // The sprint player is open ("Stuady" as the field has always been spelt),
+    // and its close (the back arrow's way out); installed while it is open.
+    bool isBrastelStuadyPopupOpen = false;
+    plat::Hook<void()> closeBrastelSessionPopup;
     QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
 
     // --- pages of higher subsystems that the main screen hosts ---

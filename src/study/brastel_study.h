@@ -1,0 +1,93 @@
+#pragma once
+// The research study's page ("BS"): the schedule of sixteen study sessions
+// over four weeks (four a week, one per study level "Vorel 1" to "Vorel 4")
+// as circles that show each session's state from the study record, the
+// "Next Session" button that goes on where the record left off, a tap on a
+// finished session's circle to restart it or a paused one's to resume it, and
+// the button of the study settings overlay. The main screen hosts the page
+// (AppState::studyPage) and hands its back arrow to it (studyBackArrow).
+#include "platform/hook.h"
+#include "platform/scope.h"
+
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct AppState;
+class SettingsData;
+namespace plat {
+class Platform;
+class Group;
+class Circle;
+class DisplayObject;
+} // namespace plat
+namespace tavrik {
+class TavrikLib;
+}
+
+namespace study {
+
+class StudySettingsPopup;
+
+// Session n's week (1..4 for 1..16) and level name ("Vorel 1" .. "Vorel 4";
+// any number outside 1..16 is "Vorel 1").
+int weekOf(int session);
+QString levelName(int session);
+
+class BrastelStudy {
+public:
+    static constexpr int kSessions = 16;
+    // Opens the sprint player: session, sprint number (1 Pre .. 3 Post),
+    // resumed, resumed seconds.
+    using OpenPlayer = std::function<void(int session, int sprint, bool resumed, int seconds)>;
+    struct Deps {
+        plat::Platform& platform;
+        AppState& state;
+        SettingsData& settings;
+        tavrik::TavrikLib* toolkit = nullptr;
+        OpenPlayer openPlayer = {};
+        // The study settings overlay's group builder and closer; may be empty.
+        std::function<plat::Group*(plat::Group& into)> createSettings = {};
+        std::function<void()> destroySettings = {};
+        QString font = QStringLiteral("Lexend-Regular.ttf");
+    };
+    explicit BrastelStudy(Deps deps);
+    ~BrastelStudy();
+    BrastelStudy(const BrastelStudy&) = delete;
+    BrastelStudy& operator=(const BrastelStudy&) = delete;
+
+    // Builds the page into the main screen's page group, once.
+    plat::Group* create(plat::Group& page);
+    void updateProgress();
+    void showStudyGroup();
+    void hideStudyGroup();
+    void onNextSession();
+    void onCircle(int session);
+    void onSettingsButton();
+    // The top bar's back arrow: true when the page handled it.
+    bool onBackArrow();
+
+    bool isBrastelSettingsPopupOpen = false;
+    plat::Group* group() const { return group_.data(); }
+
+private:
+    struct Circle {
+        QPointer<plat::Circle> circle;
+        QPointer<plat::DisplayObject> icon;
+        bool finished = false, paused = false;
+    };
+    void updateStatus(int session, bool finished, bool paused);
+    void open(int session, int sprint, bool resumed, int seconds);
+    void askRestart(int session);
+
+    Deps deps_;
+    QPointer<plat::Group> group_, content_;
+    std::array<Circle, kSessions + 1> circles_;   // by session number
+    std::vector<plat::HookHandle> hooks_;
+    plat::Scope scope_;
+};
+
+} // namespace study
