@@ -666,7 +666,8 @@ def smileys():
         'quiet': ('009FD4', 'calm'), 'creative': ('008ED4', 'happy'), 'doNotCare': ('76C6E8', 'calm'),
     }
     for name, (col, kind) in looks.items():
-        b = circle(15, 10, 9, fill='#' + col) + face_features(kind, 15, 10.3, 9, MIDNIGHT)
+        # a white rim keeps the face apart from a lit box of its own colour
+        b = circle(15, 10, 9, fill='#' + col, stroke=WHITE, w=1.5) + face_features(kind, 15, 10.3, 9, MIDNIGHT)
         write(f'images/chart/{name}.png', 30, 20, 3, b)
 
 

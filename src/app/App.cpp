@@ -31,6 +31,12 @@ App::App(AppOptions options)
     state_.settingsData = settings_.get();
     dropboxapi_ = std::make_unique<cloud::dropboxapi>(cloud::dropboxapi::Deps{
         .http = p.http(), .scheduler = p.scheduler(), .dispatcher = p.dispatcher(), .storage = p.storage(), .config = config_});
+    // The chart-image client of the report charts; its address is a deployment setting.
+    chartImages_ = std::make_unique<training::GoogleImageCharts>(training::GoogleImageCharts::Deps{
+        .http = p.http(),
+        .storage = p.storage(),
+        .scheduler = p.scheduler(),
+        .baseUrl = config_.text(QLatin1String(training::GoogleImageCharts::kBaseUrlKey)).trimmed()});
     patterns_ = std::make_unique<training::Patterns>(
         training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
     audioLib_ = std::make_unique<AudioLib>(
@@ -94,6 +100,8 @@ App::~App() {
     orvell_.reset();
     audioLib_.reset();
     brastelStudy_.reset();
+    thresholdPopup_.reset();
+    enterName_.reset();
     home_.reset();
     pageHelp_.reset();
     assessment_.reset();
@@ -103,6 +111,7 @@ App::~App() {
     busy_.reset();
     toolkit_.reset();
     patterns_.reset();
+    chartImages_.reset();
     dropboxapi_.reset();
     state_.settingsData = nullptr;
     settings_.reset();
@@ -211,6 +220,26 @@ void App::loadModules() {
                 if (pageHelp_) pageHelp_->show(title, file);
             },
         .layout = homeLayout(),
+    });
+    enterName_ = std::make_unique<training::EnterNamePopup>(training::EnterNamePopup::Deps{
+        .display = p.display(),
+        .scheduler = p.scheduler(),
+        .scenes = p.scenes(),
+        .keyboard = p.keyboard(),
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .patterns = *patterns_,
+        .toolkit = *toolkit_,
+    });
+    thresholdPopup_ = std::make_unique<training::ThresholdPopup>(training::ThresholdPopup::Deps{
+        .display = p.display(),
+        .scheduler = p.scheduler(),
+        .scenes = p.scenes(),
+        .storage = p.storage(),
+        .state = state_,
+        .toolkit = *toolkit_,
+        .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
     });
     loadStudyModules();
 }

@@ -20,7 +20,10 @@
 #include "headband/shakeToPair_popup.h"
 #include "platform/platform.h"
 #include "study/brastel_study.h"
+#include "training/EnterName_popup.h"
+#include "training/googleImageCharts.h"
 #include "training/patterns.h"
+#include "training/threshold_popup.h"
 #include "training/selectTrainingProtocol_popup.h"
 
 #include <QJsonArray>
@@ -100,6 +103,8 @@ public:
     QString GetAppString(const QString& key) const { return strings_->GetAppString(key); }
     const cloud::ServiceConfig& config() const { return config_; }
     cloud::dropboxapi& dropboxapi() { return *dropboxapi_; }
+    // The chart-image client (downloads chart pictures into the documents folder).
+    training::GoogleImageCharts& chartImages() { return *chartImages_; }
     QRandomGenerator& random() { return random_; }
     DisplayGlobals& globals() { return globals_; }
     const DisplayGlobals& globals() const { return globals_; }
@@ -116,6 +121,11 @@ public:
     training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
     // The research study's page (null before the start-up loads the modules).
     study::BrastelStudy* brastelStudy() { return brastelStudy_.get(); }
+    // The pattern name entry "Save Brain Pattern", registered as an overlay
+    // by name (null before the start-up loads the modules).
+    training::EnterNamePopup* enterName() { return enterName_.get(); }
+    // The threshold editor, registered as an overlay by name; no screen opens it yet.
+    training::ThresholdPopup* thresholdPopup() { return thresholdPopup_.get(); }
     // The modules the headband library loads: the UI toolkit, the busy
     // overlay, the pairing overlay and the shake-to-pair hint (null before
     // the start-up loads them).
@@ -175,6 +185,7 @@ private:
     AppState state_;
     std::unique_ptr<SettingsData> settings_;
     std::unique_ptr<cloud::dropboxapi> dropboxapi_;
+    std::unique_ptr<training::GoogleImageCharts> chartImages_;
     std::unique_ptr<AudioLib> audioLib_;
     std::unique_ptr<headband::Orvell> orvell_;
     std::unique_ptr<tavrik::TavrikLib> toolkit_;
@@ -187,6 +198,8 @@ private:
     std::unique_ptr<assessments::HomeLib> home_;
     std::unique_ptr<assessments::PageHelp> pageHelp_;
     std::unique_ptr<study::BrastelStudy> brastelStudy_;
+    std::unique_ptr<training::EnterNamePopup> enterName_;
+    std::unique_ptr<training::ThresholdPopup> thresholdPopup_;
     QRandomGenerator random_;
     DisplayGlobals globals_;
     InertDeviceLog deviceLog_;

@@ -14,6 +14,8 @@
 //                        it every file-store operation fails cleanly)
 //   connectivityProbeUrl the address the reachability state is kept fresh
 //                        with (no default: without it the app reads as offline)
+//   chartImageUrl        the chart-image service's base address (no default:
+//                        without it no chart picture is requested)
 //
 // Unknown keys are kept, so later services add their keys without changing
 // the loader. A missing file gives the defaults; a file that is not a JSON

@@ -326,6 +326,14 @@ struct AppState {
     plat::Hook<void(const QString& mediaId, std::function<void(bool)> done)> makeSureMediaIsAvailable;
     // The distress rating dialog: calls back with the score (-1 for none) and its text.
     plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
+    // --- the threshold editor (training/threshold_popup.h): records its opener provides ---
+    // Band-range protocols: threshold numbers by band-range key ("38-42",
+    // "1-4", ...) with the flags "audio" and "isEnabled".
+    QJsonObject thresholdTbl1;
+    QJsonObject thresholdTbl2;
+    QJsonObject thresholdTbl3;
+    // The three records, then the ratio protocol's audio flag, enable flag and threshold.
+    QJsonArray thresholdDataTbl;
 
     // --- fields of the training screen ---
     // The live focus score of the study page's last good second (0 until then),

@@ -70,6 +70,13 @@ QByteArray Picture::encode(const char* format, int quality) const {
     return bytes;
 }
 
+Picture Picture::decode(const QByteArray& bytes, const char* format) {
+    if (bytes.isEmpty()) return {};
+    QImage img;
+    if (!img.loadFromData(bytes, format)) return {};
+    return Picture(img);
+}
+
 // ---------------------------------------------------------------- Mask
 
 Mask::Mask(const Picture& picture) : size_(picture.size()) {

@@ -33,6 +33,9 @@ public:
     // is transparent becomes black) with a quality from 0 to 100, -1 the
     // encoder's default. Empty when it cannot be encoded.
     QByteArray encode(const char* format, int quality = -1) const;
+    // The picture a file's bytes hold in the given format ("PNG", "JPG");
+    // null when they are not a whole, readable picture of that format.
+    static Picture decode(const QByteArray& bytes, const char* format);
     // The image itself, for the platform (and tests that read pixels).
     const QImage& image() const;
 

@@ -23,7 +23,9 @@
 #include "study/MidiFeedbackPlayer.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
+#include "training/googleImageCharts.h"
 #include "training/patterns.h"
+#include "training/signal_colorBar_lib.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -170,6 +172,36 @@ const OwnerScopeTest::Case kCases[] = {
          return [api]() mutable { api.reset(); };
      },
      [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
+
+    {"chart-image client refusing without an address",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto charts = std::make_shared<training::GoogleImageCharts>(training::GoogleImageCharts::Deps{
+             .http = t.platform.http(), .storage = t.platform.storage(), .scheduler = t.sched, .baseUrl = {}});
+         training::ChartImageOptions o;
+         o.type = QStringLiteral("line");
+         o.file = QStringLiteral("flow.png");
+         o.callBacklistener = [&t](const training::ChartImageEvent&) { t.ran << "chart"; };
+         charts->newChart(o);   // the failure is reported on the next turn
+         return [charts]() mutable { charts.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
+
+    {"signal colour strip scrolling, with a delayed start pending",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto bar = std::make_shared<training::SignalColorBar>(training::SignalColorBar::Deps{
+             .display = t.platform.display(), .scheduler = t.sched, .sigQual = [&t] {
+                 t.ran << "update";
+                 return 50.0;
+             }});
+         bar->new_();
+         bar->startTimer();
+         bar->startWithDelay(500);
+         return [bar, &t]() mutable {
+             bar.reset();   // the strip goes with it
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
 
     {"cloud upload in its owner's scope",
      [](OwnerScopeTest& t) -> std::function<void()> {

@@ -163,5 +163,20 @@ TEST_F(ImageToolsTest, ThePhotoAlbumKeepsEveryPictureUnderItsOwnName) {
     EXPECT_FALSE(storage.exists("Pictures/Solvane_250105_090001.png"));
 }
 
+TEST_F(ImageToolsTest, DecodingTakesOnlyWholePicturesOfTheFormat) {
+    QImage img(12, 8, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    const QByteArray png = Picture(img).encode("PNG");
+    const Picture whole = Picture::decode(png, "PNG");
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_EQ(whole.size(), QSize(12, 8));
+    EXPECT_TRUE(near(whole.image().pixelColor(3, 3), Qt::blue));
+
+    EXPECT_TRUE(Picture::decode({}, "PNG").isNull());
+    EXPECT_TRUE(Picture::decode("<html>Service unavailable</html>", "PNG").isNull());
+    EXPECT_TRUE(Picture::decode(png.left(png.size() / 2), "PNG").isNull()) << "cut short";
+    EXPECT_TRUE(Picture::decode(Picture(img).encode("JPG"), "PNG").isNull()) << "another format";
+}
+
 } // namespace
 } // namespace plat::testing
