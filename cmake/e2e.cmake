@@ -5,9 +5,9 @@
 if(SOLVANE_TESTS)
   file(GLOB SOLVANE_E2E_RUNNER_SOURCES CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/tests/e2e/runner/*.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/runner/*.h)
-  # The runner starts the local file store that a script asks for.
-  add_executable(solvane_e2e ${SOLVANE_E2E_RUNNER_SOURCES}
-                 ${CMAKE_SOURCE_DIR}/tests/peers/http_peer.cpp ${CMAKE_SOURCE_DIR}/tests/peers/filestore_peer.cpp)
+  # The runner starts the local peers a script asks for (tests/peers/).
+  file(GLOB SOLVANE_E2E_PEER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/peers/*.cpp)
+  add_executable(solvane_e2e ${SOLVANE_E2E_RUNNER_SOURCES} ${SOLVANE_E2E_PEER_SOURCES})
   target_include_directories(solvane_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(solvane_e2e PRIVATE Qt6::Core Qt6::Gui Qt6::Network PkgConfig::HTTPLIB Threads::Threads)
   add_dependencies(solvane_e2e solvane)

@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "cloud/brastelStudyModal.h"
+
 #include <QUrl>
 #include <QtDebug>
 
@@ -37,6 +39,26 @@ App::App(AppOptions options)
         .storage = p.storage(),
         .scheduler = p.scheduler(),
         .baseUrl = config_.text(QLatin1String(training::GoogleImageCharts::kBaseUrlKey)).trimmed()});
+    // The gateway's tokens live in the settings record (its secrets in the
+    // secret store); the client only reads them and stores a renewed idToken.
+    gateway_ = std::make_unique<cloud::api>(cloud::api::Deps{
+        .http = p.http(),
+        .scheduler = p.scheduler(),
+        .dispatcher = p.dispatcher(),
+        .storage = p.storage(),
+        .config = config_,
+        .setting = [this](const QString& key) { return settings_->getString(key); },
+        .storeSetting = [this](const QString& key, const QString& value) { settings_->set(key, value); },
+        .toast =
+            [this](const QString& text) {
+                if (toolkit_) toolkit_->toast(strings_->GetAppString(text));
+            },
+        .updateUploadedSprints =
+            [this](const cloud::UploadedSprints& summary) {
+                if (state_.bsSession) state_.bsSession->updateUploadedSprints(summary.toJson());
+            },
+        .onNetworkError = [this] { state_.isConnection = false; },
+    });
     patterns_ = std::make_unique<training::Patterns>(
         training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
     audioLib_ = std::make_unique<AudioLib>(
@@ -112,6 +134,7 @@ App::~App() {
     toolkit_.reset();
     patterns_.reset();
     chartImages_.reset();
+    gateway_.reset();
     dropboxapi_.reset();
     state_.settingsData = nullptr;
     settings_.reset();

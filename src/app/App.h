@@ -6,6 +6,7 @@
 #include "assessments/assessment.h"
 #include "assessments/home_lib.h"
 #include "assessments/pageHelp.h"
+#include "cloud/api.h"
 #include "cloud/dropboxapi.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
@@ -105,6 +106,8 @@ public:
     cloud::dropboxapi& dropboxapi() { return *dropboxapi_; }
     // The chart-image client (downloads chart pictures into the documents folder).
     training::GoogleImageCharts& chartImages() { return *chartImages_; }
+    // The REST gateway client (log-in, registration, token renewal, session uploads and their outbox).
+    cloud::api& gateway() { return *gateway_; }
     QRandomGenerator& random() { return random_; }
     DisplayGlobals& globals() { return globals_; }
     const DisplayGlobals& globals() const { return globals_; }
@@ -186,6 +189,7 @@ private:
     std::unique_ptr<SettingsData> settings_;
     std::unique_ptr<cloud::dropboxapi> dropboxapi_;
     std::unique_ptr<training::GoogleImageCharts> chartImages_;
+    std::unique_ptr<cloud::api> gateway_;
     std::unique_ptr<AudioLib> audioLib_;
     std::unique_ptr<headband::Orvell> orvell_;
     std::unique_ptr<tavrik::TavrikLib> toolkit_;

@@ -6,6 +6,11 @@
 #include "core/settingsData.h"
 #include "platform/automation.h"
 #include "reports/newCalendarView.h"
+#include "server/login_popup.h"
+#include "server/logout_popup.h"
+#include "server/medical_popup.h"
+#include "server/privacy_popup.h"
+#include "server/registration_popup.h"
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
@@ -102,6 +107,39 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
     return o;
 }
 
+namespace {
+
+// What the account overlays and the legal texts need; made when one opens,
+// after the start-up has loaded the toolkit.
+server::OverlayDeps overlayDeps(App& app) {
+    plat::Platform& p = app.platform();
+    const DisplayGlobals& g = app.globals();
+    return server::OverlayDeps{
+        .display = p.display(),
+        .scheduler = p.scheduler(),
+        .scenes = p.scenes(),
+        .keyboard = p.keyboard(),
+        .storage = p.storage(),
+        .plugin = p.orvBluetooth(),
+        .state = app.state(),
+        .settings = app.settings(),
+        .strings = app.strings(),
+        .toolkit = *app.toolkit(),
+        .gateway = app.gateway(),
+        .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+        .fontNameMedium = g.fontNameMedium.isEmpty() ? QStringLiteral("Lexend-Medium.ttf") : g.fontNameMedium,
+    };
+}
+
+template <typename T> void registerOverlay(App& app, const char* name) {
+    app.platform().scenes().registerScene(QString::fromLatin1(name), [&app]() -> std::unique_ptr<plat::Scene> {
+        if (!app.toolkit()) return nullptr;   // before the start-up's modules: nothing to show
+        return std::make_unique<T>(overlayDeps(app));
+    });
+}
+
+} // namespace
+
 void registerScenes(App& app) {
     // The page help and the help bubble, opened by name over the main screen.
     auto infoLayout = [&app] {
@@ -127,6 +165,11 @@ void registerScenes(App& app) {
                 },
             .layout = infoLayout()});
     });
+    registerOverlay<server::LoginPopup>(app, server::kLoginPopup);
+    registerOverlay<server::RegistrationPopup>(app, server::kRegistrationPopup);
+    registerOverlay<server::LogoutPopup>(app, server::kLogoutPopup);
+    registerOverlay<server::PrivacyPopup>(app, server::kPrivacyPopup);
+    registerOverlay<server::MedicalPopup>(app, server::kMedicalPopup);
     app.platform().scenes().registerScene(QString::fromLatin1(startup::kMainSceneName), [&app] {
         const DisplayGlobals& g = app.globals();
         training::ChartScreen::Layout layout{.topBarHeight = g.topBarHeight,
@@ -144,6 +187,7 @@ void registerScenes(App& app) {
             .audio = app.audioLib(),
             .patterns = app.patterns(),
             .dropbox = app.dropboxapi(),
+            .gateway = &app.gateway(),
             .random = app.random(),
             .toolkit = app.toolkit(),
             .busy = app.busy(),

@@ -309,6 +309,11 @@ QJsonObject stateForDump(App& app) {
         {"orvell", app.orvell().fieldsForDump()},
         {"idleTimer", app.platform().device().idleTimerEnabled()},
         {"errors", int(app.errorRecords().size())},
+        // The account as the gateway sees it (never a token).
+        {"account", QJsonObject{{"isLogin", st.isLogin},
+                                {"userName", app.settings().getString(QStringLiteral("userName"))},
+                                {"email", app.settings().getString(QStringLiteral("email"))},
+                                {"outboxLength", app.gateway().outboxLength()}}},
     };
     // The main screen's session state, once it is open.
     if (auto* chart = dynamic_cast<training::ChartScreen*>(

@@ -63,6 +63,12 @@ QString ServiceConfig::fileStoreRpcUrl() const { return url(kRpcUrlKey, kDefault
 
 QString ServiceConfig::fileStoreContentUrl() const { return url(kContentUrlKey, kDefaultContentUrl); }
 
+QString ServiceConfig::gatewayUrl() const {
+    QString u = text(QString::fromLatin1(kGatewayUrlKey)).trimmed();
+    if (!u.isEmpty() && !u.endsWith(QLatin1Char('/'))) u += QLatin1Char('/');
+    return u;
+}
+
 QString ServiceConfig::fileStoreToken() const {
     const QString token = text(QString::fromLatin1(kTokenKey)).trimmed();
     // Only visible ASCII may follow "Bearer "; anything else would bend the header.

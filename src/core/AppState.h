@@ -147,6 +147,8 @@ struct AppState {
     // --- callbacks of the interventions media page ---
     // Its load-time work (the catalogue).
     plat::Hook<void()> loadInterventionsMedia;
+    // The name of the selected media item; empty when none is selected.
+    plat::Hook<QString()> getSelectedMediaName;
 
     // --- headband link ---
     // Written by the headband object: the full-spectrum BFV of the last
@@ -174,6 +176,9 @@ struct AppState {
     QPointer<plat::Sprite> headsetIcon;            // top-bar status sprites (main screen)
     QPointer<plat::Sprite> btIcon;
     QPointer<plat::Sprite> batteryIcon;
+    // The main screen's log-in icon; its looks: "green" logged in, "grey"
+    // logged out or not checked yet, "NoInternet", "NoServer".
+    QPointer<plat::Sprite> loginBtn;
     QPointer<plat::Text> lblMeanFrequency;         // the live BFV number of the chart page
     QPointer<plat::Text> contactTxt;               // the chart page's contact line
     // The settings overlay's About rows by label while its About tab shows; empty otherwise.
@@ -239,6 +244,9 @@ struct AppState {
     // --- callbacks of the home page and the assessment run ---
     // The assessment start button follows the contact.
     plat::Hook<void()> setStartButton;
+    // Applies the user's mode again (with nobody logged in: the user mode,
+    // no administrator rights).
+    plat::Hook<void()> checkUserMode;
     plat::Hook<void()> stopAssessment;
     // The assessment page sequencer: cancels the pending page timers of the run in progress.
     plat::Hook<void()> terminateAssessment;
@@ -307,8 +315,7 @@ struct AppState {
     double drovanaSessionDuration = 0;
     int breathingDuration = 1;
     int playMediaDuration = 1;
-    // The home page's checks and refreshes (installed by the home page).
-    plat::Hook<void()> checkUserMode;
+    // The home page's configuration-mode check (checkUserMode is above).
     plat::Hook<void()> checkConfigMode;
     // The sequencer: continues a run after the pillars are saved; the
     // main screen's session calls sessionStopped at the end of every stop,

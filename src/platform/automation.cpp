@@ -29,6 +29,7 @@ namespace {
 
 constexpr qint64 kWaitSliceMs = 16;   // the longest step of virtual time between event-loop passes
 constexpr qint64 kReplyBudgetMs = 250; // real time a wait gives the replies under way, per set of requests
+constexpr qint64 kNetworkSliceMs = 4;  // real time given to outstanding requests per slice
 constexpr int kDragSteps = 8;
 
 QString unquote(QString s) {
@@ -121,6 +122,9 @@ const DisplayObject* findAnywhere(const DisplayObject& obj, const ScriptTarget& 
     if (t.kind == ScriptTarget::Id && obj.id == t.value) return &obj;
     if (auto* text = qobject_cast<const Text*>(&obj); text && t.kind == ScriptTarget::Text && text->text() == t.value)
         return &obj;
+    if (auto* host = qobject_cast<const WidgetHost*>(&obj); host && t.kind == ScriptTarget::Text)
+        if (auto* line = qobject_cast<const QLineEdit*>(host->widget()); line && line->placeholderText() == t.value)
+            return &obj;
     if (auto* g = qobject_cast<const Group*>(&obj))
         for (const DisplayObject* c : g->children())
             if (const DisplayObject* hit = c ? findAnywhere(*c, t) : nullptr) return hit;
@@ -379,6 +383,16 @@ void AutomationDriver::wait(qint64 ms) {
         while (ms > 0) {
             letRepliesIn(quietPending);
             const qint64 step = std::min(ms, kWaitSliceMs);
+            // A peer answers in real time: while requests are out, each slice
+            // of app time gives the network a little real time first, so a
+            // reply that takes a few milliseconds is not outrun by virtual time.
+            QElapsedTimer real;
+            real.start();
+            while (platform_.http().pendingCount() > 0 && real.elapsed() < kNetworkSliceMs) {
+                QEventLoop loop;
+                QTimer::singleShot(1, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
             sched.advanceBy(step);
             ms -= step;
             QCoreApplication::processEvents();

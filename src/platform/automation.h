@@ -3,7 +3,9 @@
 // the running app, one command a line, for end-to-end tests and the
 // offscreen demonstration.
 //
-//   wait N                  N seconds (fractions allowed) of app time
+//   wait N                  N seconds (fractions allowed) of app time (on virtual
+//                           time, requests still out get a few real milliseconds
+//                           per 16 ms of app time to come back)
 //   tap TARGET              press and release at the target's centre
 //   press TARGET / release TARGET
 //   drag TARGET DX DY       press at the target, move by DX, DY content units, release
@@ -20,7 +22,8 @@
 //   quit                    ends the script here
 //
 // TARGET is id=NAME, text=TEXT (the top-most visible object with that id or
-// showing that text) or X,Y in content units. TEXT arguments may be put in
+// showing that text, or a native text field with that hint, such as
+// "Email") or X,Y in content units. TEXT arguments may be put in
 // double quotes to keep leading or trailing blanks. Blank lines and lines
 // starting with # are skipped. Relative file names are relative to the
 // working directory.

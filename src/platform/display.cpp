@@ -1,5 +1,8 @@
 #include "platform/display.h"
 
+#include <QLineEdit>
+#include <QTextEdit>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -1370,11 +1373,19 @@ DisplayObject* Display::findById(const QString& id) const {
     return findTopMost(stage_, [&](const DisplayObject* o) { return o->id == id; });
 }
 
+// A text shows it, or a native text field has it as its hint (placeholder).
+bool showsOrHints(const DisplayObject* o, const QString& text) {
+    if (auto* t = dynamic_cast<const Text*>(o)) return t->text() == text;
+    if (auto* host = dynamic_cast<const WidgetHost*>(o)) {
+        const QWidget* w = host->widget();
+        if (auto* line = qobject_cast<const QLineEdit*>(w)) return line->placeholderText() == text;
+        if (auto* box = qobject_cast<const QTextEdit*>(w)) return box->placeholderText() == text;
+    }
+    return false;
+}
+
 DisplayObject* Display::findByText(const QString& text) const {
-    return findTopMost(stage_, [&](const DisplayObject* o) {
-        auto* t = dynamic_cast<const Text*>(o);
-        return t && t->text() == text;
-    });
+    return findTopMost(stage_, [&](const DisplayObject* o) { return showsOrHints(o, text); });
 }
 
 // ---------------------------------------------------------------- pictures

@@ -596,6 +596,8 @@ public:
 
     // --- find (scripts and tests) ---
     DisplayObject* findById(const QString& id) const;     // top-most visible first
+    // The top-most visible text showing exactly that text, or native text
+    // field with it as its hint.
     DisplayObject* findByText(const QString& text) const;
 
     // --- pictures ---

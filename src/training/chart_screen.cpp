@@ -1,6 +1,7 @@
 // The main screen's frame, its pages and the page switch; the pure rules of
 // the chart page's records.
 #include "training/chart_screen.h"
+#include "cloud/sessionModal.h"
 #include "headband/bfvLib.h"
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
@@ -188,29 +189,6 @@ QString makeGuid(QRandomGenerator& random) {
     QString hex;
     for (int i = 0; i < 32; ++i) hex += QString::number(random.bounded(16), 16);
     return hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20);
-}
-
-void SessionRecord::addBrainTrainData(const QJsonObject& sample, const QString& date, const QString& time,
-                                      const QString& utc) {
-    rows_.append(QJsonObject{{"date", date}, {"time", time}, {"UTCTime", utc}, {"brainTrainData", sample}});
-}
-
-QJsonObject SessionRecord::getSessionData() const {
-    return {{"id", id_}, {"activity", activity_}, {"date", date_}, {"time", time_}, {"note", note}, {"data", rows_}};
-}
-
-QJsonArray SessionRecord::getNineFreqBandDataV2() const {
-    static const char* names[kBandCount] = {"delta", "theta", "lowAlpha", "highAlpha", "smr",
-                                            "lowBeta", "beta", "highBeta", "gamma"};
-    QJsonArray out;
-    for (const QJsonValue& row : rows_) {
-        const QJsonObject r = row.toObject();
-        const QJsonObject s = r.value("brainTrainData").toObject();
-        QJsonObject e{{"date", r.value("date")}, {"time", r.value("time")}};
-        for (const char* n : names) e[n] = s.value(n);
-        out.append(e);
-    }
-    return out;
 }
 
 } // namespace chart

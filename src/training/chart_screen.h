@@ -45,6 +45,8 @@ class Platform;
 }
 namespace cloud {
 class dropboxapi;
+class api;
+class SessionRecord;
 class brastelStudyModal;
 }
 namespace headband {
@@ -160,27 +162,6 @@ QJsonArray mergeReportLists(const QJsonArray& local, const QJsonArray& cloud);
 // A group id: 32 hex digits in the 8-4-4-4-12 form.
 QString makeGuid(QRandomGenerator& random);
 
-// The session record of the REST gateway's session upload, kept in memory
-// until that client exists: id, activity, start date and time, and one row
-// per logged second.
-class SessionRecord {
-public:
-    SessionRecord(QString id, QString activity, QString date, QString time)
-        : id_(std::move(id)), activity_(std::move(activity)), date_(std::move(date)), time_(std::move(time)) {}
-    // Appends {date, time, UTCTime, brainTrainData}.
-    void addBrainTrainData(const QJsonObject& sample, const QString& date, const QString& time, const QString& utc);
-    QJsonObject getSessionData() const;
-    // One entry per logged second: date, time and the nine bands.
-    QJsonArray getNineFreqBandDataV2() const;
-    int rowCount() const { return int(rows_.size()); }
-    const QJsonArray& rows() const { return rows_; }
-    QString note;
-
-private:
-    QString id_, activity_, date_, time_;
-    QJsonArray rows_;
-};
-
 } // namespace chart
 
 class ChartScreen : public plat::Scene {
@@ -201,6 +182,9 @@ public:
         AudioLib& audio;
         Patterns& patterns;
         cloud::dropboxapi& dropbox;        // the report list's cloud copy
+        // The REST gateway: the token renewal at each show and the session
+        // upload at the stop; absent: neither happens.
+        cloud::api* gateway = nullptr;
         QRandomGenerator& random;          // session ids
         tavrik::TavrikLib* toolkit = nullptr;   // alerts, toasts, buttons; may be absent
         ActivityIndicator* busy = nullptr;
@@ -219,6 +203,10 @@ public:
     ~ChartScreen() override;
 
     void create(plat::Group& view, const QVariantMap& params) override;
+    // Each time the screen shows: the log-in icon goes grey, and 900 ms later
+    // it shows the connection and log-in state and the gateway token is renewed.
+    void show(const QString& phase, const QVariantMap& params) override;
+    static constexpr int kLoginCheckDelayMs = 900;
 
     // --- pages ---
     void changeScreen(const QString& code);
@@ -282,7 +270,7 @@ public:
     QString csvFileName() const { return csvFile_; }
     const TrendBar* trendBar() const { return trendBar_.get(); }
     const focus::LiveFocusScorer& liveFocusScorer() const { return liveFocusScorer_; }
-    const chart::SessionRecord* sessionRecord() const { return record_ ? &*record_ : nullptr; }
+    const cloud::SessionRecord* sessionRecord() const { return record_.get(); }
     const QJsonObject& sessionLog() const { return sessionLog_; }
     std::optional<chart::BrainTrainSample> lastSample() const { return lastSample_; }
     int reportsMade() const { return reportsMade_; }
@@ -354,6 +342,11 @@ private:
     void buildBaselineGroup();
     void onPairButton();
     void setPairButtonEnabled(bool enabled);
+    // The log-in icon: the log-in or log-out overlay, or a new connection check.
+    void onLoginBtnClick();
+    void checkLoginState();
+    // The session record goes to the gateway at the stop of a long enough session.
+    void uploadSessionRecord();
     void onArrow(bool left);
     void setStartButtonEnabled(bool enabled);
     bool startButtonEnabled() const;
@@ -432,7 +425,7 @@ private:
     QString csvFile_;
     QString sessionId_;
     QString sessionStartText_;
-    std::optional<chart::SessionRecord> record_;
+    std::unique_ptr<cloud::SessionRecord> record_;   // the running session's record for the gateway
     QJsonObject sessionLog_;
     QJsonObject segment_;          // the running segment of the session log
     QJsonArray liveData_;          // its live-data records, one per logged second

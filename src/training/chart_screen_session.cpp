@@ -1,6 +1,8 @@
 // The session driver: the start/stop button's states, the manual start, the
 // session set-up and the one stop routine every stop path ends in.
 #include "training/chart_screen.h"
+#include "cloud/api.h"
+#include "cloud/sessionModal.h"
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
@@ -11,6 +13,7 @@
 #include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
+#include "platform/device.h"
 #include "platform/platform.h"
 #include "training/patterns.h"
 
@@ -299,8 +302,13 @@ void ChartScreen::startSessionTimer() {
     openSegment();
     liveFocusScorer_.reset();
     startStopOtherPageSession();
-    record_.emplace(sessionId_, QStringLiteral("BrainTrain"), now.toString(QStringLiteral("yyyy-MM-dd")),
-                    now.toString(QStringLiteral("HH:mm:ss")));
+    // The study page keeps a record of its own.
+    record_.reset();
+    if (st.curScreen != QLatin1String("BS"))
+        record_ = std::make_unique<cloud::SessionRecord>(clock, deps_.platform.device().facts().platform, sessionId_,
+                                                         QStringLiteral("BrainTrain"),
+                                                         now.toString(QStringLiteral("yyyy-MM-dd")),
+                                                         now.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void ChartScreen::stopWithReport() {
@@ -340,6 +348,7 @@ void ChartScreen::stopSession(bool noCueTone) {
     if (st.headsetIcon && st.headsetIcon->sequence() != QLatin1String("green"))
         deps_.orvell.updateButtonsState(false, QStringLiteral("stopSession()"));
     guid_.clear();
+    uploadSessionRecord();
     sessionId_.clear();
     scores_.totalSessionTime = 0;
     st.GUID.clear();
@@ -347,6 +356,21 @@ void ChartScreen::stopSession(bool noCueTone) {
     // Whatever stopped the session (the button, a suspend, low battery, a
     // run's end), a run in progress hears of it.
     if (st.sessionStopped) st.sessionStopped();
+}
+
+// A session of 60 wall-clock seconds or more goes to the gateway while a
+// user is logged in, except on the study page, which uploads its own record.
+// The driver does not wait: the gateway client keeps a failed upload in its
+// outbox.
+void ChartScreen::uploadSessionRecord() {
+    AppState& st = deps_.state;
+    if (!record_ || scores_.totalSessionTime < chart::kReportSeconds || !st.isLogin) return;
+    if (st.curScreen == QLatin1String("MT") && st.getSelectedMediaName) {
+        const QString media = st.getSelectedMediaName();
+        if (!media.isEmpty()) record_->data.note = media;
+    }
+    if (st.curScreen == QLatin1String("BS") || !deps_.gateway) return;
+    deps_.gateway->uploadSessionData(&record_->getSessionData());
 }
 
 void ChartScreen::startStopOtherPageSession() {

@@ -1,6 +1,7 @@
 // The per-second tick of a running session: the session clock, the scores,
 // and the logging of each good second (CSV row, live-data record, sample).
 #include "training/chart_screen.h"
+#include "cloud/sessionModal.h"
 #include "training/trendBar.h"
 
 #include "core/AppState.h"
@@ -160,9 +161,7 @@ void ChartScreen::updateCSVFile() {
     s.ch1Negative = o.ch1Negative;
     s.ch2Negative = o.ch2Negative;
     lastSample_ = s;
-    if (record_)
-        record_->addBrainTrainData(s.toJson(), date, time,
-                                   clock.nowUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (record_) record_->addBrainTrainData(s.toJson());
 
     // On the study page the live focus scorer rates the second.
     if (deps_.state.curScreen == QLatin1String("BS")) pushLiveFocus(s);

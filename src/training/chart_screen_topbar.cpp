@@ -1,6 +1,7 @@
 // The top bar's status icons and pair button, and the bottom bar's controls:
 // start/stop, lock, page arrows, app settings, home and the baseline.
 #include "training/chart_screen.h"
+#include "cloud/api.h"
 
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
@@ -8,6 +9,7 @@
 #include "core/tavrikLib.h"
 #include "headband/orvell_lib.h"
 #include "platform/orv_bluetooth.h"
+#include "platform/device.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -64,6 +66,20 @@ void ChartScreen::buildTopBarStatus(plat::Group* bar) {
                                QStringLiteral("login"), st.isLogin ? QStringLiteral("green") : QStringLiteral("grey"));
     login->setPos(x, y);
     login->setVisible(st.isServerReady);
+    login->id = QStringLiteral("loginBtn");
+    // It acts when the touch ends or is cancelled on it.
+    QPointer<plat::Sprite> loginRef = login;
+    login->addTouchListener([this, loginRef](plat::TouchEvent& e) {
+        plat::Display& disp = deps_.platform.display();
+        if (e.phase == QLatin1String("began")) {
+            disp.setFocus(loginRef, e.id);
+        } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+            if (disp.focus() == loginRef) disp.setFocus(nullptr, e.id);
+            onLoginBtnClick();
+        }
+        return true;
+    });
+    st.loginBtn = login;
     x -= 29;
     pairBtn_ = d.newImageRect(bar, QStringLiteral("images/popup_icons/orv-on.png"), 23, 23);
     pairBtn_->id = QStringLiteral("pairBtn");
@@ -225,6 +241,48 @@ void ChartScreen::onArrow(bool left) {
     else if (cur == QLatin1String("CT")) to = left ? QStringLiteral("DT") : QStringLiteral("MT");
     else if (cur == QLatin1String("MT")) to = left ? (headband ? QStringLiteral("CT") : QStringLiteral("BT")) : QString();
     if (!to.isEmpty()) changeScreen(to);
+}
+
+// The overlays are the server layer's, above this one: they are opened by name.
+void ChartScreen::onLoginBtnClick() {
+    AppState& st = deps_.state;
+    plat::Sprite* icon = st.loginBtn;
+    if (locked_ || isSampling() || !icon) return;
+    const QString look = icon->sequence();
+    if (look == QLatin1String("NoInternet") || look == QLatin1String("NoServer")) {
+        if (deps_.toolkit)
+            deps_.toolkit->toast(look == QLatin1String("NoInternet") ? QStringLiteral("Checking Internet Connection")
+                                                                      : QStringLiteral("Checking If Available"));
+        icon->setSequence(QStringLiteral("grey"));
+        // Android checks the connection once more; the icon stays grey until the next show.
+        if (!st.isConnection && deps_.toolkit && deps_.platform.device().facts().platform == QLatin1String("android"))
+            deps_.toolkit->isConnection();
+        return;
+    }
+    plat::SceneOptions o;
+    o.effect = QStringLiteral("fade");
+    o.time = 200;
+    o.isModal = true;
+    deps_.platform.scenes().showOverlay(st.isLogin ? QStringLiteral("logout_popup") : QStringLiteral("login_popup"), o);
+}
+
+void ChartScreen::show(const QString& phase, const QVariantMap&) {
+    if (phase != QLatin1String("did")) return;
+    if (deps_.state.loginBtn) deps_.state.loginBtn->setSequence(QStringLiteral("grey"));
+    scope_.performWithDelay(kLoginCheckDelayMs, [this] { checkLoginState(); });
+}
+
+void ChartScreen::checkLoginState() {
+    AppState& st = deps_.state;
+    const bool online = deps_.toolkit ? deps_.toolkit->isConnection() : st.isConnection;
+    if (online && st.isLogin) {
+        if (st.loginBtn) st.loginBtn->setSequence(QStringLiteral("green"));
+        if (deps_.gateway) deps_.gateway->refreshToken();
+    }
+    if (!st.isConnection && st.loginBtn) {
+        st.loginBtn->setVisible(true);
+        st.loginBtn->setSequence(QStringLiteral("NoInternet"));
+    }
 }
 
 void ChartScreen::onPairButton() {

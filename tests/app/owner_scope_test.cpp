@@ -4,6 +4,7 @@
 // read freed memory).
 #include "assessments/assessment.h"
 #include "assessments/home_lib.h"
+#include "cloud/api.h"
 #include "cloud/dropboxapi.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -20,6 +21,7 @@
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
 #include "reports/newCalendarView.h"
+#include "server/login_popup.h"
 #include "study/MidiFeedbackPlayer.h"
 #include "support/platform_options.h"
 #include "support/recording_plugin.h"
@@ -202,6 +204,53 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+    {"gateway client without an address",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::api>(cloud::api::Deps{.http = t.platform.http(),
+                                                                  .scheduler = t.sched,
+                                                                  .dispatcher = t.platform.dispatcher(),
+                                                                  .storage = t.platform.storage(),
+                                                                  .config = cloud::ServiceConfig{}});
+         api->userLogin(QString("a"), QString("b"), [&t](const cloud::GatewayResult&) { t.ran << "reply"; });
+         return [api]() mutable { api.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
+
+    {"log-in overlay closing",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto api = std::make_shared<cloud::api>(cloud::api::Deps{.http = t.platform.http(),
+                                                                  .scheduler = t.sched,
+                                                                  .dispatcher = t.platform.dispatcher(),
+                                                                  .storage = t.platform.storage(),
+                                                                  .config = cloud::ServiceConfig{}});
+         auto popup = std::make_shared<server::LoginPopup>(server::OverlayDeps{.display = t.platform.display(),
+                                                                               .scheduler = t.sched,
+                                                                               .scenes = t.platform.scenes(),
+                                                                               .keyboard = t.platform.keyboard(),
+                                                                               .storage = t.platform.storage(),
+                                                                               .plugin = t.plugin,
+                                                                               .state = t.state,
+                                                                               .settings = t.settings,
+                                                                               .strings = t.strings,
+                                                                               .toolkit = *tk,
+                                                                               .gateway = *api});
+         t.platform.scenes().registerScene("privacy_popup", [&t] {
+             t.ran << "privacy text";
+             return std::unique_ptr<plat::Scene>();
+         });
+         popup->onHere();   // the privacy text opens 100 ms later
+         return [popup, api, tk]() mutable {
+             popup.reset();
+             api.reset();
+             tk.reset();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty());
+         EXPECT_NE(t.platform.scenes().getSceneName("overlay"), "privacy_popup");
+     }},
 
     {"cloud upload in its owner's scope",
      [](OwnerScopeTest& t) -> std::function<void()> {

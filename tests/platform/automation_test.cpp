@@ -1,3 +1,5 @@
+#include "peers/http_peer.h"
+#include "platform/http.h"
 #include "platform/automation.h"
 #include "peers/http_peer.h"
 #include "support/platform_options.h"
@@ -229,6 +231,23 @@ TEST_F(DriverTest, OnVirtualTimeAReplyUnderWayComesInBeforeTimeMovesOn) {
     server.stop();
 }
 
+TEST_F(DriverTest, WaitOnVirtualTimeGivesALocalPeerRealTimeToAnswer) {
+    peers::HttpPeer peer;
+    ASSERT_TRUE(peer.start());
+    peers::PeerResponse slow = peers::PeerResponse::text(200, "late but here");
+    slow.delayMs = 40;   // real milliseconds
+    peer.reply("GET", "/slow", slow);
+    std::optional<HttpEvent> got;
+    HttpOptions o;
+    o.timeoutSeconds = 2;   // app time: far less than the wait
+    platform.http().request(peer.url("/slow"), "GET", [&](const HttpEvent& e) { got = e; }, o);
+    EXPECT_TRUE(driver.run("wait 5"));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->isError) << got->errorMessage.toStdString();
+    EXPECT_EQ(got->response, "late but here");
+    peer.stop();
+}
+
 TEST_F(DriverTest, WaitRunsThePlatformsTransitions) {
     Rect* r = button("fader", 100, 100);
     bool done = false;
@@ -280,6 +299,43 @@ TEST_F(DriverTest, TapMovesTheKeyboardToTheTappedField) {
     EXPECT_EQ(top->text(), "high!");
     EXPECT_FALSE(driver.run("release 160,100"));
     EXPECT_TRUE(output.last().endsWith("release without a press"));
+}
+
+TEST_F(DriverTest, TextTargetsFindAFieldByItsHintAndTheTopMostOfEqualTexts) {
+    auto* email = new QLineEdit;
+    email->setPlaceholderText(QStringLiteral("Email"));
+    auto* password = new QLineEdit;
+    password->setPlaceholderText(QStringLiteral("Password"));
+    password->setEchoMode(QLineEdit::Password);
+    d.newWidget(nullptr, email, 160, 100, 200, 30);
+    d.newWidget(nullptr, password, 160, 150, 200, 30);
+    EXPECT_TRUE(driver.run("tap text=Email\ntype ana@example.com\ntap text=Password\ntype pw"));
+    EXPECT_EQ(email->text(), "ana@example.com");
+    EXPECT_EQ(password->text(), "pw");
+    // The hint still finds the field once it holds text.
+    EXPECT_TRUE(driver.run("tap text=Email\ntype !"));
+    EXPECT_EQ(email->text(), "ana@example.com!");
+
+    // A title and a button with the same text: the tap goes to the top-most, the button.
+    TextOptions t;
+    t.text = QStringLiteral("Log In");
+    t.x = 160;
+    t.y = 40;
+    t.fontSize = 20;
+    d.newText(nullptr, t);
+    Group* button = d.newGroup(nullptr);
+    Rect* bg = d.newRect(button, 160, 250, 120, 40);
+    t.y = 250;
+    d.newText(button, t);
+    int presses = 0;
+    button->addTapListener([&](TapEvent&) {
+        ++presses;
+        return true;
+    });
+    (void)bg;
+    EXPECT_TRUE(driver.run("tap text=Log In"));
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(driver.run("tap text=Phone"));
 }
 
 TEST_F(DriverTest, ExpectTextSeesWhatNativeFieldsShowButNeverAClearPassword) {

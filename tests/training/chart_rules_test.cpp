@@ -1,6 +1,9 @@
 // The chart page's pure rules: band scoring around thresholds, the session
 // CSV's layout, the sample and report records against their golden field
 // lists, the once-per-second detector and the merge of report lists.
+#include "cloud/sessionModal.h"
+#include "platform/clock.h"
+#include "platform/scheduler.h"
 #include "training/chart_screen.h"
 
 #include <QFile>
@@ -185,17 +188,21 @@ TEST(ChartReports, TheMergeKeepsEveryRecordOfBothListsOnceOldestFirst) {
 }
 
 TEST(ChartSessionRecord, RowsCarryTheSampleAndTheNineBands) {
-    chart::SessionRecord r("id_1", "BrainTrain", "2026-01-05", "09:00:00");
+    plat::FakeClock clock;
+    plat::Scheduler scheduler(clock);
+    cloud::SessionRecord r(scheduler, "ios", QString("id_1"), QString("BrainTrain"), QString("2026-01-05"),
+                           QString("09:00:00"));
     chart::BrainTrainSample s;
     s.bands = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    r.addBrainTrainData(s.toJson(), "2026-01-05", "09:00:01", "2026-01-05 09:00:01");
+    clock.setMs(1000);
+    r.addBrainTrainData(s.toJson());
     ASSERT_EQ(r.rowCount(), 1);
-    const QJsonObject row = r.rows()[0].toObject();
-    EXPECT_EQ(row["time"], "09:00:01");
+    const QJsonObject row = r.getSessionData().toJson()["sessionData"].toArray()[0].toObject();
+    EXPECT_EQ(row["time"], scheduler.nowLocal().toString("HH:mm:ss"));
     EXPECT_EQ(row["brainTrainData"].toObject()["smr"], "5");
     const QJsonArray nine = r.getNineFreqBandDataV2();
     EXPECT_EQ(nine[0].toObject()["gamma"], "9");
-    EXPECT_EQ(r.getSessionData()["id"], "id_1");
+    EXPECT_EQ(r.getSessionData().sessionId, "id_1");
 }
 
 TEST(ChartIds, AGroupIdIsThirtyTwoHexDigitsInFiveGroups) {

@@ -16,11 +16,22 @@
 //   expect-state: FILE PATH OP VALUE  a field of a `state` file
 //   expect-dump: FILE PATH OP VALUE   a field of a `dump` file (#ID steps to the object with that id)
 //   check: NAME ARGS...               a check of checks.cpp
-//   documents-file: NAME FILE         FILE (beside the script) is put into the documents folder as NAME
-//   filestore: on                     a local cloud file store runs for the app (its addresses, token
-//                                     and the connectivity probe go to the app in a configuration file)
-//   filestore-file: PATH FILE         the store holds FILE (beside the script) at PATH (starts the store)
-//   expect-filestore: PATH            the store holds a file at PATH after the run
+//   peers: NAME...                    local peers the app talks to during the run:
+//                                     "gateway" (the REST gateway) and "filestore" (the
+//                                     cloud file store), on 127.0.0.1; the runner writes
+//                                     their addresses into DIR/config.json for the app
+//                                     (--config) and, after the run, what they received
+//                                     into DIR/peers/ (gateway_sessions.json,
+//                                     gateway_requests.json, filestore_files.json)
+//   gateway-user: EMAIL PASSWORD      an account the gateway peer knows from the start
+//   gateway-fault: OP FAULT [N]       the next N (default 1) requests of a gateway
+//                                     operation meet a fault: stall, error, cut, late,
+//                                     notjson
+//   filestore-file: PATH FILE         the file-store peer (started if the peers line
+//                                     lacks it) holds FILE (beside the script) at PATH
+//   expect-filestore: PATH            the file-store peer holds a file at PATH after the run
+//   documents-file: NAME FILE         FILE (beside the script) is put into the documents
+//                                     folder as NAME before the run
 //
 // PATH is dotted (orvell.isORVConnected, #home_btn.bounds.w,
 // orvell.frequencybandLevels.length); OP is = != < <= > >=, and
@@ -30,15 +41,19 @@
 // command line.
 #include "checks.h"
 #include "peers/filestore_peer.h"
+#include "peers/gateway_peer.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -52,9 +67,9 @@ struct Directive {
     QString value;
 };
 
-const QStringList kKeys{"options",          "expect-exit",  "expect-file",    "expect-output",
-                        "expect-no-output", "expect-state", "expect-dump",    "check",
-                        "documents-file",   "filestore",    "filestore-file", "expect-filestore"};
+const QStringList kKeys{"options",        "expect-exit",    "expect-file",      "expect-output", "expect-no-output",
+                        "expect-state",   "expect-dump",    "check",            "peers",         "gateway-user",
+                        "gateway-fault",  "filestore-file", "expect-filestore", "documents-file"};
 
 // The directives of the script's leading comment block.
 std::vector<Directive> readHeader(const QString& text, QStringList* errors) {
@@ -161,45 +176,95 @@ int main(int argc, char** argv) {
 
     QStringList appArgs{"--offscreen", "--documents", work.filePath("documents"), "--script", script};
     int expectedExit = 0;
-    const QDir scriptDir = QFileInfo(script).dir();
-    std::unique_ptr<peers::FileStorePeer> store;
-    QStringList setupErrors;
     for (const Directive& d : header) {
         if (d.key == QLatin1String("options")) appArgs << d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (d.key == QLatin1String("expect-exit")) expectedExit = d.value.toInt();
-        const QStringList words = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (d.key == QLatin1String("documents-file")) {
+    }
+
+    // The local peers, on their own threads for the whole run.
+    std::unique_ptr<peers::GatewayPeer> gateway;
+    std::unique_ptr<peers::FileStorePeer> fileStore;
+    QJsonObject config;
+    // The peers named, with the line naming them; a script that puts files
+    // into the store needs the store.
+    std::vector<std::pair<QString, int>> peerNames;
+    for (const Directive& d : header) {
+        if (d.key == QLatin1String("peers"))
+            for (const QString& name : d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) peerNames.emplace_back(name, d.line);
+        if (d.key == QLatin1String("filestore-file")) peerNames.emplace_back(QStringLiteral("filestore"), d.line);
+    }
+    {
+        for (const auto& [name, line] : peerNames) {
+            if (name == QLatin1String("gateway") && !gateway) {
+                gateway = std::make_unique<peers::GatewayPeer>();
+                if (!gateway->start()) return print(stderr, QStringLiteral("solvane_e2e: the gateway peer did not start\n")), 2;
+                config.insert(QStringLiteral("gatewayUrl"), gateway->baseUrl());
+                // Any answer counts as a connection: the app is online while the peer runs.
+                config.insert(QStringLiteral("connectivityProbeUrl"), gateway->baseUrl());
+            } else if (name == QLatin1String("filestore") && !fileStore) {
+                fileStore = std::make_unique<peers::FileStorePeer>();
+                if (!fileStore->start()) return print(stderr, QStringLiteral("solvane_e2e: the file-store peer did not start\n")), 2;
+                config.insert(QStringLiteral("fileStoreRpcUrl"), fileStore->rpcUrl());
+                config.insert(QStringLiteral("fileStoreContentUrl"), fileStore->contentUrl());
+                config.insert(QStringLiteral("fileStoreToken"), QString::fromStdString(fileStore->token()));
+            } else if (name != QLatin1String("gateway") && name != QLatin1String("filestore")) {
+                print(stderr, QStringLiteral("%1:%2: peers: no peer named '%3'\n").arg(script).arg(line).arg(name));
+                return 2;
+            }
+        }
+    }
+    // Without the gateway the file store's answers make the app online.
+    if (fileStore && !config.contains(QStringLiteral("connectivityProbeUrl")))
+        config.insert(QStringLiteral("connectivityProbeUrl"), fileStore->rpcUrl());
+    // Files the store and the documents folder hold from the start.
+    const QDir scriptDir = QFileInfo(script).dir();
+    for (const Directive& d : header) {
+        const QStringList w = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (d.key == QLatin1String("filestore-file")) {
+            QFile f(scriptDir.filePath(w.value(1)));
+            if (w.size() != 2 || !f.open(QIODevice::ReadOnly)) {
+                print(stderr, QStringLiteral("%1:%2: filestore-file: cannot read '%3'\n").arg(script).arg(d.line).arg(w.value(1)));
+                return 2;
+            }
+            fileStore->putFile(w[0].toStdString(), f.readAll().toStdString());
+        } else if (d.key == QLatin1String("documents-file")) {
             QDir().mkpath(work.filePath("documents"));
-            if (words.size() != 2 || !QFile::copy(scriptDir.filePath(words[1]), work.filePath("documents/" + words[0])))
-                setupErrors << QStringLiteral("%1: cannot put '%2' into the documents folder").arg(d.line).arg(d.value);
-        }
-        if (d.key == QLatin1String("filestore") || d.key == QLatin1String("filestore-file")) {
-            if (!store) {
-                store = std::make_unique<peers::FileStorePeer>();
-                if (!store->start()) setupErrors << QStringLiteral("%1: the file store does not start").arg(d.line);
-            }
-            if (d.key == QLatin1String("filestore-file")) {
-                QFile f(scriptDir.filePath(words.value(1)));
-                if (words.size() != 2 || !f.open(QIODevice::ReadOnly))
-                    setupErrors << QStringLiteral("%1: cannot read '%2'").arg(d.line).arg(words.value(1));
-                else
-                    store->putFile(words[0].toStdString(), f.readAll().toStdString());
+            if (w.size() != 2 || !QFile::copy(scriptDir.filePath(w[1]), work.filePath("documents/" + w[0]))) {
+                print(stderr, QStringLiteral("%1:%2: documents-file: cannot put '%3' into the documents folder\n")
+                                  .arg(script).arg(d.line).arg(d.value));
+                return 2;
             }
         }
     }
-    if (store) {
-        // The app reaches the store, and counts as online, through its configuration file.
-        const QJsonObject config{{"fileStoreRpcUrl", store->rpcUrl()},
-                                 {"fileStoreContentUrl", store->contentUrl()},
-                                 {"fileStoreToken", QString::fromStdString(store->token())},
-                                 {"connectivityProbeUrl", store->rpcUrl()}};
-        QFile f(work.filePath("filestore-config.json"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(config).toJson()) < 0)
-            setupErrors << QStringLiteral("the configuration file cannot be written");
-        appArgs << "--config" << work.filePath("filestore-config.json");
+    static const std::map<QString, peers::GatewayPeer::Fault> kFaults{
+        {"stall", peers::GatewayPeer::Fault::Stall},     {"error", peers::GatewayPeer::Fault::ServerError},
+        {"cut", peers::GatewayPeer::Fault::CutShort},    {"late", peers::GatewayPeer::Fault::Late},
+        {"notjson", peers::GatewayPeer::Fault::NotJson},
+    };
+    for (const Directive& d : header) {
+        const QStringList w = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (d.key == QLatin1String("gateway-user") || d.key == QLatin1String("gateway-fault")) {
+            const bool user = d.key == QLatin1String("gateway-user");
+            const bool ok = gateway && (user ? w.size() == 2 : (w.size() == 2 || w.size() == 3) && kFaults.count(w[1]));
+            if (!ok) {
+                print(stderr, QStringLiteral("%1:%2: %3 needs the gateway peer and %4\n")
+                                  .arg(script).arg(d.line).arg(d.key,
+                                       user ? QStringLiteral("EMAIL PASSWORD") : QStringLiteral("OP FAULT [N]")));
+                return 2;
+            }
+            if (user) gateway->addUser(w[0].toStdString(), w[1].toStdString());
+            else gateway->injectFault(w[0].toStdString(), kFaults.at(w[1]), w.size() == 3 ? w[2].toInt() : 1);
+        }
     }
-    for (const QString& e : setupErrors) print(stderr, script + QLatin1Char(':') + e + QLatin1Char('\n'));
-    if (!setupErrors.isEmpty()) return 2;
+    if (!config.isEmpty()) {
+        QFile f(work.filePath("config.json"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(config).toJson()) < 0) {
+            print(stderr, QStringLiteral("solvane_e2e: cannot write the run's config.json\n"));
+            return 2;
+        }
+        f.close();
+        appArgs << QStringLiteral("--config") << work.filePath("config.json");
+    }
 
     QProcess p;
     p.setWorkingDirectory(workPath);
@@ -222,6 +287,31 @@ int main(int argc, char** argv) {
     run.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.output = QString::fromLocal8Bit(p.readAll());
     print(stdout, run.output);
+
+    // What the peers received, for the header's checks.
+    if (gateway || fileStore) QDir().mkpath(work.filePath("peers"));
+    auto save = [&](const char* name, const QJsonDocument& doc) {
+        QFile f(work.filePath(QStringLiteral("peers/") + QLatin1String(name)));
+        if (f.open(QIODevice::WriteOnly)) f.write(doc.toJson());
+    };
+    if (gateway) {
+        QJsonArray sessions;
+        for (const QJsonObject& o : gateway->sessions()) sessions.append(o);
+        save("gateway_sessions.json", QJsonDocument(sessions));
+        QJsonObject counts;
+        for (const char* op : {"login", "register", "refresh", "session"}) counts.insert(QLatin1String(op), gateway->hits(op));
+        save("gateway_requests.json", QJsonDocument(counts));
+        gateway->stop();
+    }
+    if (fileStore) {
+        QJsonArray files;
+        for (const peers::PeerRequest& r : fileStore->requests(peers::FileStorePeer::kUpload)) {
+            const QJsonObject arg = QJsonDocument::fromJson(QByteArray::fromStdString(r.query.count("arg") ? r.query.at("arg") : std::string())).object();
+            files.append(arg.value(QStringLiteral("path")));
+        }
+        save("filestore_files.json", QJsonDocument(files));
+        fileStore->stop();
+    }
 
     int failed = 0;
     auto report = [&](int line, const QString& what, const QStringList& failures) {
@@ -247,7 +337,7 @@ int main(int argc, char** argv) {
         } else if (d.key == QLatin1String("expect-state") || d.key == QLatin1String("expect-dump")) {
             expectField(run, d.value, r);
         } else if (d.key == QLatin1String("expect-filestore")) {
-            r.expect(store && store->file(d.value.toStdString()).has_value(),
+            r.expect(fileStore && fileStore->file(d.value.toStdString()).has_value(),
                      QStringLiteral("the file store holds no %1").arg(d.value));
         } else if (d.key == QLatin1String("check")) {
             const QStringList words = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
