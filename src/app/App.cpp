@@ -65,6 +65,9 @@ App::App(AppOptions options)
         AudioLib::Deps{.audio = p.audio(), .scheduler = p.scheduler(), .state = state_, .settings = *settings_});
 
     hooks_.push_back(state_.exitApp.install([this] { exitApp(); }));
+    hooks_.push_back(state_.refreshToken.install([this] {
+        if (gateway_) gateway_->refreshToken();
+    }));
     hooks_.push_back(state_.uploadErrorLog.install(
         [this](const QJsonObject& record) { utils::uploadErrorLog(cloudDeps(), record); }));
     // The headband object's alerts and pairing overlay are modules made when

@@ -14,6 +14,8 @@
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -228,6 +230,14 @@ int run(const RunOptions& options) {
 
     plat::AutomationDriver driver(platform);
     driver.setStateProvider([&app] { return startup::stateForDump(app); });
+    // `setting KEY VALUE`: a JSON value (true, 12, "text"), or else the text as it stands; saved at once.
+    driver.setSettingWriter([&app](const QString& key, const QString& value, QString* why) {
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + value.toUtf8() + "]");
+        const QJsonValue v = doc.isArray() && doc.array().size() == 1 ? doc.array().at(0) : QJsonValue(value);
+        if (app.settings().set(key, v)) return true;
+        *why = QStringLiteral("the settings record could not be saved");
+        return false;
+    });
     // The app's own exit: a script ends as at `quit`, the window closes.
     const bool offscreen = options.platform.offscreen;
     app.setExitHandler([&driver, offscreen] {

@@ -301,6 +301,14 @@ QJsonObject stateForDump(App& app) {
         {"fullNote", st.fullNote},
         {"totalSessionsToday", st.totalSessionsToday},
         {"currentDate", st.currentDate},
+        // The chart page's views.
+        {"curBrainTrainScreen", st.curBrainTrainScreen},
+        {"bfvSessionAverage", st.bfvSessionAverage},
+        {"lastHexColorOnBFV", st.lastHexColorOnBFV},
+        {"neuroFlowPercent", st.neuroFlowPercent},
+        {"isNeurogramFlowBoxOn", st.isNeurogramFlowBoxOn},
+        {"autoBaseLine", st.autoBaseLine},
+        {"isChartPageActive", st.isChartPageActive},
     };
     for (auto it = startState.begin(); it != startState.end(); ++it) state.insert(it.key(), it.value());
     QJsonObject out{

@@ -352,6 +352,26 @@ struct AppState {
     // The BFV colour (six hex digits) of the last moving average the meter
     // showed; empty until it shows one and after the trend strip is reset.
     QString lastHexColorOnBFV;
+
+    // --- the chart page's brain-training views (training/chart_screen_views.h) ---
+    double bfvSessionAverage = 10;                 // the session average the meter last showed, 0..18
+    int neuroFlowPercent = 0;                      // the neurogram's Flow percentage of the last logged second
+    int autoBaseLine = 0;                          // the baseline the session or preset step started with
+    // Moves the carousel one view: "next" or "prev".
+    plat::Hook<void(const QString& direction)> changeBrainTrainScreen;
+    // The avatar view's once-a-second update (faces, see-saw, auto-gain).
+    plat::Hook<void()> updateAvatar;
+    // The assessment run's start: a manual session at once (its stop is stopAssessment).
+    plat::Hook<void()> beginAssessment;
+    // The chart view's live-session dot: "orange" (blinking) or anything else for green.
+    plat::Hook<void(const QString& color)> setStatusDotColor;
+    // The swipe area of the chart page's views, while it exists.
+    QPointer<plat::DisplayObject> swipeGraphs;
+
+    // --- callbacks of the REST gateway client ---
+    // Renews the gateway's tokens; the main screen calls it after each show
+    // while online and logged in. The app context installs it.
+    plat::Hook<void()> refreshToken;
 };
 
 // Pure rules for the start-up's first values.

@@ -1,5 +1,7 @@
 #include "headband/avatarLib.h"
 
+#include <algorithm>
+
 #include "platform/display.h"
 
 namespace headband {
@@ -101,8 +103,14 @@ AvatarFace newAvatarFace(plat::Display& display, plat::Group* parent, bool isTab
     for (int f = 1; f <= l.frames; ++f) sequences.push_back({QString::number(f), {f}});
     std::array<plat::Sprite*, 3> sprites{};
     for (size_t i = 0; i < sprites.size(); ++i) {
-        auto sheet = display.newImageSheet(l.spriteSheets[i], l.frameWidth, l.frameHeight, l.frames);
+        // The sheets are drawn at a multiple of their content size: frames
+        // are cut by the picture's own pixels and shown at the frame's size.
+        const plat::Picture pic = display.loadPicture(l.spriteSheets[i]);
+        const int fw = pic.isNull() ? l.frameWidth : std::max(1, pic.width());
+        const int fh = pic.isNull() ? l.frameHeight : std::max(1, pic.height() / l.frames);
+        auto sheet = display.newImageSheet(l.spriteSheets[i], fw, fh, l.frames);
         plat::Sprite* s = display.newSprite(face.group, sheet, sequences);
+        s->setSize(l.frameWidth, l.frameHeight);
         s->id = l.spriteIds[i];
         s->setPos(l.centreX, l.centreY);
         s->setScale(l.scale, l.scale);

@@ -209,6 +209,15 @@ bool parseArgs(const QString& verb, const QString& rest, QStringList* args, QStr
         *args << rest;
         return true;
     }
+    if (verb == QLatin1String("setting")) {
+        const int gap = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        if (gap < 0 || rest.mid(gap + 1).trimmed().isEmpty()) {
+            *error = QStringLiteral("setting needs a key and a value, not '%1'").arg(rest);
+            return false;
+        }
+        *args << rest.left(gap) << rest.mid(gap + 1).trimmed();
+        return true;
+    }
     if (verb == QLatin1String("headband") || verb == QLatin1String("headband-sim")) {
         const int gap = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
         const QString first = gap < 0 ? rest : rest.left(gap);
@@ -545,6 +554,18 @@ bool AutomationDriver::execute(const ScriptCommand& cmd, QString* error) {
         const bool ok = knob_(a[0], a[1], &why);
         if (!ok)
             *error = QStringLiteral("headband-sim %1 %2: %3").arg(a[0], a[1], why.isEmpty() ? QStringLiteral("refused") : why);
+        settle();
+        return ok;
+    }
+    if (verb == QLatin1String("setting")) {
+        if (!setting_) {
+            *error = QStringLiteral("setting: no settings are attached to the driver");
+            return false;
+        }
+        QString why;
+        bool ok = false;
+        if (!platform_.dispatcher().run("setting", [&] { ok = setting_(a[0], a[1], &why); })) why = QStringLiteral("failed");
+        if (!ok) *error = QStringLiteral("setting %1 %2: %3").arg(a[0], a[1], why.isEmpty() ? QStringLiteral("refused") : why);
         settle();
         return ok;
     }

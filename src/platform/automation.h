@@ -65,7 +65,7 @@ struct ScriptTarget {
 
 // Parses a script. Arguments per verb: wait {seconds}; tap/press/release
 // {target}; drag {target, dx, dy}; type/expect-text/expect-no-text {text};
-// key {name}; headband {code, data}; headband-sim {knob, value};
+// key {name}; headband {code, data}; headband-sim {knob, value}; setting {key, value};
 // screenshot/dump/state {file}; quit/suspend/resume {}.
 std::vector<ScriptCommand> parseScript(const QString& text, std::vector<ScriptError>* errors);
 std::optional<ScriptTarget> parseTarget(const QString& text);
@@ -75,12 +75,15 @@ public:
     using HeadbandInject = std::function<bool(int code, const QString& data, QString* error)>;
     using HeadbandKnob = std::function<bool(const QString& knob, const QString& value, QString* error)>;
     using StateProvider = std::function<QJsonObject()>;
+    // Writes one value of the app's settings (value as the script wrote it).
+    using SettingWriter = std::function<bool(const QString& key, const QString& value, QString* error)>;
     using Output = std::function<void(const QString& line)>;
 
     explicit AutomationDriver(Platform& platform);
 
     void setHeadbandHooks(HeadbandInject inject, HeadbandKnob knob);
     void setStateProvider(StateProvider provider) { state_ = std::move(provider); }
+    void setSettingWriter(SettingWriter writer) { setting_ = std::move(writer); }
     // Where failure messages go (standard error by default).
     void setOutput(Output out) { out_ = std::move(out); }
 
@@ -116,6 +119,7 @@ private:
     HeadbandInject inject_;
     HeadbandKnob knob_;
     StateProvider state_;
+    SettingWriter setting_;
     Output out_;
     QStringList failures_;
     bool quit_ = false;

@@ -3,6 +3,7 @@
 #include "training/chart_screen.h"
 #include "cloud/sessionModal.h"
 #include "headband/bfvLib.h"
+#include "training/chart_screen_views.h"
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
@@ -157,6 +158,12 @@ QJsonObject ReportRecord::toJson() const {
     QJsonArray means;
     for (double m : sessionMeanFreqData) means.append(finite(m));
     o["sessionMeanFreqData"] = means;
+    if (xHairTimeVaues) o["xHairTimeVaues"] = *xHairTimeVaues;
+    if (histogramBarValues) {
+        QJsonArray bins;
+        for (int c : *histogramBarValues) bins.append(c);
+        o["histogramBarValues"] = bins;
+    }
     return o;
 }
 
@@ -250,10 +257,8 @@ void ChartScreen::installHooks() {
     hooks_.push_back(st.StartStop_btn.press.install([this] { sessionButtonClicked(); }));
     hooks_.push_back(st.bandEnabled.install([this](int band) { return bandEnabled(band); }));
     hooks_.push_back(st.updateChart.install([this](const QStringList& levels, const QString&) { updateChart(levels); }));
-    // The BFV meter gauge is not on the chart page yet: its refresh has nothing to draw.
-    // The meter gauge is not drawn yet; its colour of the moving average feeds the trend strip.
-    hooks_.push_back(st.updateMeanFreqMeter_chart.install(
-        [&st](double, double movingAverage) { st.lastHexColorOnBFV = headband::getBFVColor(movingAverage); }));
+    hooks_.push_back(st.beginAssessment.install([this] { beginAssessment(); }));
+    hooks_.push_back(st.stopAssessment.install([this] { stopAssessment(); }));
     hooks_.push_back(st.setSkillLevelSlider.install([this](double v) { setSkillLevelSlider(v); }));
     hooks_.push_back(st.changeScreen.install([this](const QString& code) { changeScreen(code); }));
     hooks_.push_back(st.showStartStopHelp.install([this] { showStartStopHelp(); }));
@@ -290,11 +295,42 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     st.isNeurogramFlowBoxOn = false;
     deps_.orvell.lastSessionAvg = 10;
     deps_.orvell.lastMovingAvg = 10;
+    st.bfvSessionAverage = 10;
+    st.neuroFlowPercent = 0;
     installHooks();
     // The settings overlay's two switches, as last saved.
     toggleMarkers(deps_.settings.getBool(QStringLiteral("showMarkers"), true));
     togglePheno(deps_.settings.getBool(QStringLiteral("pheno"), true));
     buildFrame(view);
+    // The chart page's views and tools; they publish the meter, avatar and carousel slots.
+    views_ = std::make_unique<ChartViews>(ChartViews::Deps{
+        .platform = deps_.platform,
+        .state = st,
+        .settings = deps_.settings,
+        .strings = deps_.strings,
+        .orvell = deps_.orvell,
+        .audio = deps_.audio,
+        .toolkit = deps_.toolkit,
+        .sceneGroup = view,
+        .chartPage = *chartGroup_,
+        .graphGrp = *graphGrp_,
+        .clockText = clockText_,
+        .updateChartYRange = [this](int range) { updateChartYRange(range); },
+        .yRange = [this] { return yRange_; },
+        .layout = {.topBarHeight = deps_.layout.topBarHeight,
+                   .bottomBarHeight = deps_.layout.bottomBarHeight,
+                   .toolRowY = toolRowY_,
+                   .fontName = deps_.layout.fontName,
+                   .fontNameMedium = deps_.layout.fontNameMedium,
+                   .isiPad = deps_.layout.isiPad,
+                   .isSimulator = deps_.layout.isSimulator}});
+    // Without the headband only the page help icon of the top bar shows
+    // until the home page lays out its demonstration mode.
+    if (!deps_.settings.getBool(QStringLiteral("orvellEnabled"), true) && topBar_)
+        for (int i = 0; i < topBar_->numChildren(); ++i)
+            if (plat::DisplayObject* c = topBar_->child(i); c && c->id != QLatin1String("pillarsHelp")) c->setVisible(false);
+    if (topBar_) topBar_->toFront();
+    if (bottomBar_) bottomBar_->toFront();
     changeScreen(QStringLiteral("HS"));
 }
 
@@ -373,7 +409,10 @@ void ChartScreen::buildFrame(plat::Group& view) {
     clockText_ = d.newText(chartGroup_, QStringLiteral("00:00"), W - 40, titleY, font, 16);
     clockText_->id = QStringLiteral("clockTxt");
 
-    buildBars(chartGroup_, titleY + 30);
+    toolRowY_ = titleY;
+    graphGrp_ = d.newGroup(chartGroup_);
+    graphGrp_->id = QStringLiteral("graphGrp");
+    buildBars(graphGrp_, titleY + 30);
     updatePatternText(deps_.state.currentPattern.name);
 
     // Top bar.
@@ -513,6 +552,7 @@ void ChartScreen::changeScreen(const QString& code) {
     // Leave the current page.
     const QString from = st.curScreen;
     if (from == QLatin1String("CT")) {
+        if (views_) views_->pageShown(false);
         if (chartGroup_) {
             chartGroup_->setX(-2 * deps_.platform.display().contentWidth());
             chartGroup_->setVisible(false);
@@ -546,6 +586,7 @@ void ChartScreen::changeScreen(const QString& code) {
         if (rightArrow_) rightArrow_->setVisible(true);
         canTouchAvg_ = false;
         scope_.performWithDelay(1000, [this] { canTouchAvg_ = true; });
+        if (views_) views_->pageShown(true);
     } else {
         page->setVisible(true);
         if (code == QLatin1String("HS")) {
@@ -619,6 +660,8 @@ QJsonObject ChartScreen::dumpState() const {
         {"reportsMade", reportsMade_},
         {"startEnabled", startEnabled_},
         {"isScreeLock", locked_},
+        {"yRange", yRange_},
+        {"views", views_ ? views_->dumpState() : QJsonObject{}},
     };
 }
 

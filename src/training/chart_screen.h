@@ -64,6 +64,7 @@ namespace training {
 
 class SelectTrainingProtocolPopup;
 class TrendBar;
+class ChartViews;
 
 class Patterns;
 
@@ -150,6 +151,8 @@ struct ReportRecord {
     QString groupID;
     QString sessionDataFile;
     std::vector<double> sessionMeanFreqData;   // nine band means
+    std::optional<QJsonObject> xHairTimeVaues;        // the neurogram's time record, when it exists
+    std::optional<std::vector<int>> histogramBarValues;   // the histogram's 28 counts, when it exists
     QJsonObject toJson() const;
 };
 
@@ -170,6 +173,7 @@ public:
         double topBarHeight = 35;
         double bottomBarHeight = 50;
         QString fontName = QStringLiteral("Lexend-Regular.ttf");
+        QString fontNameMedium = QStringLiteral("Lexend-Medium.ttf");
         bool isSimulator = false;
         bool isiPad = false;
     };
@@ -207,6 +211,14 @@ public:
     // it shows the connection and log-in state and the gateway token is renewed.
     void show(const QString& phase, const QVariantMap& params) override;
     static constexpr int kLoginCheckDelayMs = 900;
+
+    // --- assessment runs ---
+    // A manual session at once, without the protocol choice; the pair button disabled.
+    void beginAssessment();
+    // Presses the start/stop button once more and enables the pair button.
+    void stopAssessment();
+    // The chart page's brain-training views (null before create).
+    ChartViews* views() const { return views_.get(); }
 
     // --- pages ---
     void changeScreen(const QString& code);
@@ -305,6 +317,7 @@ private:
     // The hosted pages' own sessions: started with a manual or preset
     // session, stopped with any stop.
     void startStopOtherPageSession();
+    void bringPatternView(bool runStart);
     void stopOtherPageSessions();
     void advancePresetRun();
     void openSegment();
@@ -358,6 +371,7 @@ private:
     // frame
     QPointer<plat::Group> view_;
     QPointer<plat::Group> chartGroup_;
+    QPointer<plat::Group> graphGrp_;       // the band chart view of the chart page
     QPointer<plat::Group> topBar_;
     QPointer<plat::Group> bottomBar_;
     QPointer<plat::Text> title_;
@@ -368,6 +382,8 @@ private:
     QPointer<plat::Rect> flowBox_, scoreRightBox_;
     QPointer<plat::Group> trendBarGroup_;
     std::unique_ptr<TrendBar> trendBar_;   // the BFV trend strip in trendBarGroup_
+    std::unique_ptr<ChartViews> views_;    // the views of the chart page and their tools
+    double toolRowY_ = 0;
     QPointer<plat::Text> baselineTxt_;
     QPointer<plat::DisplayObject> homeBtn_, lockBtn_, leftArrow_, rightArrow_, settingsBtn_, pairBtn_;
     QPointer<plat::DisplayObject> pageSettingBtn_, configInfoImg_, backBtn_;

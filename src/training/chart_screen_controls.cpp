@@ -192,8 +192,7 @@ void ChartScreen::enterStudyPage() {
     st.formShowing = true;
     if (bottomBar_ && !(st.isAssessment || st.isCognitiveMode)) bottomBar_->setVisible(false);
     if (pairBtn_) pairBtn_->setVisible(false);
-    if (plat::DisplayObject* login = topBar_ ? topBar_->findById(QStringLiteral("login"), false) : nullptr)
-        login->setVisible(false);
+    if (st.loginBtn) st.loginBtn->setVisible(false);
     // The study plays its own sounds: the session feedback is off while the page shows (not saved).
     deps_.settings.setInMemory(QStringLiteral("neuroAudioFeedback"), false);
     deps_.settings.setInMemory(QStringLiteral("rewardsFeedback"), QStringLiteral("Off"));
@@ -213,8 +212,7 @@ void ChartScreen::onBackArrow() {
     deps_.settings.restoreFromStored(
         {QStringLiteral("neuroAudioFeedback"), QStringLiteral("rewardsFeedback"), QStringLiteral("cohoFeedback")});
     if (pairBtn_) pairBtn_->setVisible(true);
-    if (plat::DisplayObject* login = topBar_ ? topBar_->findById(QStringLiteral("login"), false) : nullptr)
-        login->setVisible(st.isServerReady);
+    if (st.loginBtn) st.loginBtn->setVisible(st.isServerReady);
     changeScreen(QStringLiteral("HS"));
 }
 

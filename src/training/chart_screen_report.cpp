@@ -1,7 +1,10 @@
 // The report record of a long enough session, its cloud copy and the
 // end-of-session report overlay.
 #include "training/chart_screen.h"
+#include "training/chart_screen_views.h"
+#include "training/rawBfvChart_lib.h"
 #include "training/trendBar.h"
+#include "training/xHairChart_lib.h"
 
 #include <QtDebug>
 
@@ -49,6 +52,12 @@ void ChartScreen::showAlertAfterCompleteSession() {
     r.groupID = guid_;
     r.sessionDataFile = csvFile_;
     r.sessionMeanFreqData = utils::calculateMeanFreqAvgForOneSession(storage, csvFile_);
+    if (views_ && views_->xHairChart()) {
+        r.xHairTimeVaues = views_->xHairChart()->timeValues().toJson();
+        // The record keeps the session's counts; the chart starts an empty one.
+        views_->xHairChart()->resetBarValues();
+    }
+    if (views_ && views_->bfvChart()) r.histogramBarValues = views_->bfvChart()->barvaluesCopy();
 
     QJsonArray list = loadList(storage, QString::fromLatin1(chart::kReportsFile), plat::Folder::Documents);
     list.append(r.toJson());

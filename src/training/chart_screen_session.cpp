@@ -3,6 +3,7 @@
 #include "training/chart_screen.h"
 #include "cloud/api.h"
 #include "cloud/sessionModal.h"
+#include "training/chart_screen_views.h"
 #include "training/selectTrainingProtocol_popup.h"
 #include "training/trendBar.h"
 
@@ -120,6 +121,7 @@ void ChartScreen::startManualSession() {
     beginSampling();
     scores_.currentSessionGroupTime = 0;
     scores_.sessionDuration = 0;
+    if (views_) views_->setStopwatchVisible(false);
     startSessionTimer();
 }
 
@@ -163,7 +165,28 @@ void ChartScreen::startPresetSession() {
     if (badge_) badge_->setText(QStringLiteral("preset"));
     setSkillLevelSlider(st.currentPattern.baseLine);
     beginSampling();
+    if (views_) {
+        views_->setStopwatchVisible(true);
+        views_->updateStopwatchPie(totalSessionGroupTime_, 0);
+    }
     startSessionTimer();
+    bringPatternView(true);
+}
+
+// A preset pattern named "cpt" brings the Go/No-Go view; at the run's start
+// any other pattern brings the band chart back.
+void ChartScreen::bringPatternView(bool runStart) {
+    if (!views_) return;
+    const QString cur = deps_.state.curBrainTrainScreen;
+    if (deps_.state.currentPattern.name.compare(QLatin1String("cpt"), Qt::CaseInsensitive) == 0) {
+        if (cur != QLatin1String("GoNoGo")) {
+            views_->slideCurrentViewOut();
+            views_->showGoNoGoGrp();
+        }
+    } else if (runStart && cur != QLatin1String("chart")) {
+        views_->slideCurrentViewOut();
+        views_->showChart();
+    }
 }
 
 void ChartScreen::zeroScores() {
@@ -193,6 +216,7 @@ void ChartScreen::advancePresetRun() {
     const int length = running.time * 60;
     const int n = int(runList_.size());
     if (clockText_) clockText_->setText(utils::sec2Min(length - scores_.sessionTimeCounter));
+    if (views_) views_->updateStopwatchPie(totalSessionGroupTime_, scores_.currentSessionGroupTime);
     if (scores_.sessionTimeCounter < length) return;
     if (currentTrainIndex_ < n) {
         if (!isWarmupName(running.name)) {
@@ -210,7 +234,9 @@ void ChartScreen::advancePresetRun() {
         playCueTone();
         setSkillLevelSlider(deps_.state.currentPattern.baseLine);
         autoBaseLine_ = deps_.state.currentPattern.baseLine;
+        deps_.state.autoBaseLine = autoBaseLine_;
         openSegment();
+        bringPatternView(false);
         return;
     }
     // The end of the run.
@@ -246,6 +272,11 @@ void ChartScreen::startSessionTimer() {
     }
 
     deps_.orvell.startSession();
+    // The histogram and the neurogram start empty; the Go/No-Go view starts its test.
+    if (views_) views_->drawCharts();
+    if (deps_.settings.getBool(QStringLiteral("showCPT"), false) && st.curBrainTrainScreen == QLatin1String("GoNoGo") &&
+        st.goNogoTest.sessionStart)
+        st.goNogoTest.sessionStart();
     st.sessionNote.clear();
     st.fullNote.clear();
     sessionStartText_ = clock.date(QStringLiteral("%I:%M:%S %p, %d %b,%Y"));
@@ -268,8 +299,10 @@ void ChartScreen::startSessionTimer() {
     scores_.lastRewardFlag = false;
     ratioBetaDelta_ = 0;
     neuroFlowPercent_ = 0;
+    st.neuroFlowPercent = 0;
     patternName_ = st.currentPattern.name;
     autoBaseLine_ = st.currentPattern.baseLine;
+    st.autoBaseLine = autoBaseLine_;
     for (Bar& b : bars_)
         if (b.bar) b.bar->setAlpha(b.enabled ? 1 : 0.1);
     if (episodeCountTxt_) episodeCountTxt_->setText(QStringLiteral("0"));
@@ -325,11 +358,20 @@ void ChartScreen::stopSession(bool noCueTone) {
     plat::Storage& storage = deps_.platform.storage();
     if (auto last = pattern::loadFile(storage, QString::fromLatin1(pattern::kLastUserModeFile)))
         st.currentPattern = *last;
+    // Auto-gain's changes last only for the session: the starting baseline comes back.
+    if (deps_.settings.getBool(QStringLiteral("autoGain"), false) && st.autoBaseLine > 0) {
+        st.currentPattern.baseLine = st.autoBaseLine;
+        setSkillLevelSlider(st.autoBaseLine);
+        st.autoBaseLine = 0;
+    }
     deps_.patterns.saveCurrentPattern(st.currentPattern);
     if (flowBox_) utils::stopColorBlink(flowBox_);
     if (scoreRightBox_) scoreRightBox_->setFillColor(1, 1, 1, 0.16);
     avgFlag_ = true;
-    if (deps_.orvell.sessionTime > 110) ++st.totalSessionsToday;
+    if (deps_.orvell.sessionTime > 110) {
+        ++st.totalSessionsToday;
+        if (views_) views_->updateSessionCount();
+    }
     deps_.orvell.stopSession();
     if (!noCueTone) playCueTone();
     deps_.orvell.isSampling = false;
@@ -338,6 +380,8 @@ void ChartScreen::stopSession(bool noCueTone) {
     st.isNeurogramFlowBoxOn = false;
     scope_.cancel(sessionTimer_);
     sessionTimer_ = {};
+    // Nothing samples now: the avatar's faces go.
+    if (st.updateAvatar) st.updateAvatar();
     scores_.sessionTimeCounter = 0;
     currentTrainIndex_ = 0;
     if (badge_) badge_->setText(QStringLiteral("manual"));
@@ -349,6 +393,10 @@ void ChartScreen::stopSession(bool noCueTone) {
         deps_.orvell.updateButtonsState(false, QStringLiteral("stopSession()"));
     guid_.clear();
     uploadSessionRecord();
+    if (views_) {
+        views_->setStopwatchVisible(false);
+        views_->hideStatusDot();
+    }
     sessionId_.clear();
     scores_.totalSessionTime = 0;
     st.GUID.clear();

@@ -2,6 +2,7 @@
 // and the logging of each good second (CSV row, live-data record, sample).
 #include "training/chart_screen.h"
 #include "cloud/sessionModal.h"
+#include "training/chart_screen_views.h"
 #include "training/trendBar.h"
 
 #include "core/AppState.h"
@@ -60,6 +61,8 @@ void ChartScreen::onSessionSecond() {
                                                    : scores_.currentSessionGroupTime - warmupTime_;
     if (flowBox_ && flowBox_->props.contains(QStringLiteral("colorTrans"))) utils::stopColorBlink(flowBox_);
     if (trendBar_) trendBar_->addSliceOfLastBfvColor();
+    if (st.updateAvatar) st.updateAvatar();
+    if (views_) views_->setSignalText(o.getfrequencybandLevelsAverages());
 
     if (o.movingAverage >= 9 && o.movingAverage < 15) ++scores_.bfvIndex;
     scores_.bfvIndexPercent = scores_.sessionDuration > 0
@@ -81,7 +84,6 @@ void ChartScreen::onSessionSecond() {
     }
     if (presetRun) advancePresetRun();
     else if (clockText_) clockText_->setText(utils::sec2Min(scores_.sessionTimeCounter));
-    Q_UNUSED(st);
 }
 
 void ChartScreen::updateCSVFile() {
@@ -92,7 +94,8 @@ void ChartScreen::updateCSVFile() {
     const QString time = now.toString(QStringLiteral("HH:mm:ss"));
 
     // Short or missing reads are filled with 0, so no column shifts.
-    const QStringList bandMeans = chart::fixedFields(o.getfrequencybandAverages(), chart::kBandDataCount);
+    const QString rawBandMeans = o.getfrequencybandAverages();
+    const QStringList bandMeans = chart::fixedFields(rawBandMeans, chart::kBandDataCount);
     lastFreqbandValues_ = bandMeans;
     const QStringList freqMeans = chart::fixedFields(o.getmovingaverageAverages(), chart::kMeanFreqCount);
     const headband::Coherences coh = o.getCoherences();
@@ -112,6 +115,19 @@ void ChartScreen::updateCSVFile() {
     row << o.batteryLevel << pattern << chart::numberText(coh.total) << chart::numberText(coh.point);
     if (scores_.stabilizeOver) {
         if (utils::writeToCsvFile(deps_.platform.storage(), row.join(QLatin1Char(',')), csvFile_)) ++scores_.csvRows;
+    }
+
+    // The histogram and the neurogram take the second's BFV; the neurogram
+    // also its Low Alpha mean, when the second has one.
+    if (views_) {
+        const QStringList raw = rawBandMeans.split(QLatin1Char(','));
+        const std::optional<double> lowAlpha = raw.size() > 2 && !raw[2].trimmed().isEmpty()
+                                                   ? std::optional<double>(chart::toNumber(bandMeans[2]))
+                                                   : std::nullopt;
+        if (const auto flow = views_->onLoggedSecond(chart::toNumber(freqMeans[0]), lowAlpha)) {
+            neuroFlowPercent_ = *flow;
+            if (flowValue_) flowValue_->setText(QString::number(*flow) + QLatin1Char('%'));
+        }
     }
 
     // The live-data record of the second.

@@ -277,7 +277,8 @@ void ChartScreen::checkLoginState() {
     const bool online = deps_.toolkit ? deps_.toolkit->isConnection() : st.isConnection;
     if (online && st.isLogin) {
         if (st.loginBtn) st.loginBtn->setSequence(QStringLiteral("green"));
-        if (deps_.gateway) deps_.gateway->refreshToken();
+        // The gateway's token renewal (AppState::refreshToken, installed by the app context).
+        if (st.refreshToken) st.refreshToken();
     }
     if (!st.isConnection && st.loginBtn) {
         st.loginBtn->setVisible(true);

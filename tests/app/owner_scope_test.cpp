@@ -24,6 +24,8 @@
 #include "server/login_popup.h"
 #include "study/MidiFeedbackPlayer.h"
 #include "support/platform_options.h"
+#include "training/chart_screen_views.h"
+#include "training/xHairChart_lib.h"
 #include "support/recording_plugin.h"
 #include "training/googleImageCharts.h"
 #include "training/patterns.h"
@@ -392,6 +394,72 @@ const OwnerScopeTest::Case kCases[] = {
          for (const char* id : {"toolkitHolder", "alert", "toast"})
              if (plat::DisplayObject* o = d.stage().findById(id)) o->removeSelf();
          d.flushDeletes();
+     }},
+
+    {"chart page views sliding, with the avatar's see-saw moving and the swipe not yet ready",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         struct Views {
+             explicit Views(OwnerScopeTest& t)
+                 : orvell({.scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings,
+                           .strings = t.strings}),
+                   audio({.audio = t.platform.audio(), .scheduler = t.sched, .state = t.state, .settings = t.settings}),
+                   scene(t.platform.display().newGroup(nullptr)),
+                   page(t.platform.display().newGroup(scene)),
+                   graph(t.platform.display().newGroup(page)),
+                   views(training::ChartViews::Deps{.platform = t.platform,
+                                                    .state = t.state,
+                                                    .settings = t.settings,
+                                                    .strings = t.strings,
+                                                    .orvell = orvell,
+                                                    .audio = audio,
+                                                    .sceneGroup = *scene,
+                                                    .chartPage = *page,
+                                                    .graphGrp = *graph,
+                                                    .updateChartYRange = [&t](int) { t.ran << "zoom"; }}) {}
+             headband::Orvell orvell;
+             AudioLib audio;
+             plat::Group* scene;
+             plat::Group* page;
+             plat::Group* graph;
+             training::ChartViews views;
+         };
+         auto v = std::make_shared<Views>(t);
+         plat::Group* scene = v->scene;
+         t.state.curScreen = "CT";
+         v->views.pageShown(true);
+         v->views.changeBrainTrainScreen("next");
+         v->orvell.isSampling = true;
+         v->orvell.sigQual = 20;
+         v->views.updateAvatar();
+         return [v, scene, &t]() mutable {
+             v.reset();
+             scene->removeSelf();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_EQ(t.platform.display().findById("xHairChart"), nullptr);
+         EXPECT_TRUE(t.ran.isEmpty());
+     }},
+
+    {"neurogram scrolling its over-time strip",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto chart = std::make_shared<training::XHairChart>(
+             training::XHairChart::Deps{.display = t.platform.display(),
+                                        .scheduler = t.sched,
+                                        .transitions = t.platform.transitions(),
+                                        .state = t.state,
+                                        .toggleFlowAudio = [&t](bool) { t.ran << "music"; }},
+             training::XHairChart::Options{.width = 315, .height = 300, .yPos = 300});
+         for (int i = 0; i < 211; ++i) chart->addOtBar(1);   // past the last label: a 200 ms scroll
+         return [chart, &t]() mutable {
+             chart.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_EQ(t.platform.display().findById("xHairChart"), nullptr);
+         EXPECT_TRUE(t.ran.isEmpty());
      }},
 
     {"month calendar sliding to the next month",

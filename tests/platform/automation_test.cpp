@@ -43,6 +43,8 @@ TEST(ScriptParse, CommandsAndTheirArguments) {
         {"headband 7 1,0.5,2", "headband", {"7", "1,0.5,2"}},
         {"headband 3", "headband", {"3", ""}},
         {"headband-sim contact left-off", "headband-sim", {"contact", "left-off"}},
+        {"setting showCPT true", "setting", {"showCPT", "true"}},
+        {"setting userName \"Ana Lee\"", "setting", {"userName", "\"Ana Lee\""}},
         {"screenshot out/main.png", "screenshot", {"out/main.png"}},
         {"dump tree.json", "dump", {"tree.json"}},
         {"state \"my state.json\"", "state", {"my state.json"}},
@@ -77,14 +79,15 @@ TEST(ScriptParse, MalformedLinesAreReportedWithTheirLineNumbers) {
         "screenshot\n"         // 12
         "wait -1\n"            // 13
         "tap id=\n"            // 14
+        "setting showCPT\n"    // 15
         "wait 2\n");
     std::vector<ScriptError> errors;
     const auto cmds = parseScript(script, &errors);
     ASSERT_EQ(cmds.size(), 1u);
-    EXPECT_EQ(cmds[0].line, 15);
+    EXPECT_EQ(cmds[0].line, 16);
     std::vector<int> lines;
     for (const auto& e : errors) lines.push_back(e.line);
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
     EXPECT_TRUE(errors[5].message.contains("unknown command 'fly'")) << errors[5].message.toStdString();
     EXPECT_TRUE(errors[4].message.contains("Hyper"));
 }
@@ -400,6 +403,22 @@ TEST_F(DriverTest, SystemEventsHeadbandAndStateGoThroughTheirHooks) {
     QFile f(stateFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().value("userName").toString(), "Ana");
+}
+
+TEST_F(DriverTest, SettingsGoThroughTheirWriterAndARefusalFailsTheCommand) {
+    output.clear();
+    EXPECT_FALSE(driver.run("setting showCPT true"));
+    EXPECT_EQ(output, QStringList{"script:1: setting: no settings are attached to the driver"});
+    QStringList written;
+    driver.setSettingWriter([&](const QString& key, const QString& value, QString* why) {
+        written << key + "=" + value;
+        if (key == "locked") { *why = "not writable"; return false; }
+        return true;
+    });
+    output.clear();
+    EXPECT_FALSE(driver.run("setting showCPT true\nsetting locked 1\nsetting userName \"Ana Lee\""));
+    EXPECT_EQ(written, (QStringList{"showCPT=true", "locked=1", "userName=\"Ana Lee\""}));
+    EXPECT_EQ(output, QStringList{"script:2: setting locked 1: not writable"});
 }
 
 TEST_F(DriverTest, HeadbandCommandsReachThePlatformsSimulatedHeadband) {

@@ -847,6 +847,7 @@ TEST_F(ChartScreenTest, TheStudyPageTakesTheBarsAndItsBackArrowRestoresTheFeedba
     st.changeScreen("BS");
     EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 1);
     EXPECT_FALSE(byId("pairBtn")->isVisible());
+    EXPECT_FALSE(st.loginBtn->isVisible());
     EXPECT_FALSE(st.bottomBarGrp->isVisible());
     EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Off");
     EXPECT_FALSE(app->settings().getBool("neuroAudioFeedback", true));
@@ -862,6 +863,7 @@ TEST_F(ChartScreenTest, TheStudyPageTakesTheBarsAndItsBackArrowRestoresTheFeedba
     EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Music") << "back from the settings file";
     EXPECT_TRUE(app->settings().getBool("neuroAudioFeedback", false));
     EXPECT_TRUE(byId("pairBtn")->isVisible());
+    EXPECT_TRUE(st.loginBtn->isVisible());
     EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
     EXPECT_TRUE(st.bottomBarGrp->isVisible());
 }
