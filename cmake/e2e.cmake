@@ -11,6 +11,7 @@ if(SOLVANE_TESTS)
   target_include_directories(solvane_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(solvane_e2e PRIVATE Qt6::Core Qt6::Gui Qt6::Network PkgConfig::HTTPLIB Threads::Threads)
   add_dependencies(solvane_e2e solvane)
+  target_compile_definitions(solvane_e2e PRIVATE SOLVANE_NODE_MODULES="${CMAKE_SOURCE_DIR}/node_modules")
 
   file(GLOB SOLVANE_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.txt)
   foreach(script ${SOLVANE_E2E_SCRIPTS})

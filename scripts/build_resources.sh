@@ -12,6 +12,11 @@ while IFS= read -r -d '' f; do
   mkdir -p "$out/$(dirname "$rel")"
   case "$rel" in
     *.py) ;;   # the drawing script that writes the SVGs
+    *.jpg.svg)   # a picture the app loads under a .jpg name (PNG inside; the loader reads it by content)
+      png="$out/${rel%.svg}"
+      if [ ! -f "$png" ] || [ "$f" -nt "$png" ]; then
+        rsvg-convert -o "$png" "$f"
+      fi ;;
     *.svg)
       png="$out/${rel%.svg}.png"
       if [ ! -f "$png" ] || [ "$f" -nt "$png" ]; then

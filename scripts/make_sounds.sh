@@ -98,6 +98,7 @@ mp3 "tone.mp3" synth 1.2 sine 784 sine 1568 sine 2352 remix 1v0.7,2v0.2,3v0.08 \
 # Reward loops.
 mp3 "Music.mp3" python3 "$here/sounds/music.py"
 mp3 "Ambience.mp3" python3 "$here/sounds/ambience.py"
+mp3 "ORV_Aquarium.mp3" python3 "$here/sounds/aquarium.py"
 
 # The study's chord feedback: seamless 10-second loops of single notes, an
 # organ-like tone with a slow swell. Each frequency makes whole cycles in the

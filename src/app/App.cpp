@@ -122,6 +122,11 @@ App::~App() {
     // Callbacks that run while the modules go down must not reach a half-gone app.
     platform_->dispatcher().setErrorSink({});
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
+    pillars_.reset();
+    drovana_.reset();
+    serverForms_.reset();
+    serverPillars_.reset();
+    blobStore_.reset();
     orvell_.reset();
     audioLib_.reset();
     brastelStudy_.reset();
@@ -227,6 +232,14 @@ void App::loadModules() {
         .orvell = *orvell_,
         .dropbox = *dropboxapi_,
         .busy = busy_.get(),
+        // The legacy form service answers only with a layout; its own toasts tell the rest.
+        .getFormLayout =
+            [this](const QString& name, std::function<void(const QJsonObject&)> done) {
+                if (!serverForms_) return;
+                serverForms_->getFormLayout(name, [done = std::move(done)](const server::FormReply& reply) {
+                    if (reply.ok && reply.responseObject.isObject()) done(reply.responseObject.toObject());
+                });
+            },
     });
     pageHelp_ = std::make_unique<assessments::PageHelp>(assessments::PageHelp::Deps{.scenes = p.scenes()});
     home_ = std::make_unique<assessments::HomeLib>(assessments::HomeLib::Deps{
@@ -267,7 +280,58 @@ void App::loadModules() {
         .toolkit = *toolkit_,
         .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
     });
+    loadPageModules();
     loadStudyModules();
+}
+
+// The blob store, the legacy pillars and forms calls and the pages of the
+// aquarium game and the lifestyle pillars, which install their hosted-page
+// slots for the main screen.
+void App::loadPageModules() {
+    plat::Platform& p = *platform_;
+    blobStore_ = std::make_unique<cloud::serverAzureFile>(
+        cloud::serverAzureFile::Deps{.http = p.http(), .scheduler = p.scheduler(), .config = config_});
+    serverPillars_ = std::make_unique<server::serverPillars>(server::serverPillars::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .config = config_,
+        .toolkit = toolkit_.get(),
+        .cloudDeps = [this] { return cloudDeps(); },
+    });
+    serverForms_ = std::make_unique<server::serverForms>(server::serverForms::Deps{
+        .platform = p, .state = state_, .settings = *settings_, .config = config_, .toolkit = toolkit_.get()});
+    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    drovana_ = std::make_unique<pages::DrovanaLib>(pages::DrovanaLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .random = random_,
+        .toolkit = toolkit_.get(),
+        .isSampling = [this] { return orvell_->isSampling; },
+        .frequencyBandDataStr = [this] { return orvell_->frequencyBandDataStr; },
+        .layout = {.topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .fontName = font,
+                   .isiPhoneX = globals_.isiPhoneX,
+                   .originOffsetY = globals_.topInset},
+    });
+    pillars_ = std::make_unique<pages::PillarsLib>(pages::PillarsLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .serverPillars = *serverPillars_,
+        .blobStore = *blobStore_,
+        .fileStore = *dropboxapi_,
+        .cloudDeps = [this] { return cloudDeps(); },
+        .toolkit = toolkit_.get(),
+        .layout = {.topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .fontName = font,
+                   .isiPad = globals_.isiPad},
+    });
 }
 
 // The research study: its page on the main screen.

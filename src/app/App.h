@@ -8,6 +8,7 @@
 #include "assessments/pageHelp.h"
 #include "cloud/api.h"
 #include "cloud/dropboxapi.h"
+#include "cloud/serverAzureFile.h"
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -19,7 +20,11 @@
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
 #include "headband/shakeToPair_popup.h"
+#include "pages/drovana_lib.h"
+#include "pages/pillars_lib.h"
 #include "platform/platform.h"
+#include "server/serverForms.h"
+#include "server/serverPillars.h"
 #include "study/brastel_study.h"
 #include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
@@ -142,9 +147,18 @@ public:
     assessments::Assessment* assessment() { return assessment_.get(); }
     assessments::HomeLib* home() { return home_.get(); }
     assessments::PageHelp* pageHelp() { return pageHelp_.get(); }
+    // The blob store client, the legacy pillars and forms calls, the
+    // aquarium game and the lifestyle pillars page (null before the
+    // start-up loads the modules).
+    cloud::serverAzureFile* blobStore() { return blobStore_.get(); }
+    server::serverPillars* serverPillars() { return serverPillars_.get(); }
+    server::serverForms* serverForms() { return serverForms_.get(); }
+    pages::DrovanaLib* drovana() { return drovana_.get(); }
+    pages::PillarsLib* pillars() { return pillars_.get(); }
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
+    void loadPageModules();
     void loadStudyModules();
     // Hands the display globals set after loading (device flags, build) to the modules made while loading.
     void applyDisplayGlobals();
@@ -201,6 +215,11 @@ private:
     std::unique_ptr<assessments::Assessment> assessment_;
     std::unique_ptr<assessments::HomeLib> home_;
     std::unique_ptr<assessments::PageHelp> pageHelp_;
+    std::unique_ptr<cloud::serverAzureFile> blobStore_;
+    std::unique_ptr<server::serverPillars> serverPillars_;
+    std::unique_ptr<server::serverForms> serverForms_;
+    std::unique_ptr<pages::DrovanaLib> drovana_;
+    std::unique_ptr<pages::PillarsLib> pillars_;
     std::unique_ptr<study::BrastelStudy> brastelStudy_;
     std::unique_ptr<training::EnterNamePopup> enterName_;
     std::unique_ptr<training::ThresholdPopup> thresholdPopup_;

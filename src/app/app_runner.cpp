@@ -5,6 +5,7 @@
 #include "assessments/pageHelp.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
+#include "pages/drovana_settings_popup.h"
 #include "reports/newCalendarView.h"
 #include "server/login_popup.h"
 #include "server/logout_popup.h"
@@ -199,6 +200,18 @@ void registerScenes(App& app) {
                     if (app.pairing()) app.pairing()->show();
                 },
             .layout = layout,
+        });
+    });
+    // The aquarium game's level-time overlay.
+    app.platform().scenes().registerScene(QString::fromLatin1(pages::DrovanaSettingsPopup::kName), [&app] {
+        return std::make_unique<pages::DrovanaSettingsPopup>(pages::DrovanaSettingsPopup::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .settings = app.settings(),
+            .strings = app.strings(),
+            .isGameRunning = [&app] { return app.drovana() && app.drovana()->isSessionRunning; },
+            .setVisibleGlobalGrp = [&app](bool v) { if (app.toolkit()) app.toolkit()->setVisibleGlobalGrp(v); },
+            .fontName = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
         });
     });
     app.platform().scenes().registerScene(QString::fromLatin1(reports::CalendarPopup::kSceneName), [&app] {

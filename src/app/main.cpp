@@ -2,6 +2,7 @@
 
 #include "cloud/serviceConfig.h"
 #include "core/settingsData.h"
+#include "pages/drovana_lib.h"
 #include "training/chart_screen.h"
 
 #include <QJsonArray>
@@ -327,6 +328,13 @@ QJsonObject stateForDump(App& app) {
     if (auto* chart = dynamic_cast<training::ChartScreen*>(
             app.platform().scenes().getScene(QString::fromLatin1(kMainSceneName))))
         out.insert(QStringLiteral("chart"), chart->dumpState());
+    // The aquarium game's fields.
+    if (const pages::DrovanaLib* game = app.drovana())
+        out.insert(QStringLiteral("drovana"), QJsonObject{{"isSessionRunning", game->isSessionRunning},
+                                                          {"gameTime", game->gameTime},
+                                                          {"totalScore", game->totalScore},
+                                                          {"state", game->gameState()},
+                                                          {"isDrovanaSession", app.state().isDrovanaSession}});
     return out;
 }
 

@@ -362,7 +362,7 @@ void Assessment::continueAssessment() {
     for (const PageStep& step : schedule(record_)) {
         if (step.page == kMT) st.interventionsSessionDuration = step.seconds;
         else if (step.page == kBT) st.breathingSessionDuration = step.seconds;
-        else if (step.page == kDT) st.drovanaSessionDuration = step.seconds;
+        else if (step.page == kDT && st.aquarium.setSessionDuration) st.aquarium.setSessionDuration(int(std::lround(step.seconds)));
         else if (step.page == kCT) st.CTSessionDuration = step.seconds;
         timers_.push_back(scope_.performWithDelay(int(step.delayMs), [this, step] { openPage(step); }));
     }

@@ -233,6 +233,28 @@ struct AppState {
     // Its pause and resume on lost and regained contact.
     plat::Hook<void()> pauseGame;
     plat::Hook<void()> resumeGame;
+    // What the main screen and the session completion ask of the game.
+    struct AquariumGame {
+        plat::Hook<void(const QString& command)> controlDrovanaSession;   // "start"; anything else stops
+        plat::Hook<bool()> isSessionRunning;
+        plat::Hook<int()> gameTime;                                       // seconds of the last game
+        plat::Hook<int()> totalScore;                                     // its score in percent
+        plat::Hook<void(int seconds)> setSessionDuration;                 // an assessment step's countdown
+    } aquarium;
+    // The contact values the game last saw of both channels.
+    double sensorCon1 = 0;
+    double sensorCon2 = 0;
+
+    // --- the legacy server's state (server/serverUtils.h) ---
+    QString serverState;                           // the last decided state: "Server OK", "User Not Logged On", ...
+
+    // --- the lifestyle pillars page (page "PT") ---
+    QString pillarsStr;                            // CSV text of the last Save: header, line feed, data line
+    QString pillarsFilefName;                      // its CSV file name
+    // The run's group identifier (36 characters): names the pillars blob of an assessment run.
+    QString GUID;
+    // The assessment sequencer's next steps after the pillars Save; installed by the sequencer.
+    plat::Hook<void()> continueAssessment;
 
     // --- callbacks of the breathing page ---
     // Its pause and resume on lost and regained contact.
@@ -296,10 +318,9 @@ struct AppState {
     HostedPage* hostedPage(const QString& code);
 
     // --- the assessment run: the home page's Start flow and the page sequencer (src/assessments/) ---
-    // The run's group id: drawn when the user answers the start question,
-    // taken by the main screen's session as its group id, emptied when the
-    // session stops. A copy for the task forms.
-    QString GUID;
+    // The run's group id (GUID, with the pillars page's fields) is drawn when
+    // the user answers the start question, taken by the main screen's session
+    // as its group id and emptied when the session stops. A copy for the task forms.
     QString GUIDForForms;
     // The user was found on an administrator list (never in a run's look).
     bool isAdminUser = false;
@@ -311,16 +332,14 @@ struct AppState {
     // and the media go on when their page is left (1) or stop (0).
     double CTSessionDuration = 0;
     double breathingSessionDuration = 0;
-    double interventionsSessionDuration = 0;
-    double drovanaSessionDuration = 0;
+    double interventionsSessionDuration = 0;   // the aquarium game's: aquarium.setSessionDuration
     int breathingDuration = 1;
     int playMediaDuration = 1;
     // The home page's configuration-mode check (checkUserMode is above).
     plat::Hook<void()> checkConfigMode;
-    // The sequencer: continues a run after the pillars are saved; the
-    // main screen's session calls sessionStopped at the end of every stop,
-    // whatever stopped it, so a run's pending pages end with it.
-    plat::Hook<void()> continueAssessment;
+    // The sequencer (continueAssessment is with the pillars page's fields):
+    // the main screen's session calls sessionStopped at the end of every
+    // stop, whatever stopped it, so a run's pending pages end with it.
     plat::Hook<void()> sessionStopped;
     // Services of the training pages and the reports that a run uses; each
     // may be empty (then the run does without it, see assessments/assessment.h).

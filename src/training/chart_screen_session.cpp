@@ -427,12 +427,17 @@ void ChartScreen::startStopOtherPageSession() {
     st.isInterventionSession = false;
     st.isDrovanaSession = false;
     if (st.goNogoTest.clearResults) st.goNogoTest.clearResults();
+    // The aquarium game starts with a session on its page.
+    if (st.curScreen == QLatin1String("DT") && isSampling() && st.aquarium.controlDrovanaSession)
+        st.aquarium.controlDrovanaSession(QStringLiteral("start"));
 }
 
 void ChartScreen::stopOtherPageSessions() {
     AppState& st = deps_.state;
     if (st.goNogoTest.isSessionRunning && st.goNogoTest.isSessionRunning() && st.goNogoTest.sessionStop)
         st.goNogoTest.sessionStop();
+    if (st.aquarium.isSessionRunning && st.aquarium.isSessionRunning() && st.aquarium.controlDrovanaSession)
+        st.aquarium.controlDrovanaSession(QStringLiteral("stop"));
     st.isBreathingSession = false;
     st.isInterventionSession = false;
     st.isDrovanaSession = false;

@@ -108,10 +108,16 @@ void ChartScreen::updateCSVFile() {
     row.reserve(chart::kCsvRowColumns);
     row << date << time << bandMeans << freqMeans << chart::numberText(o.kalmanFiltered) << o.Ch1Connect
         << o.Ch2Connect << chart::numberText(p.baseLine) << QString::number(scores_.bfvIndexPercent);
-    // The breathing, interventions and aquarium pages are not in the app: nothing of theirs runs.
+    // The breathing and interventions pages are not in the app: nothing of theirs runs.
     row << QStringLiteral("false") << "0" << "0" << "0" << "0" << "0" << "0" << "false";
     row << QStringLiteral("false") << "0" << QString();
-    row << QStringLiteral("false") << "0" << "0";
+    // The aquarium game: running, and its seconds and score while it runs.
+    const AppState::AquariumGame& game = deps_.state.aquarium;
+    const bool gameRuns = game.isSessionRunning && game.isSessionRunning();
+    const int gameTime = gameRuns && game.gameTime ? game.gameTime() : 0;
+    const int gameScore = gameRuns && game.totalScore ? game.totalScore() : 0;
+    row << (gameRuns ? QStringLiteral("true") : QStringLiteral("false")) << QString::number(gameTime)
+        << QString::number(gameScore);
     row << o.batteryLevel << pattern << chart::numberText(coh.total) << chart::numberText(coh.point);
     if (scores_.stabilizeOver) {
         if (utils::writeToCsvFile(deps_.platform.storage(), row.join(QLatin1Char(',')), csvFile_)) ++scores_.csvRows;
@@ -144,7 +150,7 @@ void ChartScreen::updateCSVFile() {
     live["Ch2Quality"] = o.Ch2Stability;
     live["crossOverCount"] = chart::toNumber(chart::numberText(coh.point));
     live["bfvIndex"] = scores_.bfvIndexPercent;
-    // The breathing, interventions and aquarium pages are not in the app: none of them runs.
+    // The breathing and interventions pages are not in the app: none of them runs.
     live["breathing"] = QStringLiteral("false");
     for (const char* k : {"breathingInhale", "breathingInhalePause", "breathingExhale", "breathingExhalePause",
                           "breathingRate", "breathingDuration"})
@@ -153,9 +159,9 @@ void ChartScreen::updateCSVFile() {
     live["intervention"] = QStringLiteral("false");
     live["interventionDuration"] = 0;
     live["interventionName"] = QString();
-    live["drovana"] = QStringLiteral("false");
-    live["drovanaDuration"] = 0;
-    live["drovanaScore"] = 0;
+    live["drovana"] = gameRuns ? QStringLiteral("true") : QStringLiteral("false");
+    live["drovanaDuration"] = gameTime;
+    live["drovanaScore"] = gameScore;
     live["currentPage"] = deps_.state.curScreen;
     live["batteryLevel"] = o.batteryLevel;
     live["longitude"] = 0;

@@ -15,6 +15,10 @@
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "headband/selectOrvell_popup.h"
+#include "cloud/serverAzureFile.h"
+#include "pages/drovana_lib.h"
+#include "pages/pillars_lib.h"
+#include "server/serverPillars.h"
 #include "platform/controls.h"
 #include "platform/headband_sim.h"
 #include "platform/platform.h"
@@ -460,6 +464,68 @@ const OwnerScopeTest::Case kCases[] = {
      [](OwnerScopeTest& t) {
          EXPECT_EQ(t.platform.display().findById("xHairChart"), nullptr);
          EXPECT_TRUE(t.ran.isEmpty());
+     }},
+
+    {"aquarium game playing",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto rng = std::make_shared<QRandomGenerator>(3);
+         plat::Group* page = t.platform.display().newGroup(nullptr);
+         auto game = std::make_shared<pages::DrovanaLib>(pages::DrovanaLib::Deps{.platform = t.platform,
+                                                                                 .state = t.state,
+                                                                                 .settings = t.settings,
+                                                                                 .strings = t.strings,
+                                                                                 .random = *rng,
+                                                                                 .isSampling = [] { return true; }});
+         game->new_(*page);   // a session samples: the game starts, its clock polls, the fish swim
+         game->callBackFromNative("B3");   // the B3 counter and the sound's fade
+         EXPECT_TRUE(game->isSessionRunning);
+         return [game, page, rng, &t]() mutable {
+             game.reset();
+             page->removeSelf();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_FALSE(t.platform.audio().isChannelActive(pages::DrovanaLib::kSoundChannel)); }},
+
+    {"pillars page awaiting its assessment hint",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         t.state.isAssessment = true;
+         auto http = std::make_shared<plat::Http>(t.sched, t.platform.dispatcher());
+         auto store = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{.http = *http,
+                                                                                  .scheduler = t.sched,
+                                                                                  .dispatcher = t.platform.dispatcher(),
+                                                                                  .storage = t.platform.storage(),
+                                                                                  .config = {}});
+         auto blob = std::make_shared<cloud::serverAzureFile>(
+             cloud::serverAzureFile::Deps{.http = *http, .scheduler = t.sched, .config = {}});
+         auto legacy = std::make_shared<server::serverPillars>(
+             server::serverPillars::Deps{.platform = t.platform, .state = t.state, .settings = t.settings});
+         auto toolkit = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         plat::Group* host = t.platform.display().newGroup(nullptr);
+         auto page = std::make_shared<pages::PillarsLib>(pages::PillarsLib::Deps{.platform = t.platform,
+                                                                                 .state = t.state,
+                                                                                 .settings = t.settings,
+                                                                                 .strings = t.strings,
+                                                                                 .serverPillars = *legacy,
+                                                                                 .blobStore = *blob,
+                                                                                 .fileStore = *store,
+                                                                                 .toolkit = toolkit.get()});
+         page->new_(*host);   // the 5 s hint and the chart's fade
+         return [page, legacy, blob, store, http, toolkit, host, &t]() mutable {
+             page.reset();
+             legacy.reset();
+             blob.reset();
+             store.reset();
+             toolkit.reset();
+             http.reset();
+             host->removeSelf();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_EQ(t.platform.display().stage().findById("alertTitle"), nullptr);
+         t.state.isAssessment = false;
      }},
 
     {"month calendar sliding to the next month",

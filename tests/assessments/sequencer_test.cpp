@@ -20,6 +20,7 @@ namespace {
 struct SequencerTest : AppFixture {
     training::ChartScreen* screen = nullptr;
     int breathConfigs = 0;
+    int gameSeconds = 0;
     QStringList media;
     std::vector<QJsonObject> errors;
     std::vector<plat::HookHandle> hooks;
@@ -39,6 +40,7 @@ struct SequencerTest : AppFixture {
         // The pages' services, counted.
         hooks.push_back(s.setBreathConfig.install([this](const QJsonObject&) { ++breathConfigs; }));
         hooks.push_back(s.setCurrentMedia.install([this](const QString& id) { media << id; }));
+        hooks.push_back(s.aquarium.setSessionDuration.install([this](int seconds) { gameSeconds = seconds; }));
         hooks.push_back(s.uploadErrorLog.install([this](const QJsonObject& r) { errors.push_back(r); }));
         // A pillars page that the test saves by calling continueAssessment.
         hooks.push_back(s.pillarsPage.build.install([](plat::Group&) {}));
@@ -90,7 +92,7 @@ TEST_F(SequencerTest, TheBuiltInRecordRunsItsPagesOnScheduleAndEndsAtHome) {
     EXPECT_EQ(st().curScreen, "BT");
     advance(0.2);
     EXPECT_EQ(st().curScreen, "DT");
-    EXPECT_EQ(st().drovanaSessionDuration, 120);
+    EXPECT_EQ(gameSeconds, 120);
     advance(120);
     EXPECT_EQ(st().curScreen, "MT") << "the disabled chart page is skipped";
     EXPECT_EQ(media, QStringList{"wel_med_1"});

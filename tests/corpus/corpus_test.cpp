@@ -7,6 +7,7 @@
 //
 // A file the app reads later joins the corpus with one line in kFiles.
 #include "app/main.h"
+#include "pages/pillars_lib.h"
 #include "platform/native_text.h"
 #include "support/app_fixture.h"
 
@@ -39,6 +40,7 @@ struct CorpusFile {
 
 void changeASetting(CorpusTest& t);
 void renameADevice(CorpusTest& t);
+void openThePillarsPage(CorpusTest& t);
 
 // The settings record of an installation that has started before.
 constexpr const char* kSettingsRecord =
@@ -67,6 +69,10 @@ const CorpusFile kFiles[] = {
                                                    "UTCTime": "2026-01-05T09:00:01.000Z",
                                                    "brainTrainData": {"delta": "12"}}]}}])",
      R"([5, "session", {"owner": 7, "session": "none"}, [{"sessionId": "x"}], {"session": {"sessionId": 3}}])", nullptr},
+    {"pillarsTbl.json", Place::Documents,
+     R"([{"userId": -100, "performanceDate": "Jan 05, 2026", "performanceTime": "09:00:00 AM", "mood": "7",
+          "nutrition": "6", "rest": "5", "practice": "4", "fitness": "3", "environment": "2"}])",
+     R"([5, "Jan", {"mood": 11, "performanceDate": 3, "rest": -4}, {"fitness": "x"}, [1], null])", openThePillarsPage},
     {"config.json", Place::Config, R"({"portalHost": "https://portal.example.com"})",
      R"({"portalHost": 5, "defaultAdminUsers": "everyone", "connectivityProbeUrl": []})", nullptr},
 };
@@ -207,6 +213,15 @@ void renameADevice(CorpusTest& t) {
     pairing->hide();
     t.advance(1);
     EXPECT_EQ(QJsonDocument::fromJson(t.bytes(t.path())).object().value("ORV10009"), QJsonValue("Hall"));
+}
+
+void openThePillarsPage(CorpusTest& t) {
+    t.app->state().changeScreen(QStringLiteral("PT"));   // the chart reads the list
+    t.advance(1);
+    ASSERT_TRUE(t.app->pillars() && t.app->pillars()->isOpen());
+    EXPECT_NE(t.app->pillars()->chart(), nullptr);
+    t.app->state().changeScreen(QStringLiteral("HS"));
+    t.advance(0.5);
 }
 
 TEST_P(CorpusTest, TheAppStartsAndTheUsersBytesSurvive) {

@@ -42,6 +42,17 @@ const Picture kPictures[] = {
     {"images/checkboxSheet_purple.png", 80, 40, 2},
     {"images/checkboxSheet_green.png", 80, 40, 2},
     {"images/widget-slider.png", 220, 20},
+    {"images/Drovana/fish.small.red.png", 56, 40},
+    {"images/Drovana/fish.small.blue1.png", 56, 40},
+    {"images/Drovana/fish.small.blue2.png", 56, 40},
+    {"images/Drovana/fish.small.blue3.png", 56, 40},
+    {"images/Drovana/aquariumbackgroundIPhone.jpg", 375, 667},
+    {"images/Drovana/1.png", 230, 140},
+    {"images/Drovana/2.png", 230, 140},
+    {"images/Drovana/3.png", 230, 140},
+    {"images/Drovana/4.png", 230, 140},
+    {"images/btn1.png", 70, 35},
+    {"images/save.png", 20, 20},
     {"images/stroke.png", 0, 0},
     {"images/brush.png", 0, 0},
     {"images/mask.png", 0, 0},
@@ -206,7 +217,8 @@ void expectSeamless(const Sound& s) {
 
 TEST(Resources, EverySoundDecodes) {
     const char* names[] = {"sounds/Piccolo.mp3", "sounds/beep_3.mp3", "sounds/beep_4.mp3", "sounds/wrong.mp3",
-                           "sounds/Music.mp3", "sounds/Ambience.mp3", "sounds/tone.mp3", "sounds/tap.wav"};
+                           "sounds/Music.mp3", "sounds/Ambience.mp3", "sounds/tone.mp3", "sounds/tap.wav",
+                           "sounds/ORV_Aquarium.mp3"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const Sound s = decode(name);
@@ -316,7 +328,9 @@ struct SoundRecipeTest : ::testing::Test {
 
 TEST_F(SoundRecipeTest, AnEditedRecipeMakesItsSoundAnewAndOnlyThat) {
     const auto built = sounds();
-    ASSERT_EQ(built.size(), 9u);
+    // Every sound of the app's build, made in the test's own folder.
+    ASSERT_EQ(built.size(), size_t(QDir(QStringLiteral(SOLVANE_RESOURCE_DIR "/sounds")).entryList(QDir::Files).size()));
+    ASSERT_GE(built.size(), 9u);
     ASSERT_TRUE(make());
     const auto again = sounds();
     for (const auto& [name, made] : built) {
@@ -328,7 +342,7 @@ TEST_F(SoundRecipeTest, AnEditedRecipeMakesItsSoundAnewAndOnlyThat) {
     edit(scripts() + "/sounds/piccolo.py", "RATE = 44100\n", "RATE = 44100  # the sample rate\n");
     ASSERT_TRUE(make());
     const auto edited = sounds();
-    ASSERT_EQ(edited.size(), 9u);
+    ASSERT_EQ(edited.size(), built.size());
     for (const auto& [name, made] : built) {
         SCOPED_TRACE(name.toStdString());
         if (name == "click.wav") {
