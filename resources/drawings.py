@@ -723,10 +723,87 @@ def home_page():
         write(f'images/home/menu_{name}.png', 45, 45, 3, body)
 
 
+# ---------------------------------------------------------------- training pages
+
+def breathing_pictures():
+    # The page background: a deep teal-to-indigo wash with soft light circles.
+    defs = ('<linearGradient id="bb" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#0E2A4A"/>'
+            '<stop offset="0.55" stop-color="#1B1850"/><stop offset="1" stop-color="#0D0830"/></linearGradient>'
+            '<radialGradient id="bg1" cx="50%" cy="50%" r="50%"><stop offset="0" stop-color="#7EE8B8" stop-opacity="0.22"/>'
+            '<stop offset="1" stop-color="#7EE8B8" stop-opacity="0"/></radialGradient>')
+    body = [rect(0, 0, 320, 568, fill='url(#bb)'), circle(160, 250, 190, fill='url(#bg1)'),
+            circle(60, 470, 80, fill='url(#bg1)', op=0.6), circle(270, 110, 60, fill='url(#bg1)', op=0.5)]
+    write('images/breathing_bg.png', 320, 568, 2, '\n'.join(body), defs)
+
+    # The head: a profile silhouette (back layer) and the brain over it (white, tinted at run time).
+    head = ('M92,200 L92,170 Q60,160 58,128 L44,122 Q40,118 46,110 L54,96 Q50,60 80,34 Q112,8 150,12 '
+            'Q196,18 214,58 Q228,92 212,126 Q200,150 186,162 L186,200 Z')
+    back = [fill_path(head, '#2B2F6B', 0.95), stroke_path(head, LAVENDER, 2, 0.6)]
+    write('images/breath_page/background.png', 250, 215, 2, '\n'.join(back))
+    brain = ('M96,86 Q92,58 118,46 Q132,30 156,36 Q176,30 190,48 Q210,56 206,80 Q214,98 198,110 '
+             'Q192,128 170,124 Q156,136 138,126 Q114,132 106,114 Q88,106 96,86 Z')
+    folds = ['M118,60 Q134,66 128,82', 'M150,44 Q144,62 160,72', 'M182,58 Q168,74 184,90',
+             'M124,100 Q140,92 152,104', 'M168,104 Q176,96 190,100', 'M140,78 Q156,84 170,80']
+    b = [fill_path(brain, WHITE, 0.92)] + [stroke_path(f, '#C7C9E6', 3) for f in folds]
+    write('images/breath_page/white_brain.png', 250, 215, 2, '\n'.join(b))
+
+    # The breath: 40 frames of a glowing ring that grows with the inhale.
+    frames = []
+    for i in range(40):
+        t = i / 39.0
+        r = 18 + 36 * t
+        glow = 0.25 + 0.55 * t
+        f = (circle(62.5, 61, r + 6, fill=MINT, op=glow * 0.35) + circle(62.5, 61, r, fill='none', stroke=MINT, w=4, op=0.9) +
+             circle(62.5, 61, max(4, r * 0.45), fill=SKY, op=0.35 + 0.4 * t))
+        frames.append(f)
+    parts = []
+    for i, body in enumerate(frames):
+        dx, dy = (i % 6) * 125, (i // 6) * 122
+        parts.append(f'<svg x="{dx}" y="{dy}" width="125" height="122" viewBox="0 0 125 122">{body}</svg>')
+    write('images/breath_page/breath.png', 750, 854, 2, '\n'.join(parts))
+
+    write('images/breath_page/minus.png', 30, 30, 3, circle(15, 15, 13, stroke=WHITE, w=2) + line(9, 15, 21, 15, WHITE, 2.6))
+    write('images/breath_page/plus.png', 30, 30, 3,
+          circle(15, 15, 13, stroke=WHITE, w=2) + line(9, 15, 21, 15, WHITE, 2.6) + line(15, 9, 15, 21, WHITE, 2.6))
+    write('images/breath_page/loop.png', 24, 24, 3,
+          stroke_path('M7,12 C7,6 11,6 12,12 C13,18 17,18 17,12 C17,6 13,6 12,12 C11,18 7,18 7,12 Z', WHITE, 2))
+    sheet('images/radioButton_image/radioButtonSheet_blue.png', 26, 26, [
+        circle(13, 13, 10, stroke=SKY, w=2),
+        circle(13, 13, 10, stroke=SKY, w=2) + circle(13, 13, 5.5, fill=S_BLUE)], 3)
+
+
+def intervention_pictures():
+    write('images/music.png', 150, 150, 2,
+          circle(75, 75, 70, fill=WHITE, op=0.08) +
+          fill_path('M58,40 L110,30 L110,96 A14,11 0 1 1 100,86 L100,48 L68,54 L68,106 A14,11 0 1 1 58,96 Z', LAVENDER))
+    # One tile picture for each sub-group of the fixed tree: a colour wash and a simple sign.
+    tiles = {
+        'Solvane': ('#3A2A8C', stroke_path('M30,52 Q40,30 50,52 T70,52 T90,52', WHITE, 5)),
+        'Breathing': ('#1E6E8C', circle(60, 42, 22, stroke=MINT, w=4) + circle(60, 42, 10, fill=MINT, op=0.6)),
+        'Flow': ('#2E7D5B', stroke_path('M24,60 C44,20 76,80 96,30', WHITE, 5)),
+        'NeuroFeedback': ('#5B2A86', stroke_path('M20,45 L38,45 L46,28 L56,64 L66,36 L74,45 L100,45', BUTTER, 4)),
+        'EFT (Tapping)': ('#8C3A5A', circle(48, 40, 8, fill=ROSE) + circle(64, 30, 8, fill=ROSE) + circle(76, 48, 8, fill=ROSE)),
+        'Havening': ('#3B4F9C', stroke_path('M36,62 Q30,30 52,24 M84,62 Q90,30 68,24', PEACH, 6)),
+        'Meditation': ('#27406E', circle(60, 24, 8, fill=BUTTER) + fill_path('M36,64 Q60,36 84,64 Z', BUTTER, 0.9)),
+        'Exercises': ('#1F6B6B', line(30, 42, 90, 42, WHITE, 6) + rect(24, 30, 10, 24, 3, fill=WHITE) + rect(86, 30, 10, 24, 3, fill=WHITE)),
+        'Chakras': ('#6B2E7D', ''.join(circle(60, 12 + 9 * i, 4, fill=c) for i, c in
+                                       enumerate(['#C9B8FF', '#8CCBFF', '#7EE8B8', '#FFE08A', '#FFC49A', '#FF8FA3', '#FF5C6C']))),
+        'Binaural Beats': ('#244E7A', stroke_path('M16,44 Q28,24 40,44 T64,44 T88,44 T104,44', SKY, 3) +
+                            stroke_path('M16,44 Q30,64 44,44 T72,44 T100,44', LAVENDER, 3)),
+        'Music': ('#4A2A7A', fill_path('M50,22 L80,16 L80,56 A8,6 0 1 1 74,50 L74,28 L56,32 L56,62 A8,6 0 1 1 50,56 Z', WHITE)),
+        'Business': ('#3A4A5A', rect(34, 30, 52, 34, 4, fill=WHITE, op=0.9) + rect(50, 22, 20, 10, 3, stroke=WHITE, sw=3)),
+    }
+    for name, (colour, sign) in tiles.items():
+        defs = (f'<linearGradient id="t" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="{colour}"/>'
+                f'<stop offset="1" stop-color="#0D0830"/></linearGradient>')
+        write(f'interventions_images/{name}.png', 120, 84, 2, rect(0, 0, 120, 84, 8, fill='url(#t)') + sign, defs)
+
+
 def main():
     launch(); spinner(); popup_icons(); checkboxes(); slider(); paints(); menu_and_close()
     profiles(); avatar(); backgrounds(); pair_images(); shake_hint()
     bottom_bar(); home_page(); control_icons(); thresholds(); meter(); status_icons(); xhair(); smileys()
+    breathing_pictures(); intervention_pictures()
 
 
 if __name__ == '__main__':

@@ -13,7 +13,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libzip-dev zip unzip libsndfile1-dev libkissfft-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
-  librsvg2-bin sox libsox-fmt-mp3 lame python3
+  librsvg2-bin sox libsox-fmt-mp3 lame python3 espeak-ng
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -25,16 +25,25 @@ recipe() {   # recipe WORD...   (the words, the functions among them, the named 
   done
 }
 
+recipe_of() {   # recipe_of NAME   (the recipe file beside the sound: DIR/.BASE.recipe)
+  local name="$1"
+  if [[ "$name" == */* ]]; then printf '%s/%s/.%s.recipe' "$out" "$(dirname "$name")" "$(basename "$name")"
+  else printf '%s/.%s.recipe' "$out" "$name"; fi
+}
+
 fresh() {    # fresh NAME WORD...   (true when NAME exists and was made by this recipe)
   local name="$1"; shift
-  [ -f "$out/$name" ] && [ -f "$out/.$name.recipe" ] && [ "$(recipe "$@")" = "$(cat "$out/.$name.recipe")" ]
+  local rp; rp="$(recipe_of "$name")"
+  [ -f "$out/$name" ] && [ -f "$rp" ] && [ "$(recipe "$@")" = "$(cat "$rp")" ]
 }
 
 made() {     # made NAME TMP WORD...   (puts the new sound in place with its recipe)
   local name="$1" tmp="$2"; shift 2
-  recipe "$@" > "$out/.$name.recipe.tmp"
+  local rp; rp="$(recipe_of "$name")"
+  mkdir -p "$(dirname "$out/$name")"
+  recipe "$@" > "$rp.tmp"
   mv "$tmp" "$out/$name"
-  mv "$out/.$name.recipe.tmp" "$out/.$name.recipe"
+  mv "$rp.tmp" "$rp"
 }
 
 make() {   # make NAME SOX-SYNTH-ARGS...   (a WAV straight from sox)
@@ -49,6 +58,7 @@ mp3() {    # mp3 NAME COMMAND...   (COMMAND writes the WAV given as its last arg
   local name="$1"; shift
   fresh "$name" mp3 "$@" && return 0
   local wav="$work/${name%.mp3}.wav"
+  mkdir -p "$(dirname "$wav")"
   "$@" "$wav"
   lame --quiet --noreplaygain -q 2 -b 192 "$wav" "$out/.tmp.$$.mp3"
   made "$name" "$out/.tmp.$$.mp3" mp3 "$@"
@@ -109,3 +119,35 @@ make "midi/E4_loop_10s_pcm16_clean.wav" synth 10 sine 329.6 sine 659.2 sine 988.
 make "midi/G4_loop_10s_pcm16_clean.wav" synth 10 sine 392.0 sine 784.0 sine 1176.0 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6
 make "midi/B4_loop_10s_pcm16_clean.wav" synth 10 sine 493.9 sine 987.8 sine 1481.7 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6
 make "midi/D5_loop_10s_pcm16_clean.wav" synth 10 sine 587.3 sine 1174.6 sine 1761.9 remix 1v0.6,2v0.25,3v0.1 tremolo 0.5 15 vol 0.6
+
+# The breathing pacer's cues: a calm voice, and soft breath sounds that swell
+# with the inhale and fall away with the exhale.
+mp3 "breath/voice/Inhale.mp3" "$here/sounds/voice.sh" "Breathe in"
+mp3 "breath/voice/Exhale.mp3" "$here/sounds/voice.sh" "Breathe out"
+mp3 "breath/voice/Pause.mp3" "$here/sounds/voice.sh" "Hold"
+mp3 "breath/sound/Inhale.mp3" synth 3.5 pinknoise sinc 300-2600 fade h 2.8 3.5 0.7 vol 0.5
+mp3 "breath/sound/Exhale.mp3" synth 4.5 brownnoise sinc 150-1800 fade q 0.25 4.5 4 vol 0.6
+
+# The interventions media that come with the app (second argument: their
+# folder). They are stored with an extra ".txt", which the app takes off
+# when it copies them into its media folder; the lengths are those of the
+# resource catalogue interventionMedia.txt.
+media="${2:-}"
+if [ -n "$media" ]; then
+  out="$media"
+  mkdir -p "$out"
+  media_mp3() {   # media_mp3 NAME KIND SECONDS
+    local name="$1"; shift
+    fresh "$name" media_mp3 "$here/sounds/media.py" "$here/sounds/voice.sh" "$@" && return 0
+    python3 "$here/sounds/media.py" "$1" "$work/media.wav" "$2"
+    lame --quiet --noreplaygain -q 2 -b 128 "$work/media.wav" "$out/.tmp.$$.mp3"
+    made "$name" "$out/.tmp.$$.mp3" media_mp3 "$here/sounds/media.py" "$here/sounds/voice.sh" "$@"
+  }
+  media_mp3 "Orvell_Meditation10min.mp3.txt" meditation 45
+  media_mp3 "havening_1.mp3.txt" havening 40
+  media_mp3 "DeltaBinauralBeats.mp3.txt" binaural 45
+  if ! fresh "breathing_intro.avi.txt" python3 "$here/sounds/breathing_video.py"; then
+    python3 "$here/sounds/breathing_video.py" "$out/.tmp.$$.avi"
+    made "breathing_intro.avi.txt" "$out/.tmp.$$.avi" python3 "$here/sounds/breathing_video.py"
+  fi
+fi

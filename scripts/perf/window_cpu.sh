@@ -3,32 +3,39 @@
 # (scripts/perf/session_window.txt), with the default minimal repaints and
 # with a full repaint of the viewport every frame (SOLVANE_FULL_REDRAW), each
 # under its own X server; the share covers the app and the X server.
-#   bash scripts/perf/window_cpu.sh [BUILD] [WARMUP] [SECONDS] [VIEW]
+#   bash scripts/perf/window_cpu.sh [BUILD] [WARMUP] [SECONDS] [VIEW | SCRIPT]
 # VIEW is the chart page's view the session shows while it is measured:
 # chart (default), xHair, xHairOT, bfvChart, bfvMeter, avatar or GoNoGo; the
-# script swipes to it before the session's long wait.
+# script swipes to it before the session's long wait. SCRIPT (a .txt file):
+# another page's run of the same length (breathing_window.txt: the
+# breathing pacer alone).
 set -eu
 build=${1:-build}; warm=${2:-15}; secs=${3:-60}; view=${4:-chart}
 here=$(cd "$(dirname "$0")" && pwd)
-views=(chart xHair xHairOT bfvChart bfvMeter avatar GoNoGo)
-steps=-1
-for i in "${!views[@]}"; do [ "${views[$i]}" = "$view" ] && steps=$i; done
-[ "$steps" -ge 0 ] || { echo "unknown view '$view' (${views[*]})" >&2; exit 2; }
-script=$(mktemp --suffix=.txt)
-trap 'rm -f "$script"' EXIT
-{
-  echo "setting showCPT true"
-  sed '/^wait 150$/,$d' "$here/session_window.txt"
-  echo "wait 2"
-  for ((i = 1; i <= steps; i++)); do
-    echo "drag 250,400 -150 0"
-    echo "wait 1"
-    # The histogram's first-time tip, closed with its Ok.
-    [ "${views[$i]}" = "bfvChart" ] && { echo "tap text=Ok"; echo "wait 0.5"; }
-  done
-  echo "wait 150"
-  echo "quit"
-} > "$script"
+if [[ "$view" == *.txt ]]; then
+  script=$view
+  [ -f "$script" ] || script=$here/$view
+else
+  views=(chart xHair xHairOT bfvChart bfvMeter avatar GoNoGo)
+  steps=-1
+  for i in "${!views[@]}"; do [ "${views[$i]}" = "$view" ] && steps=$i; done
+  [ "$steps" -ge 0 ] || { echo "unknown view '$view' (${views[*]})" >&2; exit 2; }
+  script=$(mktemp --suffix=.txt)
+  trap 'rm -f "$script"' EXIT
+  {
+    echo "setting showCPT true"
+    sed '/^wait 150$/,$d' "$here/session_window.txt"
+    echo "wait 2"
+    for ((i = 1; i <= steps; i++)); do
+      echo "drag 250,400 -150 0"
+      echo "wait 1"
+      # The histogram's first-time tip, closed with its Ok.
+      [ "${views[$i]}" = "bfvChart" ] && { echo "tap text=Ok"; echo "wait 0.5"; }
+    done
+    echo "wait 150"
+    echo "quit"
+  } > "$script"
+fi
 tree_ticks() {  # utime+stime of $1 and all its descendants, in clock ticks
   local pids=$1 all=$1 next
   while [ -n "$pids" ]; do

@@ -127,6 +127,8 @@ App::~App() {
     serverForms_.reset();
     serverPillars_.reset();
     blobStore_.reset();
+    meditationLib_.reset();
+    breathLib_.reset();
     orvell_.reset();
     audioLib_.reset();
     brastelStudy_.reset();
@@ -232,6 +234,17 @@ void App::loadModules() {
         .orvell = *orvell_,
         .dropbox = *dropboxapi_,
         .busy = busy_.get(),
+        // The breathing and interventions pages keep their run fields themselves.
+        .setPageDuration =
+            [this](const QString& page, int seconds) {
+                if (page == QLatin1String("BT") && breathLib_) breathLib_->sessionDuration = seconds;
+                if (page == QLatin1String("MT") && meditationLib_) meditationLib_->sessionDuration = seconds;
+            },
+        .setKeepGoing =
+            [this](const QString& page, int keepGoing) {
+                if (page == QLatin1String("BT") && breathLib_) breathLib_->breathingDuration = keepGoing;
+                if (page == QLatin1String("MT") && meditationLib_) meditationLib_->playMediaDuration = keepGoing;
+            },
         // The legacy form service answers only with a layout; its own toasts tell the rest.
         .getFormLayout =
             [this](const QString& name, std::function<void(const QJsonObject&)> done) {
@@ -260,6 +273,43 @@ void App::loadModules() {
             },
         .layout = homeLayout(),
     });
+    // The training pages: they install the main screen's page slots, and
+    // their configuration and catalogue load now.
+    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    breathLib_ = std::make_unique<pages::BreathLib>(pages::BreathLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .cloudDeps = [this] { return cloudDeps(); },
+        .portalAddress = config_.text(QStringLiteral("portalHost")),
+        .layout = {.fontName = font, .topBarHeight = globals_.topBarHeight, .bottomBarHeight = globals_.bottomBarHeight},
+    });
+    meditationLib_ = std::make_unique<pages::MeditationLib>(pages::MeditationLib::Deps{
+        .platform = p,
+        .state = state_,
+        .dropbox = *dropboxapi_,
+        .toolkit = *toolkit_,
+        .busy = *busy_,
+        .isSampling = [this] { return orvell_->isSampling; },
+        .layout = {.fontName = font,
+                   .topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .isSimulator = globals_.isSimulator},
+    });
+    // What an assessment run asks of the two pages.
+    hooks_.push_back(state_.setBreathConfig.install([this](const QJsonObject& c) {
+        if (breathLib_) breathLib_->setBreathConfig(c);
+    }));
+    hooks_.push_back(state_.setCurrentMedia.install([this](const QString& id) {
+        if (meditationLib_) meditationLib_->setCurrentMedia(id);
+    }));
+    hooks_.push_back(state_.makeSureMediaIsAvailable.install([this](const QString& id, std::function<void(bool)> done) {
+        if (meditationLib_) meditationLib_->makeSureMediaIsAvailable(id, std::move(done));
+        else if (done) done(false);
+    }));
     enterName_ = std::make_unique<training::EnterNamePopup>(training::EnterNamePopup::Deps{
         .display = p.display(),
         .scheduler = p.scheduler(),

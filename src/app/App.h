@@ -22,6 +22,8 @@
 #include "headband/shakeToPair_popup.h"
 #include "pages/drovana_lib.h"
 #include "pages/pillars_lib.h"
+#include "pages/breath_lib.h"
+#include "pages/meditation_lib.h"
 #include "platform/platform.h"
 #include "server/serverForms.h"
 #include "server/serverPillars.h"
@@ -155,6 +157,11 @@ public:
     server::serverForms* serverForms() { return serverForms_.get(); }
     pages::DrovanaLib* drovana() { return drovana_.get(); }
     pages::PillarsLib* pillars() { return pillars_.get(); }
+    // The training pages the main screen hosts: the breathing pacer ("BT")
+    // and the interventions media with its catalogue ("MT"); null before
+    // the start-up loads the modules.
+    pages::BreathLib* breathLib() { return breathLib_.get(); }
+    pages::MeditationLib* meditationLib() { return meditationLib_.get(); }
     // Loads them (their load-time work runs now) and connects the headband
     // object's alerts and pairing overlay to them.
     void loadModules();
@@ -220,6 +227,8 @@ private:
     std::unique_ptr<server::serverForms> serverForms_;
     std::unique_ptr<pages::DrovanaLib> drovana_;
     std::unique_ptr<pages::PillarsLib> pillars_;
+    std::unique_ptr<pages::BreathLib> breathLib_;
+    std::unique_ptr<pages::MeditationLib> meditationLib_;
     std::unique_ptr<study::BrastelStudy> brastelStudy_;
     std::unique_ptr<training::EnterNamePopup> enterName_;
     std::unique_ptr<training::ThresholdPopup> thresholdPopup_;

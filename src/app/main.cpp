@@ -217,6 +217,8 @@ void runStartup(App& app) {
     // 28: the interventions media module loads its catalogue (once that
     // module is part of the app it installs this hook).
     if (app.state().loadInterventionsMedia) app.state().loadInterventionsMedia();
+    // The breathing pacer loads its configuration, which sets a key of the settings record.
+    if (app.state().breathing.load) app.state().breathing.load();
     // 29: no introduction overlay; the file keeps its value until the next whole save.
     app.settings().setInMemory(QStringLiteral("showOnBoarding"), false);
     // 30
@@ -301,6 +303,8 @@ QJsonObject stateForDump(App& app) {
         {"sudScore", st.sudScore},
         {"fullNote", st.fullNote},
         {"totalSessionsToday", st.totalSessionsToday},
+        {"isBreathingSession", st.isBreathingSession},
+        {"isInterventionSession", st.isInterventionSession},
         {"currentDate", st.currentDate},
         // The chart page's views.
         {"curBrainTrainScreen", st.curBrainTrainScreen},
@@ -335,6 +339,9 @@ QJsonObject stateForDump(App& app) {
                                                           {"totalScore", game->totalScore},
                                                           {"state", game->gameState()},
                                                           {"isDrovanaSession", app.state().isDrovanaSession}});
+    // The training pages' own state.
+    if (app.breathLib()) out.insert(QStringLiteral("breathing"), app.breathLib()->dumpState());
+    if (app.meditationLib()) out.insert(QStringLiteral("interventions"), app.meditationLib()->dumpState());
     return out;
 }
 

@@ -364,6 +364,8 @@ void Assessment::continueAssessment() {
         else if (step.page == kBT) st.breathingSessionDuration = step.seconds;
         else if (step.page == kDT && st.aquarium.setSessionDuration) st.aquarium.setSessionDuration(int(std::lround(step.seconds)));
         else if (step.page == kCT) st.CTSessionDuration = step.seconds;
+        if ((step.page == kBT || step.page == kMT) && deps_.setPageDuration)
+            deps_.setPageDuration(step.page, int(std::lround(step.seconds)));
         timers_.push_back(scope_.performWithDelay(int(step.delayMs), [this, step] { openPage(step); }));
     }
 }
@@ -387,9 +389,11 @@ void Assessment::openPage(const PageStep& step) {
     }
     if (step.page == kMT) {
         st.playMediaDuration = int(valueNumber(step.param2));
+        if (deps_.setKeepGoing) deps_.setKeepGoing(kMT, st.playMediaDuration);
         if (st.setCurrentMedia) st.setCurrentMedia(valueText(step.param1));
     } else if (step.page == kBT) {
         st.breathingDuration = int(valueNumber(step.param2));
+        if (deps_.setKeepGoing) deps_.setKeepGoing(kBT, st.breathingDuration);
         if (step.param1.isObject()) {
             if (st.setBreathConfig) {
                 st.setBreathConfig(step.param1.toObject());

@@ -136,6 +136,11 @@ public:
         headband::Orvell& orvell;
         cloud::dropboxapi& dropbox;
         ActivityIndicator* busy = nullptr;
+        // Hands a page of the run its countdown seconds ("BT", "MT"; the
+        // others through AppState) and whether its exercise goes on when the
+        // page is left (param2 of "BT" and "MT"); may be empty.
+        std::function<void(const QString& page, int seconds)> setPageDuration;
+        std::function<void(const QString& page, int keepGoing)> setKeepGoing;
         // The form service's layout request (the legacy server); empty: no
         // layouts are fetched. It calls back only when a layout arrived.
         std::function<void(const QString& formName, std::function<void(const QJsonObject& layout)>)> getFormLayout;

@@ -103,11 +103,11 @@ void dropboxapi::upload(const QString& localName, plat::Folder localFolder, cons
 }
 
 void dropboxapi::download(const QString& localName, plat::Folder localFolder, const QString& remotePath,
-                          Callback callback) {
+                          Callback callback, Progress progress) {
     static const Call call{"download", Host::Content, "/files/download", Kind::Download};
     QJsonObject arg;
     arg.insert(QStringLiteral("path"), remotePath);
-    content(call, arg, localName, localFolder, std::move(callback));
+    content(call, arg, localName, localFolder, std::move(callback), std::move(progress));
 }
 
 void dropboxapi::download_zip(const QString& localName, plat::Folder localFolder, const QString& remoteFolder,
@@ -200,7 +200,7 @@ void dropboxapi::rpc(const Call& call, const QJsonObject& body, Callback callbac
 }
 
 void dropboxapi::content(const Call& call, const QJsonObject& arg, const QString& localName, plat::Folder localFolder,
-                         Callback callback) {
+                         Callback callback, Progress progress) {
     if (refuseWithoutToken(call, callback)) return;
     plat::HttpOptions options;
     options.header(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token_);
@@ -218,6 +218,10 @@ void dropboxapi::content(const Call& call, const QJsonObject& arg, const QString
         target.filename = info.fileName();
         target.baseDirectory = info.absolutePath();
         options.response = target;
+        if (progress)
+            options.progress = [progress = std::move(progress)](const plat::HttpProgress& p) {
+                progress(p.bytesTransferred, p.bytesEstimated);
+            };
         if (!isZip) {
             // The download runs its own clock; the HTTP client's is off.
             timeOut = true;

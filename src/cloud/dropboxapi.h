@@ -83,8 +83,11 @@ public:
     // Downloads `remotePath`; on status 200 the body becomes the whole local
     // file (created or replaced) before the callback runs; on any other
     // outcome the local file stays as it was.
+    // `progress`, when given, hears the bytes received so far and the total
+    // (-1 while unknown) as they arrive; the body streams into the file.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
     void download(const QString& localName, plat::Folder localFolder, const QString& remotePath,
-                  Callback callback = {});
+                  Callback callback = {}, Progress progress = {});
     // Lists a folder ("" is the root). Replies carry entries, has_more, cursor.
     void list_folder(const QString& path, bool recursive, Callback callback = {});
     // The next page of a listing. `label` is only printed in debug output.
@@ -119,7 +122,7 @@ private:
 
     void rpc(const Call& call, const QJsonObject& body, Callback callback, const QString& label = {});
     void content(const Call& call, const QJsonObject& arg, const QString& localName, plat::Folder localFolder,
-                 Callback callback);
+                 Callback callback, Progress progress = {});
     bool refuseWithoutToken(const Call& call, Callback& callback);
     void send(const Call& call, const QString& url, Callback callback, plat::HttpOptions options, bool timeOut,
               const QString& label);

@@ -260,8 +260,34 @@ struct AppState {
     // Its pause and resume on lost and regained contact.
     plat::Hook<void()> breathPauseSession;
     plat::Hook<void()> breathResumeSession;
+    // What the main screen asks of the breathing pacer (pages/breath_lib.h).
+    struct BreathingPacer {
+        plat::Hook<void()> load;                    // its load-time work (the configuration), after the settings
+        plat::Hook<bool()> sessionRunning;          // the pacer runs
+        plat::Hook<QString()> startLabel;           // its Start/Stop button's label, "Start" or "Stop"
+        plat::Hook<void()> handleStartBtnEnded_BT;  // the Start/Stop toggle
+        plat::Hook<int()> breathingDuration;        // 1: goes on behind other pages; 0: stops when left
+        // The breathing columns of a logged second, in CSV order: running
+        // ("true"/"false"), inhale, hold, exhale, hold, rate, the pacer's
+        // seconds while it runs (else 0) and the guide.
+        plat::Hook<QStringList()> logFields;
+    } breathing;
+
     // Opens or closes its settings panel (the bottom bar's page-settings button on "BT").
     plat::Hook<void()> breathOpenSettings;
+
+    // --- callbacks of the interventions page (pages/meditation_lib.h) ---
+    struct InterventionsPlayer {
+        plat::Hook<QString()> audioButtonSequence;   // its Play/Pause button's look: "default" while idle
+        plat::Hook<void()> audioButtonClickEnded;    // a press of Play/Pause
+        plat::Hook<void()> stopAudio;                // Pause when media plays
+        plat::Hook<void()> stopVideoPlaying;         // removes a video view
+        plat::Hook<void(bool visible)> setVideoVisibility;
+        // One logged second: counts it while media plays and gives the
+        // intervention columns ("true"/"false", the play's seconds, the media id).
+        plat::Hook<QStringList()> countLoggedSecond;
+        plat::Hook<QString()> getSelectedMediaName;
+    } interventions;
 
     // --- callbacks of the home page and the assessment run ---
     // The assessment start button follows the contact.

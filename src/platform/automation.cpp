@@ -165,10 +165,10 @@ bool parseArgs(const QString& verb, const QString& rest, QStringList* args, QStr
         if (!rest.isEmpty()) *error = QStringLiteral("'%1' takes no arguments").arg(verb);
         return rest.isEmpty();
     }
-    if (verb == QLatin1String("wait")) {
+    if (verb == QLatin1String("wait") || verb == QLatin1String("wait-real")) {
         const auto v = number(rest);
         if (!v || *v < 0) {
-            *error = QStringLiteral("wait needs a number of seconds, not '%1'").arg(rest);
+            *error = QStringLiteral("%1 needs a number of seconds, not '%2'").arg(verb, rest);
             return false;
         }
         *args << rest;
@@ -448,6 +448,14 @@ bool AutomationDriver::execute(const ScriptCommand& cmd, QString* error) {
 
     if (verb == QLatin1String("wait")) {
         wait(std::llround(a[0].toDouble() * 1000.0));
+        return true;
+    }
+    if (verb == QLatin1String("wait-real")) {
+        // Work outside the app's clock (a video's decoding) moves on; app time stands.
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::llround(a[0].toDouble() * 1000.0)), &loop, &QEventLoop::quit);
+        loop.exec();
+        settle();
         return true;
     }
     if (verb == QLatin1String("tap") || verb == QLatin1String("press") || verb == QLatin1String("release") ||

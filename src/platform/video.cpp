@@ -129,7 +129,13 @@ VideoPlayer::VideoPlayer(Display& d, Group* parent, VideoOptions o) : Control(d,
 VideoPlayer::~VideoPlayer() {
     // The frame item went with the group's item; stop the player before the sink goes.
     frameItem_ = nullptr;
-    if (player_) player_->stop();
+    // The group is going: the player's last status changes (stop() sends
+    // some at once) must not reach this half-destroyed control.
+    if (player_) {
+        player_->disconnect(this);
+        if (sink_) sink_->disconnect(this);
+        player_->stop();
+    }
 }
 
 void VideoPlayer::showCannotPlay() {

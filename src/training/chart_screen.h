@@ -327,6 +327,8 @@ private:
     void stopWithReport();
     // chart_screen_tick.cpp
     void updateCSVFile();
+    QStringList breathingFields() const;
+    QStringList interventionFields() const;
     void closeSessionSegment();
     bool isWarmupName(const QString& name) const;
     // chart_screen_report.cpp

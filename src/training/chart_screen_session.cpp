@@ -430,6 +430,17 @@ void ChartScreen::startStopOtherPageSession() {
     // The aquarium game starts with a session on its page.
     if (st.curScreen == QLatin1String("DT") && isSampling() && st.aquarium.controlDrovanaSession)
         st.aquarium.controlDrovanaSession(QStringLiteral("start"));
+    // The breathing pacer and the interventions media start with the session on their pages.
+    if (st.curScreen == QLatin1String("BT") && isSampling() && st.breathing.startLabel &&
+        st.breathing.startLabel() == QLatin1String("Start") && st.breathing.handleStartBtnEnded_BT)
+        st.breathing.handleStartBtnEnded_BT();
+    if (st.curScreen == QLatin1String("MT") && isSampling()) {
+        if (st.interventions.setVideoVisibility) st.interventions.setVideoVisibility(true);
+        if (st.interventions.audioButtonSequence &&
+            st.interventions.audioButtonSequence() == QLatin1String("default") &&
+            st.interventions.audioButtonClickEnded)
+            st.interventions.audioButtonClickEnded();
+    }
 }
 
 void ChartScreen::stopOtherPageSessions() {
@@ -438,6 +449,10 @@ void ChartScreen::stopOtherPageSessions() {
         st.goNogoTest.sessionStop();
     if (st.aquarium.isSessionRunning && st.aquarium.isSessionRunning() && st.aquarium.controlDrovanaSession)
         st.aquarium.controlDrovanaSession(QStringLiteral("stop"));
+    if (st.breathing.sessionRunning && st.breathing.sessionRunning() && st.breathing.handleStartBtnEnded_BT)
+        st.breathing.handleStartBtnEnded_BT();
+    if (st.interventions.stopAudio) st.interventions.stopAudio();
+    if (st.interventions.stopVideoPlaying) st.interventions.stopVideoPlaying();
     st.isBreathingSession = false;
     st.isInterventionSession = false;
     st.isDrovanaSession = false;

@@ -108,9 +108,9 @@ void ChartScreen::updateCSVFile() {
     row.reserve(chart::kCsvRowColumns);
     row << date << time << bandMeans << freqMeans << chart::numberText(o.kalmanFiltered) << o.Ch1Connect
         << o.Ch2Connect << chart::numberText(p.baseLine) << QString::number(scores_.bfvIndexPercent);
-    // The breathing and interventions pages are not in the app: nothing of theirs runs.
-    row << QStringLiteral("false") << "0" << "0" << "0" << "0" << "0" << "0" << "false";
-    row << QStringLiteral("false") << "0" << QString();
+    const QStringList breathing = breathingFields();
+    const QStringList intervention = interventionFields();
+    row << breathing << intervention;
     // The aquarium game: running, and its seconds and score while it runs.
     const AppState::AquariumGame& game = deps_.state.aquarium;
     const bool gameRuns = game.isSessionRunning && game.isSessionRunning();
@@ -150,15 +150,14 @@ void ChartScreen::updateCSVFile() {
     live["Ch2Quality"] = o.Ch2Stability;
     live["crossOverCount"] = chart::toNumber(chart::numberText(coh.point));
     live["bfvIndex"] = scores_.bfvIndexPercent;
-    // The breathing and interventions pages are not in the app: none of them runs.
-    live["breathing"] = QStringLiteral("false");
-    for (const char* k : {"breathingInhale", "breathingInhalePause", "breathingExhale", "breathingExhalePause",
-                          "breathingRate", "breathingDuration"})
-        live[k] = 0;
-    live["breathingGuide"] = QStringLiteral("false");
-    live["intervention"] = QStringLiteral("false");
-    live["interventionDuration"] = 0;
-    live["interventionName"] = QString();
+    live["breathing"] = breathing[0];
+    const char* breathingKeys[] = {"breathingInhale", "breathingInhalePause", "breathingExhale",
+                                   "breathingExhalePause", "breathingRate", "breathingDuration"};
+    for (int i = 0; i < 6; ++i) live[breathingKeys[i]] = chart::toNumber(breathing[i + 1]);
+    live["breathingGuide"] = breathing[7];
+    live["intervention"] = intervention[0];
+    live["interventionDuration"] = chart::toNumber(intervention[1]);
+    live["interventionName"] = intervention[2];
     live["drovana"] = gameRuns ? QStringLiteral("true") : QStringLiteral("false");
     live["drovanaDuration"] = gameTime;
     live["drovanaScore"] = gameScore;
@@ -187,6 +186,26 @@ void ChartScreen::updateCSVFile() {
 
     // On the study page the live focus scorer rates the second.
     if (deps_.state.curScreen == QLatin1String("BS")) pushLiveFocus(s);
+}
+
+// The breathing pacer's eight columns of a logged second; a pacer that is not
+// in the app logs as a stopped one.
+QStringList ChartScreen::breathingFields() const {
+    const AppState& st = deps_.state;
+    QStringList f = st.breathing.logFields ? st.breathing.logFields() : QStringList{};
+    if (f.size() != 8) f = {QStringLiteral("false"), "0", "0", "0", "0", "0", "0", "Off"};
+    // A comma in a field would split its column.
+    for (QString& v : f) v.replace(QLatin1Char(','), QLatin1Char(' '));
+    return f;
+}
+
+// The interventions page's three columns; it counts the second while media plays.
+QStringList ChartScreen::interventionFields() const {
+    const AppState& st = deps_.state;
+    QStringList f = st.interventions.countLoggedSecond ? st.interventions.countLoggedSecond() : QStringList{};
+    if (f.size() != 3) f = {QStringLiteral("false"), "0", QString()};
+    for (QString& v : f) v.replace(QLatin1Char(','), QLatin1Char(' '));
+    return f;
 }
 
 void ChartScreen::closeSessionSegment() {

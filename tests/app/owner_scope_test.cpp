@@ -19,6 +19,8 @@
 #include "pages/drovana_lib.h"
 #include "pages/pillars_lib.h"
 #include "server/serverPillars.h"
+#include "pages/breath_lib.h"
+#include "pages/meditation_lib.h"
 #include "platform/controls.h"
 #include "platform/headband_sim.h"
 #include "platform/platform.h"
@@ -528,6 +530,63 @@ const OwnerScopeTest::Case kCases[] = {
          t.state.isAssessment = false;
      }},
 
+    {"breathing pacer running, its settings panel sliding",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto lib = std::make_shared<pages::BreathLib>(pages::BreathLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .dropbox = *api, .toolkit = *tk});
+         plat::Group* page = t.platform.display().newGroup(nullptr);
+         lib->build(*page);
+         lib->handleStartBtnEnded_BT();   // clock, tint, animation and its cue
+         lib->openSettings();             // the 10 ms slide
+         return [lib, tk, api, page, &t]() mutable {
+             lib.reset();
+             page->removeSelf();
+             t.platform.display().flushDeletes();
+             tk.reset();
+             api.reset();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_FALSE(t.platform.audio().isChannelActive(pages::BreathLib::kCueChannel));
+         EXPECT_FALSE(t.state.breathing.sessionRunning);   // its slots went with it
+     },
+     1},   // the audio engine's mixing, which its first cue started
+
+    {"interventions audio fading out",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto busy = std::make_shared<ActivityIndicator>(ActivityIndicator::Deps{.platform = t.platform});
+         auto lib = std::make_shared<pages::MeditationLib>(pages::MeditationLib::Deps{
+             .platform = t.platform, .state = t.state, .dropbox = *api, .toolkit = *tk, .busy = *busy});
+         lib->load();
+         plat::Group* page = t.platform.display().newGroup(nullptr);
+         lib->build(*page);
+         lib->setCurrentMedia("wel_haven_2");
+         lib->audioButtonClickEnded();   // plays, the clock runs
+         lib->audioButtonClickEnded();   // Pause: the channel stops 1000 ms later
+         return [lib, tk, busy, api, page, &t]() mutable {
+             lib.reset();
+             page->removeSelf();
+             t.platform.display().flushDeletes();
+             busy.reset();
+             tk.reset();
+             api.reset();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         // The delayed end of the fade never ran: the channel keeps the volume the fade left.
+         EXPECT_FALSE(t.platform.audio().isChannelActive(pages::MeditationLib::kAudioChannel));
+         EXPECT_FALSE(t.state.interventions.audioButtonSequence);
+     }},
     {"month calendar sliding to the next month",
      [](OwnerScopeTest& t) -> std::function<void()> {
          auto cal = std::make_shared<reports::NewCalendarView>(

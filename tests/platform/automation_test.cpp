@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -28,6 +29,7 @@ TEST(ScriptParse, CommandsAndTheirArguments) {
     const Case cases[] = {
         {"wait 1.5", "wait", {"1.5"}},
         {"  wait 0  ", "wait", {"0"}},
+        {"wait-real 0.25", "wait-real", {"0.25"}},
         {"tap id=StartStop_btn", "tap", {"id=StartStop_btn"}},
         {"tap text=Tap me", "tap", {"text=Tap me"}},
         {"press 10,20.5", "press", {"10,20.5"}},
@@ -232,6 +234,19 @@ TEST_F(DriverTest, OnVirtualTimeAReplyUnderWayComesInBeforeTimeMovesOn) {
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_TRUE(stalled.isError) << "the virtual time-out ended it";
     server.stop();
+}
+
+TEST_F(DriverTest, WaitRealLetsRealTimePassWhileAppTimeStands) {
+    bool fired = false;
+    QTimer::singleShot(120, [&] { fired = true; });   // work on real time, outside the app's clock
+    const qint64 before = platform.scheduler().getTimer();
+    QElapsedTimer real;
+    real.start();
+    EXPECT_TRUE(driver.run("wait-real 0.2\n"));
+    EXPECT_GE(real.elapsed(), 190);
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(platform.scheduler().getTimer(), before);
+    EXPECT_FALSE(driver.run("wait-real soon\n"));
 }
 
 TEST_F(DriverTest, WaitOnVirtualTimeGivesALocalPeerRealTimeToAnswer) {

@@ -659,10 +659,12 @@ TEST_F(ChartScreenTest, AHostedPageIsBuiltOnceShownEachTimeAndToldWhenLeft) {
     EXPECT_TRUE(built->isVisible());
     // The module's own content replaces the empty page's title.
     EXPECT_EQ(screen->view()->findById("pageTitle_BT"), nullptr);
-    // Once its module is gone, a page not built yet is the empty page again.
+    // Once its module is gone, its slots are empty again and the page is left alone.
     hooks.clear();
-    st.changeScreen("MT");
-    EXPECT_NE(screen->view()->findById("pageTitle_MT"), nullptr);
+    EXPECT_FALSE(st.breathingPage.build);
+    EXPECT_FALSE(st.breathingPage.hide);
+    st.changeScreen("CT");
+    EXPECT_EQ(calls.size(), 4u);
 }
 
 TEST_F(ChartScreenTest, TheStartHelpBubbleFollowsThePagesAndItsBoxIsSavedAtOnce) {

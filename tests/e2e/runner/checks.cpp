@@ -152,6 +152,27 @@ void csvColumns(const Run& run, const QStringList& args, Report& report) {
     }
 }
 
+// csv-column FILE NAME VALUE: in the (first) file matching FILE every row's
+// column NAME holds VALUE; a VALUE of "+" asks for a number above 0.
+void csvColumn(const Run& run, const QStringList& args, Report& report) {
+    if (!report.expect(args.size() == 3, QStringLiteral("needs FILE NAME VALUE"))) return;
+    const QFileInfo pattern(run.file(args[0]));
+    const QStringList found = pattern.dir().entryList({pattern.fileName()}, QDir::Files, QDir::Name);
+    if (!report.expect(!found.isEmpty(), args[0] + QStringLiteral(": no such file"))) return;
+    QFile f(pattern.dir().filePath(found.first()));
+    if (!report.expect(f.open(QIODevice::ReadOnly), found.first() + QStringLiteral(": cannot be read"))) return;
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('\n'));
+    const int at = int(lines.first().split(QLatin1Char(',')).indexOf(args[1]));
+    if (!report.expect(at >= 0, QStringLiteral("%1: no column %2").arg(found.first(), args[1]))) return;
+    if (!report.expect(lines.size() > 1, found.first() + QStringLiteral(": no rows"))) return;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString v = lines[i].split(QLatin1Char(',')).value(at);
+        const bool ok = args[2] == QLatin1String("+") ? v.toDouble() > 0 : v == args[2];
+        if (!report.expect(ok, QStringLiteral("%1:%2: %3 is '%4', not %5").arg(found.first()).arg(i + 1).arg(args[1], v, args[2])))
+            return;
+    }
+}
+
 } // namespace
 
 QJsonValue loadJsonValue(const Run& run, const QString& file, Report& report) {
@@ -258,6 +279,7 @@ const std::map<QString, NamedCheck>& namedChecks() {
         {QStringLiteral("event-rates"), eventRates},
         {QStringLiteral("main-screen"), mainScreen},
         {QStringLiteral("csv-columns"), csvColumns},
+        {QStringLiteral("csv-column"), csvColumn},
     };
     return checks;
 }
