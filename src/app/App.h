@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "server/serverForms.h"
 #include "server/serverPillars.h"
+#include "settings/sessionArchive.h"
 #include "study/brastel_study.h"
 #include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
@@ -149,6 +150,10 @@ public:
     assessments::Assessment* assessment() { return assessment_.get(); }
     assessments::HomeLib* home() { return home_.get(); }
     assessments::PageHelp* pageHelp() { return pageHelp_.get(); }
+    // The session-data archive of the settings overlay's About tab (null
+    // before the modules load); it lives with the app so that a hand-over
+    // answered after the overlay closed still completes.
+    settings::SessionArchive* sessionArchive() { return sessionArchive_.get(); }
     // The blob store client, the legacy pillars and forms calls, the
     // aquarium game and the lifestyle pillars page (null before the
     // start-up loads the modules).
@@ -222,6 +227,7 @@ private:
     std::unique_ptr<assessments::Assessment> assessment_;
     std::unique_ptr<assessments::HomeLib> home_;
     std::unique_ptr<assessments::PageHelp> pageHelp_;
+    std::unique_ptr<settings::SessionArchive> sessionArchive_;
     std::unique_ptr<cloud::serverAzureFile> blobStore_;
     std::unique_ptr<server::serverPillars> serverPillars_;
     std::unique_ptr<server::serverForms> serverForms_;

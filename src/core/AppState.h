@@ -378,6 +378,10 @@ struct AppState {
     plat::Hook<void(const QString& mediaId, std::function<void(bool)> done)> makeSureMediaIsAvailable;
     // The distress rating dialog: calls back with the score (-1 for none) and its text.
     plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
+    // --- callbacks of the interventions page that the settings overlay calls ---
+    // Shows or hides its native video view, which would show above an overlay.
+    plat::Hook<void(bool visible)> setVideoVisibility;
+
     // --- the threshold editor (training/threshold_popup.h): records its opener provides ---
     // Band-range protocols: threshold numbers by band-range key ("38-42",
     // "1-4", ...) with the flags "audio" and "isEnabled".
