@@ -700,6 +700,56 @@ def sud_faces():
         body += stroke_path(f'M{cx - 0.38 * r},{y0} Q{cx},{y0 + bend * 2} {cx + 0.38 * r},{y0}', MIDNIGHT, 2.6)
         frames.append(body)
     sheet('images/sud/sud-sheet.png', 68, 68, frames, 2)
+def home_page():
+    """The home page: the headband switch halves, the assessment look's
+    backdrop and Start button, and the menu icons (white, tinted violet by the page)."""
+    def half(name, lit, glyph):
+        fill = PURPLE_LIGHT if lit else INDIGO
+        body = rect(1, 1, 108, 48, 24 if False else 10, fill=fill, stroke=WHITE, sw=1.5, op=1 if lit else 0.9)
+        write(f'images/home/{name}.png', 110, 50, 3, body + glyph(WHITE if lit else S_GREY))
+    def band(col):
+        return (stroke_path('M36,33 Q36,13 55,13 Q74,13 74,33', col, 3.2) +
+                circle(36, 34, 3.4, fill=col) + circle(74, 34, 3.4, fill=col))
+    def demo(col):
+        return (band(col).replace('opacity="1"', 'opacity="0.6"') +
+                line(32, 40, 78, 10, col, 3))
+    half('orv-on', True, band)
+    half('orv-off', False, band)
+    half('orv-na-on', True, demo)
+    half('orv-na-off', False, demo)
+
+    defs = ('<radialGradient id="hb" cx="50%" cy="50%" r="70%"><stop offset="0" stop-color="#5B3FB8"/>'
+            '<stop offset="0.6" stop-color="#23185A"/><stop offset="1" stop-color="#0D0830"/></radialGradient>')
+    rings = ''.join(circle(160, 284, r, stroke=LAVENDER, w=1.2, op=op)
+                    for r, op in ((70, 0.35), (105, 0.22), (145, 0.12)))
+    write('images/home_bg.png', 320, 569, 2, rect(0, 0, 320, 569, fill='url(#hb)') + rings, defs)
+
+    def start(pressed):
+        c = 40
+        disc = circle(c, c, 37, fill=PURPLE if pressed else PURPLE_LIGHT)
+        ring = circle(c, c, 37, stroke=WHITE, w=3, op=0.9)
+        return disc + ring + play(c + 3, c, 30, LAVENDER if pressed else WHITE)
+    write('images/control/start_up.png', 80, 80, 3, start(False))
+    write('images/control/start_down.png', 80, 80, 3, start(True))
+
+    icons = {
+        'pillars': ''.join(rect(x, 34 - h, 5, h, 1.5, fill=WHITE) for x, h in ((9, 12), (16, 20), (23, 16), (30, 24))),
+        'breathing': (stroke_path('M8,22 Q14,10 22.5,22 Q31,34 37,22', WHITE, 3) +
+                      circle(22.5, 22.5, 17, stroke=WHITE, w=2, op=0.6)),
+        'drovana': (stroke_path('M9,22.5 Q20,10 31,22.5 Q20,35 9,22.5 Z', WHITE, 2.6, fill=WHITE) +
+                    stroke_path('M31,22.5 L38,15 L38,30 Z', WHITE, 2, fill=WHITE) + circle(15, 20.5, 1.8, fill=MIDNIGHT)),
+        'braintrain': (''.join(rect(x, 36 - h, 4, h, 1, fill=WHITE) for x, h in ((8, 14), (14, 22), (20, 10),
+                                                                                   (26, 26), (32, 18)))),
+        'study': (rect(9, 9, 27, 28, 3, stroke=WHITE, sw=2.4) + line(9, 16, 36, 16, WHITE, 2.4) +
+                  check_mark(22.5, 27, 9, WHITE, 2.6)),
+        'interventions': (circle(22.5, 22.5, 15, stroke=WHITE, w=2.4) + play(24, 22.5, 14, WHITE)),
+        'assessment': (rect(11, 8, 23, 30, 3, stroke=WHITE, sw=2.4) + line(16, 17, 29, 17, WHITE, 2.2) +
+                       line(16, 23, 29, 23, WHITE, 2.2) + line(16, 29, 24, 29, WHITE, 2.2)),
+        'report': (stroke_path('M8,36 L8,9 M8,36 L37,36', WHITE, 2.4) +
+                   stroke_path('M12,30 L19,21 L25,26 L35,13', WHITE, 2.6)),
+    }
+    for name, body in icons.items():
+        write(f'images/home/menu_{name}.png', 45, 45, 3, body)
 
 
 # ---------------------------------------------------------------- training pages
@@ -783,6 +833,8 @@ def main():
     profiles(); avatar(); backgrounds(); pair_images(); shake_hint()
     bottom_bar(); control_icons(); thresholds(); meter(); status_icons(); xhair(); smileys()
     sud_faces(); breathing_pictures(); intervention_pictures()
+    bottom_bar(); home_page(); control_icons(); thresholds(); meter(); status_icons(); xhair(); smileys()
+    breathing_pictures(); intervention_pictures()
 
 
 if __name__ == '__main__':

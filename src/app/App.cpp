@@ -135,6 +135,9 @@ App::~App() {
     brastelStudy_.reset();
     thresholdPopup_.reset();
     enterName_.reset();
+    home_.reset();
+    pageHelp_.reset();
+    assessment_.reset();
     protocolPopup_.reset();
     shakeToPair_.reset();
     pairing_.reset();
@@ -169,6 +172,14 @@ void App::applyDisplayGlobals() {
     if (busy_) busy_->setAppBuild(globals_.appBuild);
     if (protocolPopup_) protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                                    .bottomBarHeight = globals_.bottomBarHeight});
+    if (home_) home_->setLayout(homeLayout());
+}
+
+assessments::HomeLib::Layout App::homeLayout() const {
+    return {.topBarHeight = globals_.topBarHeight,
+            .bottomBarHeight = globals_.bottomBarHeight,
+            .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+            .isiPad = globals_.isiPad};
 }
 
 void App::loadModules() {
@@ -225,6 +236,54 @@ void App::loadModules() {
         .archiveMailAddress = config_.text(QStringLiteral("archiveMailAddress")).trimmed(),
     });
 
+    // The assessment run and the home page that starts it.
+    assessment_ = std::make_unique<assessments::Assessment>(assessments::Assessment::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .patterns = *patterns_,
+        .orvell = *orvell_,
+        .dropbox = *dropboxapi_,
+        .busy = busy_.get(),
+        // The breathing and interventions pages keep their run fields themselves.
+        .setPageDuration =
+            [this](const QString& page, int seconds) {
+                if (page == QLatin1String("BT") && breathLib_) breathLib_->sessionDuration = seconds;
+                if (page == QLatin1String("MT") && meditationLib_) meditationLib_->sessionDuration = seconds;
+            },
+        .setKeepGoing =
+            [this](const QString& page, int keepGoing) {
+                if (page == QLatin1String("BT") && breathLib_) breathLib_->breathingDuration = keepGoing;
+                if (page == QLatin1String("MT") && meditationLib_) meditationLib_->playMediaDuration = keepGoing;
+            },
+        // The legacy form service answers only with a layout; its own toasts tell the rest.
+        .getFormLayout =
+            [this](const QString& name, std::function<void(const QJsonObject&)> done) {
+                if (!serverForms_) return;
+                serverForms_->getFormLayout(name, [done = std::move(done)](const server::FormReply& reply) {
+                    if (reply.ok && reply.responseObject.isObject()) done(reply.responseObject.toObject());
+                });
+            },
+    });
+    pageHelp_ = std::make_unique<assessments::PageHelp>(assessments::PageHelp::Deps{.scenes = p.scenes()});
+    home_ = std::make_unique<assessments::HomeLib>(assessments::HomeLib::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .orvell = *orvell_,
+        .assessment = *assessment_,
+        .random = random_,
+        .toolkit = toolkit_.get(),
+        .downloadAdminUsers =
+            [this](std::function<void(const AdminUsers*)> done) { utils::downloadAdminUsers(cloudDeps(), std::move(done)); },
+        .isConnection = [this] { return toolkit_ && toolkit_->isConnection(); },
+        .showPageHelp =
+            [this](const QString& title, const QString& file) {
+                if (pageHelp_) pageHelp_->show(title, file);
+            },
+        .layout = homeLayout(),
+    });
     // The training pages: they install the main screen's page slots, and
     // their configuration and catalogue load now.
     const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
@@ -260,6 +319,17 @@ void App::loadModules() {
     });
     enterSudScore_ = std::make_unique<reports::EnterSudScore>(reports::EnterSudScore::Deps{
         .platform = p, .state = state_, .toolkit = *toolkit_, .fontName = font, .isiPad = globals_.isiPad});
+    // What an assessment run asks of the two pages.
+    hooks_.push_back(state_.setBreathConfig.install([this](const QJsonObject& c) {
+        if (breathLib_) breathLib_->setBreathConfig(c);
+    }));
+    hooks_.push_back(state_.setCurrentMedia.install([this](const QString& id) {
+        if (meditationLib_) meditationLib_->setCurrentMedia(id);
+    }));
+    hooks_.push_back(state_.makeSureMediaIsAvailable.install([this](const QString& id, std::function<void(bool)> done) {
+        if (meditationLib_) meditationLib_->makeSureMediaIsAvailable(id, std::move(done));
+        else if (done) done(false);
+    }));
     enterName_ = std::make_unique<training::EnterNamePopup>(training::EnterNamePopup::Deps{
         .display = p.display(),
         .scheduler = p.scheduler(),

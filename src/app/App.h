@@ -3,6 +3,9 @@
 // module, so nothing in the app is a global or a singleton. It makes each
 // module with its Deps (the services and lower modules it calls; higher ones
 // it reaches through AppState callbacks). The start-up (app/main.h) fills it in.
+#include "assessments/assessment.h"
+#include "assessments/home_lib.h"
+#include "assessments/pageHelp.h"
 #include "cloud/api.h"
 #include "cloud/dropboxapi.h"
 #include "cloud/serverAzureFile.h"
@@ -144,6 +147,12 @@ public:
     ActivityIndicator* busy() { return busy_.get(); }
     headband::SelectOrvellPopup* pairing() { return pairing_.get(); }
     headband::ShakeToPairPopup* shakeToPair() { return shakeToPair_.get(); }
+    // The assessment record and its page sequencer with the configuration
+    // downloads, the home page with its Start flow, and the opener of the
+    // page help and help bubble (null before the start-up loads them).
+    assessments::Assessment* assessment() { return assessment_.get(); }
+    assessments::HomeLib* home() { return home_.get(); }
+    assessments::PageHelp* pageHelp() { return pageHelp_.get(); }
     // The session-data archive of the settings overlay's About tab (null
     // before the modules load); it lives with the app so that a hand-over
     // answered after the overlay closed still completes.
@@ -173,6 +182,7 @@ public:
     // Hands the display globals set after loading (device flags, build) to the modules made while loading.
     void applyDisplayGlobals();
     tavrik::ToolkitConfig toolkitConfig() const;
+    assessments::HomeLib::Layout homeLayout() const;
     // The last function entries, newest first (utils' function trace).
     QJsonArray& functionTrace() { return state_.functionTrace; }
     // How the run ends when the app exits (the runner sets it: the window
@@ -221,6 +231,9 @@ private:
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
+    std::unique_ptr<assessments::Assessment> assessment_;
+    std::unique_ptr<assessments::HomeLib> home_;
+    std::unique_ptr<assessments::PageHelp> pageHelp_;
     std::unique_ptr<settings::SessionArchive> sessionArchive_;
     std::unique_ptr<pages::GoNoGoTest> goNogoTest_;
     std::unique_ptr<reports::EnterSudScore> enterSudScore_;

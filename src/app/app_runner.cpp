@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/main.h"
+#include "assessments/pageHelp.h"
 #include "core/settingsData.h"
 #include "platform/automation.h"
 #include "reports/endSessionReport.h"
@@ -148,6 +149,30 @@ template <typename T> void registerOverlay(App& app, const char* name) {
 } // namespace
 
 void registerScenes(App& app) {
+    // The page help and the help bubble, opened by name over the main screen.
+    auto infoLayout = [&app] {
+        const DisplayGlobals& g = app.globals();
+        assessments::InfoLayout l;
+        l.topBarHeight = g.topBarHeight;
+        if (!g.fontName.isEmpty()) l.fontName = g.fontName;
+        if (!g.fontNameMedium.isEmpty()) l.fontNameMedium = g.fontNameMedium;
+        l.isiPad = g.isiPad;
+        return l;
+    };
+    app.platform().scenes().registerScene(QString::fromLatin1(assessments::PageHelpScene::kName), [&app, infoLayout] {
+        return std::make_unique<assessments::PageHelpScene>(
+            assessments::PageHelpScene::Deps{.platform = app.platform(), .layout = infoLayout()});
+    });
+    app.platform().scenes().registerScene(QString::fromLatin1(assessments::HelpPopupScene::kName), [&app, infoLayout] {
+        return std::make_unique<assessments::HelpPopupScene>(assessments::HelpPopupScene::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .setVisibleGlobalGrp =
+                [&app](bool visible) {
+                    if (app.toolkit()) app.toolkit()->setVisibleGlobalGrp(visible);
+                },
+            .layout = infoLayout()});
+    });
     registerOverlay<server::LoginPopup>(app, server::kLoginPopup);
     registerOverlay<server::RegistrationPopup>(app, server::kRegistrationPopup);
     registerOverlay<server::LogoutPopup>(app, server::kLogoutPopup);

@@ -313,8 +313,6 @@ struct AppState {
     GoNoGoTest goNogoTest;
 
     // --- callbacks of the distress rating dialog (reports/enterSudScore.h) ---
-    // The distress rating dialog: calls back with the score (-1 for none) and its text.
-    plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
 
     // --- callbacks of the study page ("BS") ---
     // The top bar's back arrow on the study page: true when the page handled
@@ -347,6 +345,41 @@ struct AppState {
     // The hosted page of a page code; nullptr for "CT" and unknown codes.
     HostedPage* hostedPage(const QString& code);
 
+    // --- the assessment run: the home page's Start flow and the page sequencer (src/assessments/) ---
+    // The run's group id (GUID, with the pillars page's fields) is drawn when
+    // the user answers the start question, taken by the main screen's session
+    // as its group id and emptied when the session stops. A copy for the task forms.
+    QString GUIDForForms;
+    // The user was found on an administrator list (never in a run's look).
+    bool isAdminUser = false;
+    // The starting distress rating of the run; -1 and "SUD Not Entered" until one is given.
+    int startSUDScore = -1;
+    QString startSUDText = QStringLiteral("SUD Not Entered");
+    // Seconds each page counts down from during a run (the sequencer hands
+    // them over before the page opens), and whether the breathing exercise
+    // and the media go on when their page is left (1) or stop (0).
+    double CTSessionDuration = 0;
+    double breathingSessionDuration = 0;
+    double interventionsSessionDuration = 0;   // the aquarium game's: aquarium.setSessionDuration
+    int breathingDuration = 1;
+    int playMediaDuration = 1;
+    // The home page's configuration-mode check (checkUserMode is above).
+    plat::Hook<void()> checkConfigMode;
+    // The sequencer (continueAssessment is with the pillars page's fields):
+    // the main screen's session calls sessionStopped at the end of every
+    // stop, whatever stopped it, so a run's pending pages end with it.
+    plat::Hook<void()> sessionStopped;
+    // Services of the training pages and the reports that a run uses; each
+    // may be empty (then the run does without it, see assessments/assessment.h).
+    // Applies a breathing configuration to the breathing page and saves it.
+    plat::Hook<void(const QJsonObject& breathingConfig)> setBreathConfig;
+    // Selects the interventions media item with that id.
+    plat::Hook<void(const QString& mediaId)> setCurrentMedia;
+    // Makes sure the media item's file is on the device; calls back false
+    // when the catalogue lacks the id, else true once the download ended.
+    plat::Hook<void(const QString& mediaId, std::function<void(bool)> done)> makeSureMediaIsAvailable;
+    // The distress rating dialog: calls back with the score (-1 for none) and its text.
+    plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
     // --- callbacks of the interventions page that the settings overlay calls ---
     // Shows or hides its native video view, which would show above an overlay.
     plat::Hook<void(bool visible)> setVideoVisibility;

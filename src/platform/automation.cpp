@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -27,6 +28,7 @@ namespace plat {
 namespace {
 
 constexpr qint64 kWaitSliceMs = 16;   // the longest step of virtual time between event-loop passes
+constexpr qint64 kReplyBudgetMs = 250; // real time a wait gives the replies under way, per set of requests
 constexpr qint64 kNetworkSliceMs = 4;  // real time given to outstanding requests per slice
 constexpr int kDragSteps = 8;
 
@@ -365,11 +367,30 @@ void AutomationDriver::settle() {
     QCoreApplication::processEvents();
 }
 
+// Replies under way come in before virtual time moves on: a reply from a
+// local server takes no virtual time, so it never loses a race against a
+// virtual time-out. The set of requests that gave nothing within the
+// budget is not waited for again (a stalled server costs real time once).
+void AutomationDriver::letRepliesIn(int& quietPending) {
+    Http& http = platform_.http();
+    const int pending = http.pendingCount();
+    if (pending == 0 || pending == quietPending) return;
+    QElapsedTimer t;
+    t.start();
+    while (http.pendingCount() == pending && t.elapsed() < kReplyBudgetMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (http.pendingCount() == pending) QThread::usleep(200);
+    }
+    quietPending = http.pendingCount() == pending ? pending : -1;
+}
+
 void AutomationDriver::wait(qint64 ms) {
     Scheduler& sched = platform_.scheduler();
     if (sched.isVirtual()) {
         QCoreApplication::processEvents();
+        int quietPending = -1;
         while (ms > 0) {
+            letRepliesIn(quietPending);
             const qint64 step = std::min(ms, kWaitSliceMs);
             // A peer answers in real time: while requests are out, each slice
             // of app time gives the network a little real time first, so a

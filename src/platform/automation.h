@@ -102,8 +102,11 @@ public:
     const QStringList& failures() const { return failures_; }
 
     // Moves app time on by ms: virtual time in steps of at most one 16 ms
-    // slice with Qt events processed in between (so network replies arrive);
-    // with the real clock, runs the event loop for that long.
+    // slice with Qt events processed in between; before each step the
+    // network replies under way are given up to 250 ms of real time to
+    // arrive, so they take no virtual time (a request that stays silent is
+    // waited for once per wait); with the real clock, runs the event loop
+    // for that long.
     void wait(qint64 ms);
 
 private:
@@ -111,6 +114,7 @@ private:
     std::optional<QPointF> resolve(const ScriptTarget& t, QString* error) const;
     bool visibleTextShown(const QString& text) const;
     void settle();
+    void letRepliesIn(int& quietPending);
     void fail(const QString& scriptName, int line, const QString& message);
 
     Platform& platform_;

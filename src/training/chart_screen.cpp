@@ -273,8 +273,10 @@ void ChartScreen::installHooks() {
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     AppState& st = deps_.state;
     view_ = &view;
-    // No assessment is in force until the home page reads the user's mode.
+    // No assessment is in force until the home page reads the user's mode,
+    // and none is loaded: a run's record comes from the user's folder.
     st.isAssessment = false;
+    deps_.platform.storage().remove(QStringLiteral("assessment.json"));
     st.focusScoreLive = 0;
     st.currentFocusLevel = QStringLiteral("Vorel1");
     if (deps_.busy) deps_.busy->stop();
@@ -639,6 +641,8 @@ void ChartScreen::onHomeButton() {
         }
     } else {
         st.isCognitiveMode = false;
+        // On the home page: the administrator check and the user's mode again.
+        if (st.checkUserMode) st.checkUserMode();
     }
 }
 

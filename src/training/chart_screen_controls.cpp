@@ -124,11 +124,12 @@ void ChartScreen::showConfigInfo() {
     if (!deps_.toolkit) return;
     tavrik::AlertOptions o;
     o.title = QStringLiteral("Loaded Assessment");
-    o.message1 = QString();
-    o.message2 = st.getAssessmentString ? st.getAssessmentString(QStringLiteral("assess")) : QString();
+    // The summary runs to twenty lines and more: the alert is sized to it.
+    o.message1 = st.getAssessmentString ? st.getAssessmentString(QStringLiteral("assess")) : QString();
+    o.message2 = QString();
     o.button1 = QStringLiteral("Ok");
     o.placement = QStringLiteral("cc");
-    o.tall = true;
+    o.fitToText = true;
     o.warning = false;
     deps_.toolkit->showAlert(o);
 }

@@ -133,7 +133,8 @@ void ChartScreen::beginSampling() {
     label_ = kStop;
     showStartButtonLook(QStringLiteral("red"));
     resetScoreBox();
-    if (guid_.isEmpty()) guid_ = chart::makeGuid(deps_.random);
+    // An assessment run's session keeps the run's group id.
+    if (guid_.isEmpty()) guid_ = !deps_.state.GUID.isEmpty() ? deps_.state.GUID : chart::makeGuid(deps_.random);
     sessionCounter_ = 1;
 }
 
@@ -400,7 +401,11 @@ void ChartScreen::stopSession(bool noCueTone) {
     }
     sessionId_.clear();
     scores_.totalSessionTime = 0;
+    st.GUID.clear();
     if (deps_.busy) deps_.busy->stop();
+    // Whatever stopped the session (the button, a suspend, low battery, a
+    // run's end), a run in progress hears of it.
+    if (st.sessionStopped) st.sessionStopped();
 }
 
 // A session of 60 wall-clock seconds or more goes to the gateway while a

@@ -2,6 +2,8 @@
 // everything they started goes with them at once, and nothing of theirs runs
 // when the clock moves on (under the sanitizers a callback that did would
 // read freed memory).
+#include "assessments/assessment.h"
+#include "assessments/home_lib.h"
 #include "cloud/api.h"
 #include "cloud/dropboxapi.h"
 #include "core/AppState.h"
@@ -37,6 +39,7 @@
 #include "training/xHairChart_lib.h"
 #include "support/recording_plugin.h"
 #include "training/googleImageCharts.h"
+#include "training/patterns.h"
 #include "training/signal_colorBar_lib.h"
 
 #include <QFile>
@@ -281,6 +284,70 @@ const OwnerScopeTest::Case kCases[] = {
          return [api, scope]() mutable {
              scope.reset();
              api.reset();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+
+    {"assessment run with its pages pending",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
+         auto patterns = std::make_shared<training::Patterns>(
+             training::Patterns::Deps{.storage = t.platform.storage(), .scheduler = t.sched});
+         auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
+             .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto run = std::make_shared<assessments::Assessment>(assessments::Assessment::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .patterns = *patterns,
+             .orvell = *orv, .dropbox = *api});
+         auto pageChanges = std::make_shared<plat::HookHandle>(
+             t.state.changeScreen.install([&t](const QString& code) { t.ran << code; }));
+         orv->isSampling = true;   // the run's session
+         run->startAssessment(assessments::builtInRecord(t.sched.nowLocal()));   // the pillars page in 200 ms
+         return [run, orv, patterns, api, pageChanges]() mutable {
+             run.reset();
+             orv.reset();
+             patterns.reset();
+             api.reset();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},
+
+    {"home page with a menu row's page change pending",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
+         auto patterns = std::make_shared<training::Patterns>(
+             training::Patterns::Deps{.storage = t.platform.storage(), .scheduler = t.sched});
+         auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
+             .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto run = std::make_shared<assessments::Assessment>(assessments::Assessment::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .patterns = *patterns,
+             .orvell = *orv, .dropbox = *api});
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto random = std::make_shared<QRandomGenerator>(1);
+         auto home = std::make_shared<assessments::HomeLib>(assessments::HomeLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings,
+             .orvell = *orv, .assessment = *run, .random = *random, .toolkit = tk.get()});
+         auto pageChanges = std::make_shared<plat::HookHandle>(
+             t.state.changeScreen.install([&t](const QString& code) { t.ran << code; }));
+         plat::Display& d = t.platform.display();
+         QPointer<plat::Group> page = d.newGroup(nullptr);
+         home->build(*page);
+         const QPointF row = d.findById("menu_Pillars")->contentBounds().center();
+         d.touchBegan(row.x(), row.y());
+         d.touchEnded(row.x(), row.y());   // the pillars page opens 100 ms later
+         return [home, tk, run, orv, patterns, api, random, pageChanges, page, &t]() mutable {
+             home.reset();
+             if (page) page->removeSelf();
+             tk.reset();
+             run.reset();
+             orv.reset();
+             patterns.reset();
+             api.reset();
+             t.platform.display().flushDeletes();
          };
      },
      [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(", ").toStdString(); }},

@@ -1,9 +1,12 @@
 #include "peers/http_peer.h"
 #include "platform/http.h"
 #include "platform/automation.h"
+#include "peers/http_peer.h"
 #include "support/platform_options.h"
+#include "platform/http.h"
 #include "platform/platform.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,6 +210,30 @@ TEST_F(DriverTest, WaitRunsVirtualTimeAndTheEventLoop) {
     EXPECT_TRUE(posted);
     EXPECT_TRUE(driver.run("wait 0.001"));
     EXPECT_EQ(platform.scheduler().getTimer(), 1551);
+}
+
+TEST_F(DriverTest, OnVirtualTimeAReplyUnderWayComesInBeforeTimeMovesOn) {
+    peers::HttpPeer server;
+    server.reply("GET", "/slow", peers::PeerResponse{.status = 200, .body = "late", .delayMs = 30});
+    server.stall("GET", "/never");
+    ASSERT_TRUE(server.start());
+    // A virtual time-out of 100 ms against a reply that takes 30 ms of real time.
+    HttpEvent got;
+    HttpOptions o;
+    o.timeoutSeconds = 0.1;
+    platform.http().request(server.url("/slow"), "GET", [&](const HttpEvent& e) { got = e; }, o);
+    EXPECT_TRUE(driver.run("wait 1"));
+    EXPECT_EQ(got.status, 200) << "the reply, not the time-out";
+    EXPECT_FALSE(got.isError);
+    // A silent server costs its budget once, not once per slice.
+    HttpEvent stalled;
+    platform.http().request(server.url("/never"), "GET", [&](const HttpEvent& e) { stalled = e; }, o);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(driver.run("wait 2"));
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_TRUE(stalled.isError) << "the virtual time-out ended it";
+    server.stop();
 }
 
 TEST_F(DriverTest, WaitRealLetsRealTimePassWhileAppTimeStands) {

@@ -322,8 +322,10 @@ TEST_F(ChartScreenTest, EveryOutsideStopEndsTheSessionWithoutAReport) {
         {"home page assessment entry",
          [this] {
              app->state().changeScreen("HS");
-             plat::TapEvent tap;
-             byId("menu_Assessment")->dispatchTap(tap);
+             plat::Display& d = app->platform().display();
+             const QPointF c = byId("menu_Assessment")->contentBounds().center();
+             d.touchBegan(c.x(), c.y());
+             d.touchEnded(c.x(), c.y());
          }},
     };
     for (const Path& p : paths) {

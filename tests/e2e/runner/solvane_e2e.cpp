@@ -32,6 +32,11 @@
 //   gateway-fault: OP FAULT [N]       the next N (default 1) requests of a gateway
 //                                     operation meet a fault: stall, error, cut, late,
 //                                     notjson
+//   filestore-file: PATH FILE         the file-store peer (started if the peers line
+//                                     lacks it) holds FILE (beside the script) at PATH
+//   expect-filestore: PATH            the file-store peer holds a file at PATH after the run
+//   documents-file: NAME FILE         FILE (beside the script) is put into the documents
+//                                     folder as NAME before the run
 //
 // PATH is dotted (orvell.isORVConnected, #home_btn.bounds.w,
 // orvell.frequencybandLevels.length); OP is = != < <= > >=, and
@@ -47,6 +52,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,9 +72,10 @@ struct Directive {
     QString value;
 };
 
-const QStringList kKeys{"options",       "given-file",   "seed",         "expect-exit",  "expect-file",
-                        "expect-no-file", "expect-output", "expect-no-output", "expect-state", "expect-dump",
-                        "check",         "peers",        "gateway-user", "gateway-fault"};
+const QStringList kKeys{"options",        "given-file",     "seed",             "expect-exit",    "expect-file",
+                        "expect-no-file", "expect-output",  "expect-no-output", "expect-state",   "expect-dump",
+                        "check",          "peers",          "gateway-user",     "gateway-fault",  "filestore-file",
+                        "expect-filestore", "documents-file"};
 
 // The directives of the script's leading comment block.
 std::vector<Directive> readHeader(const QString& text, QStringList* errors) {
@@ -221,9 +228,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<peers::GatewayPeer> gateway;
     std::unique_ptr<peers::FileStorePeer> fileStore;
     QJsonObject config;
+    // The peers named, with the line naming them; a script that puts files
+    // into the store needs the store.
+    std::vector<std::pair<QString, int>> peerNames;
     for (const Directive& d : header) {
-        if (d.key != QLatin1String("peers")) continue;
-        for (const QString& name : d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (d.key == QLatin1String("peers"))
+            for (const QString& name : d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) peerNames.emplace_back(name, d.line);
+        if (d.key == QLatin1String("filestore-file")) peerNames.emplace_back(QStringLiteral("filestore"), d.line);
+    }
+    {
+        for (const auto& [name, line] : peerNames) {
             if (name == QLatin1String("gateway") && !gateway) {
                 gateway = std::make_unique<peers::GatewayPeer>();
                 if (!gateway->start()) return print(stderr, QStringLiteral("solvane_e2e: the gateway peer did not start\n")), 2;
@@ -237,7 +251,30 @@ int main(int argc, char** argv) {
                 config.insert(QStringLiteral("fileStoreContentUrl"), fileStore->contentUrl());
                 config.insert(QStringLiteral("fileStoreToken"), QString::fromStdString(fileStore->token()));
             } else if (name != QLatin1String("gateway") && name != QLatin1String("filestore")) {
-                print(stderr, QStringLiteral("%1:%2: peers: no peer named '%3'\n").arg(script).arg(d.line).arg(name));
+                print(stderr, QStringLiteral("%1:%2: peers: no peer named '%3'\n").arg(script).arg(line).arg(name));
+                return 2;
+            }
+        }
+    }
+    // Without the gateway the file store's answers make the app online.
+    if (fileStore && !config.contains(QStringLiteral("connectivityProbeUrl")))
+        config.insert(QStringLiteral("connectivityProbeUrl"), fileStore->rpcUrl());
+    // Files the store and the documents folder hold from the start.
+    const QDir scriptDir = QFileInfo(script).dir();
+    for (const Directive& d : header) {
+        const QStringList w = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (d.key == QLatin1String("filestore-file")) {
+            QFile f(scriptDir.filePath(w.value(1)));
+            if (w.size() != 2 || !f.open(QIODevice::ReadOnly)) {
+                print(stderr, QStringLiteral("%1:%2: filestore-file: cannot read '%3'\n").arg(script).arg(d.line).arg(w.value(1)));
+                return 2;
+            }
+            fileStore->putFile(w[0].toStdString(), f.readAll().toStdString());
+        } else if (d.key == QLatin1String("documents-file")) {
+            QDir().mkpath(work.filePath("documents"));
+            if (w.size() != 2 || !QFile::copy(scriptDir.filePath(w[1]), work.filePath("documents/" + w[0]))) {
+                print(stderr, QStringLiteral("%1:%2: documents-file: cannot put '%3' into the documents folder\n")
+                                  .arg(script).arg(d.line).arg(d.value));
                 return 2;
             }
         }
@@ -344,6 +381,9 @@ int main(int argc, char** argv) {
             r.expect(!run.output.contains(unquote(d.value)), QStringLiteral("the app printed \"%1\"").arg(unquote(d.value)));
         } else if (d.key == QLatin1String("expect-state") || d.key == QLatin1String("expect-dump")) {
             expectField(run, d.value, r);
+        } else if (d.key == QLatin1String("expect-filestore")) {
+            r.expect(fileStore && fileStore->file(d.value.toStdString()).has_value(),
+                     QStringLiteral("the file store holds no %1").arg(d.value));
         } else if (d.key == QLatin1String("check")) {
             const QStringList words = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const auto& checks = e2e::namedChecks();
