@@ -1,6 +1,8 @@
 #include "app/App.h"
 
+#include "app/main.h"
 #include "cloud/brastelStudyModal.h"
+#include "training/chart_screen.h"
 
 #include <QUrl>
 #include <QtDebug>
@@ -124,6 +126,11 @@ App::~App() {
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
     pillars_.reset();
     drovana_.reset();
+    oneSignal_.reset();
+    serverSettings_.reset();
+    serverUser_.reset();
+    cloudAuth_.reset();
+    serverSession_.reset();
     serverForms_.reset();
     serverPillars_.reset();
     blobStore_.reset();
@@ -371,6 +378,38 @@ void App::loadPageModules() {
     });
     serverForms_ = std::make_unique<server::serverForms>(server::serverForms::Deps{
         .platform = p, .state = state_, .settings = *settings_, .config = config_, .toolkit = toolkit_.get()});
+    serverSession_ = std::make_unique<server::serverSession>(server::serverSession::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .config = config_,
+        .uploadCsv = [this](const QString& csv,
+                            const QString& folder) { utils::uploadCsvFileToDropBox(cloudDeps(), csv, folder, true); },
+        .uploadCommsLog =
+            [this](const QString& name) {
+                dropboxapi_->upload(name, plat::Folder::Documents, QStringLiteral("/commsLog/") + name);
+            },
+        .errorLog = [this](QJsonObject record) { utils::uploadErrorLog(cloudDeps(), std::move(record)); },
+        .facts = [this] { return sessionFacts(); },
+        .isSampling = [this] { return orvell_ && orvell_->isSampling; },
+        .connectionTest = [this] { return toolkit_->isConnection(); },
+        .toolkit = toolkit_.get(),
+    });
+    cloudAuth_ = std::make_unique<server::firebaseLib>(
+        server::firebaseLib::Deps{.state = state_, .settings = *settings_, .isSimulator = globals_.isSimulator});
+    serverUser_ = std::make_unique<server::serverUser>(server::serverUser::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .config = config_,
+        .toolkit = toolkit_.get(),
+        .cloudAuth = cloudAuth_.get(),
+        .isSimulator = globals_.isSimulator,
+        .isAndroid = globals_.isAndroid,
+    });
+    serverSettings_ = std::make_unique<server::serverSettings>(server::serverSettings::Deps{
+        .platform = p, .state = state_, .settings = *settings_, .config = config_, .toolkit = toolkit_.get()});
+    oneSignal_ = std::make_unique<server::oneSignal_lib>(server::oneSignal_lib::Deps{.config = config_});
     const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
     drovana_ = std::make_unique<pages::DrovanaLib>(pages::DrovanaLib::Deps{
         .platform = p,
@@ -402,6 +441,40 @@ void App::loadPageModules() {
                    .fontName = font,
                    .isiPad = globals_.isiPad},
     });
+}
+
+// What the session completion summary reads of the main screen and the
+// training pages at the moment a session ends from outside.
+server::SessionFacts App::sessionFacts() {
+    server::SessionFacts f;
+    f.patternName = state_.currentPattern.name;
+    if (auto* chart = dynamic_cast<training::ChartScreen*>(
+            platform_->scenes().getScene(QString::fromLatin1(startup::kMainSceneName)))) {
+        f.csvFile = chart->csvFileName();
+        f.rewardPercent = chart->scores().rewardPercent;
+        f.rewardTime = chart->rewardTime();
+        f.sessionID = chart->sessionCounter();
+        f.lastValues = QStringList{QString()} + chart->lastBandValues();
+        f.rewardCount = chart->scores().episodeCount;
+    }
+    if (breathLib_) {
+        f.inhale = breathLib_->rythmValues[0];
+        f.inhaleHold = breathLib_->rythmValues[1];
+        f.exhale = breathLib_->rythmValues[2];
+        f.exhaleHold = breathLib_->rythmValues[3];
+        f.breathRate = breathLib_->BreathRate;
+        f.guidedState = breathLib_->guidedState;
+        f.breathingSeconds = breathLib_->sessionTimeCounter;
+    }
+    if (meditationLib_) {
+        f.interventionName = meditationLib_->selectedInterventionMedia;
+        f.interventionSeconds = meditationLib_->sessionCounter;
+    }
+    if (drovana_) {
+        f.gameTime = drovana_->gameTime;
+        f.gameScore = drovana_->totalScore;
+    }
+    return f;
 }
 
 // The research study: its page on the main screen.

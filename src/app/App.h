@@ -30,6 +30,11 @@
 #include "platform/platform.h"
 #include "server/serverForms.h"
 #include "server/serverPillars.h"
+#include "server/firebaseLib.h"
+#include "server/oneSignal_lib.h"
+#include "server/serverSession.h"
+#include "server/serverSettings.h"
+#include "server/serverUser.h"
 #include "settings/sessionArchive.h"
 #include "study/brastel_study.h"
 #include "training/EnterName_popup.h"
@@ -167,6 +172,11 @@ public:
     cloud::serverAzureFile* blobStore() { return blobStore_.get(); }
     server::serverPillars* serverPillars() { return serverPillars_.get(); }
     server::serverForms* serverForms() { return serverForms_.get(); }
+    server::serverSession* serverSession() { return serverSession_.get(); }
+    server::serverUser* serverUser() { return serverUser_.get(); }
+    server::serverSettings* serverSettings() { return serverSettings_.get(); }
+    server::firebaseLib* cloudAuth() { return cloudAuth_.get(); }
+    server::oneSignal_lib* oneSignal() { return oneSignal_.get(); }
     pages::DrovanaLib* drovana() { return drovana_.get(); }
     pages::PillarsLib* pillars() { return pillars_.get(); }
     // The training pages the main screen hosts: the breathing pacer ("BT")
@@ -192,6 +202,7 @@ public:
     // UI entries show the busy overlay and the toolkit's alert once the
     // modules are loaded (nothing before).
     utils::CloudDeps cloudDeps();
+    server::SessionFacts sessionFacts();
 
     // --- the error log of escaping exceptions ---
     // Every exception that escapes a callback is caught by the dispatcher and
@@ -240,6 +251,15 @@ private:
     std::unique_ptr<cloud::serverAzureFile> blobStore_;
     std::unique_ptr<server::serverPillars> serverPillars_;
     std::unique_ptr<server::serverForms> serverForms_;
+    std::unique_ptr<server::serverSession> serverSession_;
+    // The legacy user calls, the settings download, the cloud authentication
+    // wrapper and the push set-up: owned, but no platform plugin backs the
+    // last two, and nothing calls the first two but the settings overlay's
+    // getUserFunction, which does nothing.
+    std::unique_ptr<server::firebaseLib> cloudAuth_;
+    std::unique_ptr<server::serverUser> serverUser_;
+    std::unique_ptr<server::serverSettings> serverSettings_;
+    std::unique_ptr<server::oneSignal_lib> oneSignal_;
     std::unique_ptr<pages::DrovanaLib> drovana_;
     std::unique_ptr<pages::PillarsLib> pillars_;
     std::unique_ptr<pages::BreathLib> breathLib_;

@@ -143,6 +143,12 @@ struct AppState {
         sendSolvaneComplete;
     // Its live session has started (the headband object's coherence gate); empty: not started.
     plat::Hook<bool()> sessionHasStarted;
+    // The live stream's current sequence number (0 while none ran); empty: 0.
+    plat::Hook<int()> getSequence;
+    // Cancels a pending live-session start request (the session stopped).
+    plat::Hook<void()> cancelLiveSessionStart;
+    // The session's stabilising period is over (the live stream queues samples only then).
+    plat::Hook<void(bool over)> setStabilizeOver;
 
     // --- callbacks of the interventions media page ---
     // Its load-time work (the catalogue).

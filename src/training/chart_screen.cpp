@@ -646,6 +646,10 @@ void ChartScreen::onHomeButton() {
     }
 }
 
+int ChartScreen::rewardTime() const {
+    return int(utils::round(chart::safeRatio(scores_.episodeTotal, scores_.finishedEpisodes)));
+}
+
 QJsonObject ChartScreen::dumpState() const {
     return {
         {"label", label_},

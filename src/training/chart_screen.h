@@ -280,6 +280,10 @@ public:
     };
     const Scores& scores() const { return scores_; }
     QString csvFileName() const { return csvFile_; }
+    int sessionCounter() const { return sessionCounter_; }
+    const QStringList& lastBandValues() const { return lastFreqbandValues_; }
+    // The mean reward time of the finished episodes, rounded.
+    int rewardTime() const;
     const TrendBar* trendBar() const { return trendBar_.get(); }
     const focus::LiveFocusScorer& liveFocusScorer() const { return liveFocusScorer_; }
     const cloud::SessionRecord* sessionRecord() const { return record_.get(); }

@@ -259,6 +259,7 @@ void ChartScreen::startSessionTimer() {
         stabilize.name.compare(QLatin1String("Stabilize"), Qt::CaseInsensitive) == 0 && stabilize.isSelected;
     scores_.stabilizeOver = !scores_.isStabilizeSelected;
     stabilizeMinutes_ = stabilize.time;
+    if (st.setStabilizeOver) st.setStabilizeOver(scores_.stabilizeOver);
 
     const QDateTime now = clock.nowLocal();
     sessionId_ = utils::generateRandomId(deps_.random) + QLatin1Char('_') + clock.date(QStringLiteral("%y%m%d_%H%M%S"));
@@ -374,6 +375,7 @@ void ChartScreen::stopSession(bool noCueTone) {
         ++st.totalSessionsToday;
         if (views_) views_->updateSessionCount();
     }
+    if (st.cancelLiveSessionStart) st.cancelLiveSessionStart();
     deps_.orvell.stopSession();
     if (!noCueTone) playCueTone();
     deps_.orvell.isSampling = false;

@@ -42,8 +42,10 @@ void ChartScreen::onSessionSecond() {
     ++scores_.ticks;
     ++o.sessionTime;
     if (deps_.layout.isSimulator) o.signalBad = false;
-    if (scores_.isStabilizeSelected && !scores_.stabilizeOver && stabilizeMinutes_ * 60 <= o.sessionTime)
+    if (scores_.isStabilizeSelected && !scores_.stabilizeOver && stabilizeMinutes_ * 60 <= o.sessionTime) {
         scores_.stabilizeOver = true;
+        if (deps_.state.setStabilizeOver) deps_.state.setStabilizeOver(true);
+    }
 
     // A second without contact is a bad second too: no band levels came in it.
     if (o.signalBad || !o.isContactGood) {
@@ -166,6 +168,7 @@ void ChartScreen::updateCSVFile() {
     live["longitude"] = 0;
     live["latitude"] = 0;
     live["second"] = scores_.sessionTimeCounter;
+    live["sequence"] = deps_.state.getSequence ? deps_.state.getSequence() : 0;
     liveData_.append(live);
 
     // The sample of the second.

@@ -19,6 +19,7 @@
 #include "pages/drovana_lib.h"
 #include "pages/pillars_lib.h"
 #include "server/serverPillars.h"
+#include "server/serverSession.h"
 #include "pages/breath_lib.h"
 #include "pages/meditation_lib.h"
 #include "pages/goNogoTest.h"
@@ -535,6 +536,21 @@ const OwnerScopeTest::Case kCases[] = {
          EXPECT_EQ(t.platform.display().stage().findById("alertTitle"), nullptr);
          t.state.isAssessment = false;
      }},
+
+    {"legacy live stream waiting for its start ticks",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto session = std::make_shared<server::serverSession>(server::serverSession::Deps{
+             .platform = t.platform,
+             .state = t.state,
+             .settings = t.settings,
+             .isSampling = [&t] {
+                 t.ran << "start tick";
+                 return true;
+             }});
+         session->sendSolvaneStartNewSession();   // the repeating 2 s tick
+         return [session]() mutable { session.reset(); };
+     },
+     [](OwnerScopeTest& t) { EXPECT_FALSE(t.ran.contains("start tick")); }},
 
     {"breathing pacer running, its settings panel sliding",
      [](OwnerScopeTest& t) -> std::function<void()> {

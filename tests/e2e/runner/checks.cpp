@@ -173,6 +173,24 @@ void csvColumn(const Run& run, const QStringList& args, Report& report) {
     }
 }
 
+// csv-last-row FILE NAME VALUE: in the (first) file matching FILE the last
+// line's column NAME holds VALUE (blanks in VALUE written as "_").
+void csvLastRow(const Run& run, const QStringList& args, Report& report) {
+    if (!report.expect(args.size() == 3, QStringLiteral("needs FILE NAME VALUE"))) return;
+    const QFileInfo pattern(run.file(args[0]));
+    const QStringList found = pattern.dir().entryList({pattern.fileName()}, QDir::Files, QDir::Name);
+    if (!report.expect(!found.isEmpty(), args[0] + QStringLiteral(": no such file"))) return;
+    QFile f(pattern.dir().filePath(found.first()));
+    if (!report.expect(f.open(QIODevice::ReadOnly), found.first() + QStringLiteral(": cannot be read"))) return;
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('\n'));
+    const int at = int(lines.first().split(QLatin1Char(',')).indexOf(args[1]));
+    if (!report.expect(at >= 0, QStringLiteral("%1: no column %2").arg(found.first(), args[1]))) return;
+    if (!report.expect(lines.size() > 1, found.first() + QStringLiteral(": no rows"))) return;
+    const QString want = QString(args[2]).replace(QLatin1Char('_'), QLatin1Char(' '));
+    const QString v = lines.last().split(QLatin1Char(',')).value(at);
+    report.expect(v == want, QStringLiteral("%1: the last row's %2 is '%3', not '%4'").arg(found.first(), args[1], v, want));
+}
+
 } // namespace
 
 QJsonValue loadJsonValue(const Run& run, const QString& file, Report& report) {
@@ -280,6 +298,7 @@ const std::map<QString, NamedCheck>& namedChecks() {
         {QStringLiteral("main-screen"), mainScreen},
         {QStringLiteral("csv-columns"), csvColumns},
         {QStringLiteral("csv-column"), csvColumn},
+        {QStringLiteral("csv-last-row"), csvLastRow},
     };
     return checks;
 }
