@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "server/serverForms.h"
 #include "server/serverPillars.h"
+#include "study/StudySettingsPopup.h"
 #include "study/brastel_study.h"
 #include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
@@ -128,6 +129,7 @@ public:
     training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
     // The research study's page (null before the start-up loads the modules).
     study::BrastelStudy* brastelStudy() { return brastelStudy_.get(); }
+    study::StudySettingsPopup* studySettings() { return studySettings_.get(); }
     // The pattern name entry "Save Brain Pattern", registered as an overlay
     // by name (null before the start-up loads the modules).
     training::EnterNamePopup* enterName() { return enterName_.get(); }
@@ -216,6 +218,7 @@ private:
     std::unique_ptr<pages::PillarsLib> pillars_;
     std::unique_ptr<pages::BreathLib> breathLib_;
     std::unique_ptr<pages::MeditationLib> meditationLib_;
+    std::unique_ptr<study::StudySettingsPopup> studySettings_;
     std::unique_ptr<study::BrastelStudy> brastelStudy_;
     std::unique_ptr<training::EnterNamePopup> enterName_;
     std::unique_ptr<training::ThresholdPopup> thresholdPopup_;
