@@ -401,12 +401,12 @@ void BrastelStudyOld::showReport() {
     // The shown value counts up by 2 every 16 ms to the score.
     auto shown = std::make_shared<double>(0);
     const double target = *score_;
-    player_->timers().performWithDelay(
+    gaugeTimer_ = scope_.performWithDelay(
         16,
         [this, shown, target](const plat::TimerEvent&) {
-            if (*shown >= target) return;
             *shown = std::min(target, *shown + 2);
             if (gaugeText_) gaugeText_->setText(QStringLiteral("Orvell\nScore\n%1%").arg(int(std::floor(*shown))));
+            if (*shown >= target) scope_.cancel(gaugeTimer_);
         },
         0);
     auto* finish = d.newRoundedRect(playerContent_, W / 2, H - 40, W - 40, 40, 8);
@@ -438,6 +438,7 @@ void BrastelStudyOld::closePlayer() {
     recording_ = false;
     if (auto stop = std::exchange(stopTrack_, nullptr)) stop();
     if (auto stop = std::exchange(stopIntro_, nullptr)) stop();
+    scope_.cancel(gaugeTimer_);
     show();
     if (player_) player_->removeSelf();
     player_ = nullptr;

@@ -124,6 +124,7 @@ private:
     bool resumed_ = false, recording_ = false;
     std::optional<double> score_;
     Stop stopTrack_, stopIntro_;
+    plat::TimerHandle gaugeTimer_{};
     plat::Scope scope_;
 };
 
