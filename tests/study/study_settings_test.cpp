@@ -6,9 +6,12 @@
 #include "core/settingsData.h"
 #include "peers/event_pump.h"
 #include "peers/gateway_peer.h"
+#include "platform/automation.h"
 #include "support/app_fixture.h"
 #include "support/display_probe.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -334,6 +337,28 @@ TEST_F(StudySettingsTest, TheExportIconHandsTheStoredRecordFileOverUnchanged) {
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_EQ(exports[0].suggestedName, "current_brastel_study_session.json");
     EXPECT_EQ(exports[0].sourcePath, documentsDir() + "/current_brastel_study_session.json");
+}
+
+TEST_F(StudySettingsTest, TheScriptedDataTabSyncsAFinishedAndAPausedSessionWithScreenshots) {
+    for (int k = 0; k < 3; ++k) recordSprint(1, k, 2, true);
+    recordSprint(2, 0, 2, true);
+    recordSprint(2, 1, 40, false);
+    logIn();
+    const QString shots = QCoreApplication::applicationDirPath() + "/study-shots";
+    QDir().mkpath(shots);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(shots);
+    QFile script(QStringLiteral(SOLVANE_TEST_DIR "/study/scripts/study_sync_all.txt"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    plat::AutomationDriver driver(app->platform());
+    QStringList failures;
+    driver.setOutput([&](const QString& line) { failures << line; });
+    const bool ok = driver.run(QString::fromUtf8(script.readAll()), "study_sync_all.txt");
+    QDir::setCurrent(before);
+    EXPECT_TRUE(ok) << failures.join('\n').toStdString();
+    EXPECT_EQ(peer.sessions().size(), 1u);
+    for (const char* shot : {"study_sync_not_synced.png", "study_sync_after.png", "study_sync_synced_after.png"})
+        EXPECT_TRUE(QFile::exists(shots + "/" + shot)) << shot;
 }
 
 } // namespace
