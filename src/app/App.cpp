@@ -140,6 +140,7 @@ App::~App() {
     audioLib_.reset();
     sessionArchive_.reset();
     brastelStudy_.reset();
+    studySettings_.reset();
     thresholdPopup_.reset();
     enterName_.reset();
     home_.reset();
@@ -480,11 +481,33 @@ server::SessionFacts App::sessionFacts() {
 // The research study: its page on the main screen.
 void App::loadStudyModules() {
     plat::Platform& p = *platform_;
+    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    studySettings_ = std::make_unique<study::StudySettingsPopup>(study::StudySettingsPopup::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .uploadSessionData =
+            [this](const std::optional<QJsonObject>& payload, std::function<void()> done) {
+                gateway_->uploadSessionData(payload, std::move(done));
+            },
+        .showBusy = [this] { if (busy_) busy_->start(); },
+        .hideBusy = [this] { if (busy_) busy_->stop(); },
+        .exportFile = [this](const QString& name) { utils::exportFileToDevice(platform_->device(), platform_->storage(), name); },
+        .topBarHeight = globals_.topBarHeight,
+        .font = font,
+    });
     brastelStudy_ = std::make_unique<study::BrastelStudy>(study::BrastelStudy::Deps{
         .platform = p,
         .state = state_,
         .settings = *settings_,
         .toolkit = toolkit_.get(),
+        .createSettings =
+            [this](plat::Group& into) -> plat::Group* {
+                plat::Group* g = studySettings_->create();
+                if (g) into.insert(g);
+                return g;
+            },
+        .destroySettings = [this] { studySettings_->destroy(brastelStudy_.get()); },
         .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
     });
 }

@@ -36,6 +36,7 @@
 #include "server/serverSettings.h"
 #include "server/serverUser.h"
 #include "settings/sessionArchive.h"
+#include "study/StudySettingsPopup.h"
 #include "study/brastel_study.h"
 #include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
@@ -140,6 +141,7 @@ public:
     training::SelectTrainingProtocolPopup* protocolPopup() { return protocolPopup_.get(); }
     // The research study's page (null before the start-up loads the modules).
     study::BrastelStudy* brastelStudy() { return brastelStudy_.get(); }
+    study::StudySettingsPopup* studySettings() { return studySettings_.get(); }
     // The pattern name entry "Save Brain Pattern", registered as an overlay
     // by name (null before the start-up loads the modules).
     training::EnterNamePopup* enterName() { return enterName_.get(); }
@@ -264,6 +266,7 @@ private:
     std::unique_ptr<pages::PillarsLib> pillars_;
     std::unique_ptr<pages::BreathLib> breathLib_;
     std::unique_ptr<pages::MeditationLib> meditationLib_;
+    std::unique_ptr<study::StudySettingsPopup> studySettings_;
     std::unique_ptr<study::BrastelStudy> brastelStudy_;
     std::unique_ptr<training::EnterNamePopup> enterName_;
     std::unique_ptr<training::ThresholdPopup> thresholdPopup_;

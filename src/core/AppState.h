@@ -331,6 +331,10 @@ struct AppState {
     plat::Hook<void()> closeBrastelSessionPopup;
     QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
 
+    // --- the four-session study screen (study/brastel_study_old.h) ---
+    // Its sprint player is open (it keeps the back arrow transparent meanwhile).
+    bool isPopupIsOpen = false;
+
     // --- pages of higher subsystems that the main screen hosts ---
     // The page module installs these; while a page's `build` is empty the
     // main screen shows an empty page with the page's title ("HS": the menu

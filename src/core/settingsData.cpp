@@ -347,6 +347,14 @@ void SettingsData::restoreFromStored(const QStringList& keys) {
     }
 }
 
+bool SettingsData::storeInFile(const QJsonObject& values) {
+    std::optional<QJsonObject> stored = store_.loadTable(QString::fromLatin1(kFileName));
+    if (!stored) return false;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (!isSecret(it.key())) stored->insert(it.key(), it.value());
+    return store_.saveTable(*stored, QString::fromLatin1(kFileName));
+}
+
 QString SettingsData::secretText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) return utils::numberToText(v.toDouble());

@@ -82,6 +82,12 @@ public:
     // Puts the stored values of these keys back in memory (a key missing
     // from the stored record is removed), undoing in-memory-only changes.
     void restoreFromStored(const QStringList& keys);
+    // Writes these keys into the stored file as it is now (read afresh; every
+    // other key keeps what the file holds), leaving the in-memory record
+    // alone. For writers that must not store in-memory-only changes of other
+    // keys. Secrets are never written here. False when the file could not be
+    // read as a record or not written.
+    bool storeInFile(const QJsonObject& values);
     // Saves the whole record: the file without the secrets, each secret
     // through the secret store. False when any part could not be written.
     bool save();

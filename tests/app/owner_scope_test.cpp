@@ -35,6 +35,8 @@
 #include "settings/sessionArchive.h"
 #include "settings/springboard.h"
 #include "study/MidiFeedbackPlayer.h"
+#include "study/brastel_study_old.h"
+#include "cloud/brastelStudyModal.h"
 #include "support/platform_options.h"
 #include "training/chart_screen_views.h"
 #include "training/xHairChart_lib.h"
@@ -495,6 +497,54 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest& t) { EXPECT_FALSE(t.platform.audio().isChannelActive(pages::DrovanaLib::kSoundChannel)); }},
+
+    {"four-session study screen counting up its score",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto rng = std::make_shared<QRandomGenerator>(5);
+         auto record = std::make_shared<cloud::brastelStudyModal>(cloud::brastelStudyModal::Deps{
+             .storage = t.platform.storage(), .scheduler = t.sched, .random = *rng});
+         t.state.bsSession = record.get();
+         t.state.curScreen = QStringLiteral("BS");
+         auto end = std::make_shared<std::function<void()>>();
+         QJsonArray sprints;
+         for (int k = 0; k < 3; ++k) sprints.append(QJsonObject{{"file", QString("t%1.wav").arg(k)}});
+         const QJsonArray media{QJsonObject{{"week", 1}, {"session", 1}, {"sprints", sprints}}};
+         auto screen = std::make_shared<study::BrastelStudyOld>(study::BrastelStudyOld::Deps{
+             .platform = t.platform,
+             .state = t.state,
+             .mediaList = [media] { return media; },
+             .playTrack = [end](const QJsonObject&, int, std::function<void(std::optional<int>)> ready,
+                                std::function<void()> ended) -> study::BrastelStudyOld::Stop {
+                 *end = std::move(ended);
+                 ready(10);
+                 return {};
+             }});
+         plat::Group* page = t.platform.display().newGroup(nullptr);
+         screen->create(*page);
+         screen->brastel_study_popup(1, 1);
+         for (int k = 0; k < 3; ++k) {
+             if (k == 1)
+                 for (int i = 0; i < 60; ++i) {
+                     QJsonObject b;
+                     for (const char* band : {"delta", "theta", "lowAlpha", "highAlpha", "smr", "lowBeta", "beta",
+                                              "highBeta", "gamma"})
+                         b.insert(band, 40 + rng->bounded(12.0));
+                     record->addBrainTrainData(b);
+                 }
+             auto ended = *end;
+             ended();
+         }
+         EXPECT_TRUE(screen->score().has_value());
+         EXPECT_GT(*screen->score(), 4) << "a count-up of several steps is under way";
+         return [screen, record, page, rng, &t]() mutable {
+             screen.reset();
+             t.state.bsSession = nullptr;
+             record.reset();
+             page->removeSelf();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.display().findById("studyOldScore"), nullptr); }},
 
     {"pillars page awaiting its assessment hint",
      [](OwnerScopeTest& t) -> std::function<void()> {
