@@ -27,6 +27,7 @@
 #include "reports/newCalendarView.h"
 #include "server/login_popup.h"
 #include "study/MidiFeedbackPlayer.h"
+#include "study/brastel_study_popup.h"
 #include "support/platform_options.h"
 #include "training/chart_screen_views.h"
 #include "training/xHairChart_lib.h"
@@ -546,6 +547,19 @@ const OwnerScopeTest::Case kCases[] = {
          return [player]() mutable { player.reset(); };
      },
      [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.audio().usedChannels(), 0) << "the loops stopped with it"; }},
+
+    {"study sprint player counting its gauge up",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto player = std::make_shared<study::BrastelStudyPopup>(study::BrastelStudyPopup::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .mediaList = "/nonexistent.json"});
+         player->brastel_study_popup(1, 1);   // no media entry: the bare frame
+         player->startGauge(80);
+         return [player, &t]() mutable {
+             player.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_FALSE(t.state.isBrastelStuadyPopupOpen); }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {
