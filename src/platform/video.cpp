@@ -169,11 +169,6 @@ void VideoPlayer::load(const QString& file) {
         later({QStringLiteral("failed"), QStringLiteral("cannot play video: %1").arg(decision_.reason)});
         return;
     }
-    const QUrl url(file);
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
-        player_->setSource(url);
-        return;
-    }
     const QString path = display_.resolveFile(file);
     if (!QFileInfo(path).isFile()) {
         later({QStringLiteral("failed"), QStringLiteral("no such file: %1").arg(path)});

@@ -55,9 +55,8 @@ public:
     bool canPlay() const { return decision_.canPlay; }
     const VideoDecision& decision() const { return decision_; }
 
-    // Loads a local file (a resource name or a path), or streams an http or
-    // https address. In the cannot-play state this reports "failed" on the
-    // scheduler.
+    // Loads a local file (a resource name or a path). In the cannot-play
+    // state this reports "failed" on the scheduler.
     void load(const QString& file);
     void play();
     void pause();

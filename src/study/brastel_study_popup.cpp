@@ -154,13 +154,14 @@ void BrastelStudyPopup::buildFrame() {
     const double W = d.contentWidth(), H = d.contentHeight();
     frame_ = d.newGroup(group_);
 
-    // The time badge, top right.
-    const double top = 30;
+    // The time badge, top right, under the main screen's top bar.
+    const double top = deps_.topBarHeight + 28;
     auto* badge = d.newRoundedRect(frame_, W - 55, top, 90, 28, 14);
     badge->setFillColor(1, 1, 1, 0.15);
     badge->id = QStringLiteral("studyTimeBadge");
     auto* clock = d.newImageRect(frame_, QStringLiteral("images/time.png"), 14, 14);
     clock->setPos(W - 85, top);
+    clock->id = QStringLiteral("studyClockIcon");
     clockTxt_ = d.newText(frame_, QStringLiteral("00:00"), W - 48, top, deps_.font, 13);
     clockTxt_->id = QStringLiteral("studyClock");
 
@@ -252,12 +253,18 @@ void BrastelStudyPopup::playIntro(const QString& link) {
     // The video lives beside the player's group, which hides meanwhile.
     video_ = plat::VideoPlayer::create(d, deps_.studyGroup ? deps_.studyGroup() : nullptr, std::move(o));
     if (group_) group_->setVisible(false);
-    const QString address = resolve(link);
-    if (address.isEmpty()) {
-        scope_.later([this] { endIntro(); });
-        return;
-    }
-    video_->load(address);
+    // The video is fetched through the media cache and played from the
+    // documents folder, like the tracks: a later opening plays it at once.
+    QString file = QUrl(resolve(link)).fileName();
+    if (!file.isEmpty() && isWeb(resolve(link))) file = QStringLiteral("studyIntro_") + file;
+    fetch(link, file, [this](const QString& path) {
+        if (!open_ || !video_) return;
+        if (path.isEmpty()) {
+            scope_.later([this] { endIntro(); });
+            return;
+        }
+        video_->load(path);
+    });
 }
 
 void BrastelStudyPopup::endIntro() {
@@ -551,7 +558,8 @@ void BrastelStudyPopup::openReport() {
     setControlsVisible(false);
     if (poster_) poster_->setVisible(false);
     if (clockTxt_) clockTxt_->setVisible(false);
-    if (auto* o = frame_->findById(QStringLiteral("studyTimeBadge"))) o->setVisible(false);
+    for (const char* id : {"studyTimeBadge", "studyClockIcon"})
+        if (auto* o = frame_->findById(QString::fromLatin1(id))) o->setVisible(false);
     // The sprint row across the full width.
     for (int i = 0; i < int(circles_.size()); ++i) {
         const double x = 30 + (W - 60) * i / 2.0;
@@ -562,7 +570,7 @@ void BrastelStudyPopup::openReport() {
     for (auto* o : frame_->children())
         if (o->typeName() == QLatin1String("line")) o->setVisible(false);
 
-    auto* title = d.newText(group_, levelName(session_), 20, 80, deps_.font, 18);
+    auto* title = d.newText(group_, levelName(session_), 20, deps_.topBarHeight + 80, deps_.font, 18);
     title->setAnchor(0, 0.5);
     title->id = QStringLiteral("studyReportLevel");
     startGauge(score_);
