@@ -133,6 +133,7 @@ App::~App() {
     breathLib_.reset();
     orvell_.reset();
     audioLib_.reset();
+    sessionArchive_.reset();
     brastelStudy_.reset();
     thresholdPopup_.reset();
     enterName_.reset();
@@ -215,6 +216,16 @@ void App::loadModules() {
     });
     protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                .bottomBarHeight = globals_.bottomBarHeight});
+    sessionArchive_ = std::make_unique<settings::SessionArchive>(settings::SessionArchive::Deps{
+        .storage = p.storage(),
+        .scheduler = p.scheduler(),
+        .device = p.device(),
+        .toolkit = toolkit_.get(),
+        .busy = busy_.get(),
+        .isSampling = [this] { return orvell_->isSampling; },
+        .isAndroid = p.device().facts().platform == QLatin1String("android"),
+        .archiveMailAddress = config_.text(QStringLiteral("archiveMailAddress")).trimmed(),
+    });
 
     // The training pages: they install the main screen's page slots, and
     // their configuration and catalogue load now.

@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "server/serverForms.h"
 #include "server/serverPillars.h"
+#include "settings/sessionArchive.h"
 #include "study/MidiFeedbackPlayer.h"
 #include "study/brastel_study.h"
 #include "study/brastel_study_popup.h"
@@ -144,6 +145,10 @@ public:
     ActivityIndicator* busy() { return busy_.get(); }
     headband::SelectOrvellPopup* pairing() { return pairing_.get(); }
     headband::ShakeToPairPopup* shakeToPair() { return shakeToPair_.get(); }
+    // The session-data archive of the settings overlay's About tab (null
+    // before the modules load); it lives with the app so that a hand-over
+    // answered after the overlay closed still completes.
+    settings::SessionArchive* sessionArchive() { return sessionArchive_.get(); }
     // The blob store client, the legacy pillars and forms calls, the
     // aquarium game and the lifestyle pillars page (null before the
     // start-up loads the modules).
@@ -213,6 +218,7 @@ private:
     std::unique_ptr<headband::ShakeToPairPopup> shakeToPair_;
     std::unique_ptr<training::Patterns> patterns_;
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
+    std::unique_ptr<settings::SessionArchive> sessionArchive_;
     std::unique_ptr<cloud::serverAzureFile> blobStore_;
     std::unique_ptr<server::serverPillars> serverPillars_;
     std::unique_ptr<server::serverForms> serverForms_;

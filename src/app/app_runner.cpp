@@ -11,6 +11,8 @@
 #include "server/medical_popup.h"
 #include "server/privacy_popup.h"
 #include "server/registration_popup.h"
+#include "settings/onBoarding.h"
+#include "settings/settings_popup.h"
 #include "training/chart_screen.h"
 
 #include <QCommandLineParser>
@@ -41,6 +43,7 @@ void addOptions(QCommandLineParser& p) {
         {QStringLiteral("device"), QStringLiteral("Act as the device NAME: %1.").arg(deviceNames().join(QStringLiteral(", "))),
          QStringLiteral("NAME")},
         {QStringLiteral("config"), QStringLiteral("Read the run's configuration from FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("export"), QStringLiteral("Put the desktop's file exports into DIR."), QStringLiteral("DIR")},
         {QStringLiteral("simulator"), QStringLiteral("Run as in the simulator (an inert headband plugin).")},
         {QStringLiteral("headband-sim"), QStringLiteral("Set a knob of the simulated headband (repeatable)."),
          QStringLiteral("KNOB=VALUE")},
@@ -76,6 +79,7 @@ std::optional<RunOptions> parseCommandLine(const QStringList& args, QString* err
     po.resourcesDir = p.value(QStringLiteral("resources"));
     o.script = p.value(QStringLiteral("script"));
     po.configFile = p.value(QStringLiteral("config"));
+    if (p.isSet(QStringLiteral("export"))) po.exportDir = QFileInfo(p.value(QStringLiteral("export"))).absoluteFilePath();
 
     if (p.isSet(QStringLiteral("device"))) {
         const QString name = p.value(QStringLiteral("device")).toLower();
@@ -194,6 +198,52 @@ void registerScenes(App& app) {
             .platform = app.platform(),
             .toolkit = app.toolkit(),
             .font = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
+        });
+    });
+    // The settings overlay, built afresh at each opening (the main screen's settings button).
+    app.platform().scenes().registerScene(QString::fromLatin1(settings::SettingsPopup::kName),
+                                          [&app]() -> std::unique_ptr<plat::Scene> {
+        if (!app.toolkit() || !app.sessionArchive()) return nullptr;
+        const DisplayGlobals& g = app.globals();
+        return std::make_unique<settings::SettingsPopup>(settings::SettingsPopup::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .settings = app.settings(),
+            .strings = app.strings(),
+            .orvell = app.orvell(),
+            .audio = app.audioLib(),
+            .patterns = app.patterns(),
+            .toolkit = *app.toolkit(),
+            .archive = *app.sessionArchive(),
+            .supportMailAddress = app.config().text(QStringLiteral("supportMailAddress")).trimmed(),
+            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .isiPad = g.isiPad,
+        });
+    });
+    // The onboarding introduction: start-up does not open it in this release.
+    app.platform().scenes().registerScene(QString::fromLatin1(settings::OnBoarding::kName),
+                                          [&app]() -> std::unique_ptr<plat::Scene> {
+        if (!app.toolkit()) return nullptr;
+        const DisplayGlobals& g = app.globals();
+        return std::make_unique<settings::OnBoarding>(settings::OnBoarding::Deps{
+            .platform = app.platform(),
+            .settings = app.settings(),
+            .toolkit = *app.toolkit(),
+            .busy = app.busy(),
+            .tutorials = settings::TutorialConfig::from(app.config()),
+            .mainSceneName = QString::fromLatin1(startup::kMainSceneName),
+            // The interventions catalogue is refreshed before the main screen opens.
+            .callbackfunc =
+                [&app] {
+                    if (app.state().loadInterventionsMedia) app.state().loadInterventionsMedia();
+                    plat::SceneManager& scenes = app.platform().scenes();
+                    if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(settings::OnBoarding::kName))
+                        scenes.hideOverlay(false, {}, 0);
+                    scenes.gotoScene(QString::fromLatin1(startup::kMainSceneName), {QStringLiteral("fade"), 100});
+                },
+            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .isiPad = g.isiPad,
+            .isiPhoneX = g.isiPhoneX,
         });
     });
 }

@@ -323,6 +323,18 @@ QJsonObject stateForDump(App& app) {
                                 {"email", app.settings().getString(QStringLiteral("email"))},
                                 {"outboxLength", app.gateway().outboxLength()}}},
     };
+    // The settings keys the settings overlay and the introduction change, as held in memory.
+    QJsonObject settingsKeys;
+    for (const char* key : {"autoScreenshot", "onlineSession", "autoGain", "showCPT", "CPTAudioFeedback", "drawFPS",
+                            "neuroAudioFeedback", "DotsBars", "showMarkers", "pheno", "rewardsFeedback", "cohoFeedback",
+                            "autoGainVolume", "isNewSensorSettingsOn", "lastNormalPattern", "showOnBoarding"}) {
+        const QString k = QString::fromLatin1(key);
+        if (app.settings().has(k)) settingsKeys.insert(k, app.settings().value(k));
+    }
+    out.insert(QStringLiteral("settings"), settingsKeys);
+    out.insert(QStringLiteral("currentPattern"), st.currentPattern.name);
+    // The names in the documents folder (the session files, archives, records).
+    out.insert(QStringLiteral("documents"), QJsonArray::fromStringList(app.platform().storage().list()));
     // The main screen's session state, once it is open.
     if (auto* chart = dynamic_cast<training::ChartScreen*>(
             app.platform().scenes().getScene(QString::fromLatin1(kMainSceneName))))

@@ -351,6 +351,10 @@ struct AppState {
     // The hosted page of a page code; nullptr for "CT" and unknown codes.
     HostedPage* hostedPage(const QString& code);
 
+    // --- callbacks of the interventions page that the settings overlay calls ---
+    // Shows or hides its native video view, which would show above an overlay.
+    plat::Hook<void(bool visible)> setVideoVisibility;
+
     // --- the threshold editor (training/threshold_popup.h): records its opener provides ---
     // Band-range protocols: threshold numbers by band-range key ("38-42",
     // "1-4", ...) with the flags "audio" and "isEnabled".

@@ -72,6 +72,7 @@ Platform::Platform(PlatformOptions options)
         qWarning().noquote() << "error in" << where << ":" << what;
     });
     device_ = std::make_unique<Device>(scheduler_, dispatcher_, deviceFactsFor(options_));
+    if (!options_.exportDir.isEmpty()) device_->setExportFolder(options_.exportDir);
     const DeviceFacts& facts = device_->facts();
     const QSizeF area = contentAreaFor(facts.model, facts.pixelWidth, facts.pixelHeight);
     display_ = std::make_unique<Display>(scheduler_, dispatcher_, area.width(), area.height());

@@ -40,6 +40,7 @@ struct PlatformOptions {
     QString resourcesDir;          // empty: the folder the build fills
     QString temporaryDir;          // empty: the platform's temporary location
     QString cachesDir;             // empty: the platform's cache location
+    QString exportDir;             // the desktop's file exports; empty: the Downloads folder's "Solvane export"
     bool virtualTime = false;      // a FakeClock that only scripts and tests move
     QString device = QStringLiteral("desktop");   // a name of devicePresetNames()
     std::optional<DeviceFacts> deviceFacts;        // set: used in place of the named device's facts

@@ -44,6 +44,10 @@ bool WebView::request(const QString& fileOrUrl, const QString& baseDir) {
     const QString base = baseDir.isEmpty() ? (baseDir_.isEmpty() ? display_.resourceDir() : baseDir_) : baseDir;
     const QString full = QDir::isAbsolutePath(path) ? path : QDir(base).filePath(path);
     const QUrl fileUrl = QUrl::fromLocalFile(QFileInfo(full).absoluteFilePath());
+    if (opts_.router && opts_.router(fileUrl) != WebViewRoute::LoadHere) {
+        later({QStringLiteral("refused"), fileUrl, QStringLiteral("not a page of this view")});
+        return false;
+    }
     if (!QFileInfo(full).isFile()) {
         later({QStringLiteral("failed"), fileUrl, QStringLiteral("no such file")});
         return false;
@@ -77,6 +81,32 @@ void WebView::loadHtml(const QString& html, const QString& baseDir) {
 void WebView::followLink(const QUrl& link) {
     if (link.scheme().isEmpty() && link.path().isEmpty() && !link.fragment().isEmpty()) {
         browser_->scrollToAnchor(link.fragment());
+        return;
+    }
+    if (opts_.router) {
+        // A relative link is decided as the file it resolves to.
+        QUrl target = link;
+        if (link.scheme().isEmpty()) {
+            const QString base = baseDir_.isEmpty() ? display_.resourceDir() : baseDir_;
+            target = QUrl::fromLocalFile(QFileInfo(QDir(base).filePath(link.path())).absoluteFilePath());
+        }
+        switch (opts_.router(target)) {
+        case WebViewRoute::LoadHere:
+            break;
+        case WebViewRoute::OpenOutside:
+            if (device_) device_->openUrl(link);
+            later({QStringLiteral("link"), link, {}});
+            return;
+        case WebViewRoute::Refuse:
+            later({QStringLiteral("refused"), link, QStringLiteral("refused")});
+            return;
+        }
+        if (!target.isLocalFile()) {   // only files load in the view
+            later({QStringLiteral("refused"), link, QStringLiteral("only local files are loaded")});
+            return;
+        }
+        request(target.toLocalFile());
+        if (!link.fragment().isEmpty()) browser_->scrollToAnchor(link.fragment());
         return;
     }
     if (link.isLocalFile() || link.scheme().isEmpty()) {

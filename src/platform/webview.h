@@ -14,11 +14,16 @@ namespace plat {
 class Device;
 
 struct WebViewEvent {
-    QString type;               // "loaded", "link" (handed to the device), "failed"
+    QString type;               // "loaded", "link" (handed to the device), "failed", "refused"
     QUrl url;
     QString errorMessage;
 };
 using WebViewListener = std::function<void(const WebViewEvent&)>;
+
+// Where an address the view is asked to load goes: into the view, to the
+// device's URL opener (the browser, the mail program), or nowhere.
+enum class WebViewRoute { LoadHere, OpenOutside, Refuse };
+using WebViewRouter = std::function<WebViewRoute(const QUrl&)>;
 
 struct WebViewOptions {
     QString id;
@@ -26,6 +31,10 @@ struct WebViewOptions {
     double width = 300, height = 400;
     double fontSize = 14;
     WebViewListener listener;
+    // Decides every address before it is loaded, followed or handed on (a
+    // relative link as the file URL it resolves to). Empty: local files load
+    // here and every other address goes to the device.
+    WebViewRouter router;
 };
 
 class WebView : public Control {

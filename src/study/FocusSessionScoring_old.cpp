@@ -9,17 +9,6 @@
 
 namespace study::FocusSessionScoring_old {
 
-double ScoreStabilizer::push(double x) {
-    const double smooth = ema_.add(x);
-    last_ = std::clamp(smooth, last_ - maxDrop_, last_ + maxRise_);
-    return last_;
-}
-
-void ScoreStabilizer::reset() {
-    ema_.reset();
-    last_ = 0;
-}
-
 double scoreForIdealRange(std::optional<double> cv, std::optional<double> lo, std::optional<double> hi,
                           double deadZone) {
     if (!cv || !lo || !hi || *hi <= *lo) return 0;
@@ -46,35 +35,18 @@ const std::vector<Entry>& levelTable(const QString& level) {
     return v1;
 }
 
-LiveFocusScorer::LiveFocusScorer() {
-    for (auto& b : buffers_) b = BandBuffer(kBufferSize);
-}
+LiveFocusScorer::LiveFocusScorer() = default;
 
 void LiveFocusScorer::reset() {
-    for (auto& b : buffers_) b.reset();
-    for (auto& r : cvRing_) r.clear();
+    cvs_.reset();
     stabilizer_.reset();
 }
 
 std::optional<double> LiveFocusScorer::push(const std::vector<double>& row, const QString& level) {
     if (row.size() < size_t(training::focus::kBands)) return std::nullopt;
-    std::array<double, training::focus::kBands> median{};
-    for (int p = 0; p < training::focus::kBands; ++p) {
-        buffers_[size_t(p)].add(row[size_t(p)]);
-        const double cv = buffers_[size_t(p)].getSafeSDAndCV().cv;
-        auto& ring = cvRing_[size_t(p)];
-        ring.push_back(cv);
-        while (ring.size() > 3) ring.pop_front();
-        if (ring.size() == 3) {
-            std::array<double, 3> s{ring[0], ring[1], ring[2]};
-            std::sort(s.begin(), s.end());
-            median[size_t(p)] = s[1];
-        } else {
-            median[size_t(p)] = cv;
-        }
-    }
+    const std::array<double, training::focus::kBands> median = cvs_.push(row);
     for (int p = 0; p < 4; ++p)
-        if (buffers_[size_t(p)].count() < kBufferSize) return std::nullopt;
+        if (cvs_.count(p) < kBufferSize) return std::nullopt;
     double sum = 0, weights = 0;
     for (const Entry& e : levelTable(level.isEmpty() ? QStringLiteral("Vorel1") : level)) {
         const int p = training::focus::positionOf(e.name);

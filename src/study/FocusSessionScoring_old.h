@@ -19,18 +19,12 @@ namespace study::FocusSessionScoring_old {
 using training::focus::BandBuffer;
 using training::focus::EMA;
 
-class ScoreStabilizer {
+// The stabiliser of the earlier scorer: at most 8 down a push.
+class ScoreStabilizer : public training::focus::ScoreStabilizer {
 public:
     explicit ScoreStabilizer(double alpha = 0.2, double maxDrop = 8, double maxRise = 10)
-        : ema_(alpha), maxDrop_(maxDrop), maxRise_(maxRise) {}
-    double push(double x);
-    void reset();
-    double last() const { return last_; }
-
-private:
-    EMA ema_;
-    double last_ = 0;
-    double maxDrop_, maxRise_;
+        : training::focus::ScoreStabilizer(alpha, maxDrop, maxRise) {}
+    double last() const { return lastPublic(); }
 };
 
 // A rating from 0 to 1: 1 within the dead zone (a fraction of half the range)
@@ -55,8 +49,7 @@ public:
     void reset();
 
 private:
-    std::array<BandBuffer, training::focus::kBands> buffers_;
-    std::array<std::deque<double>, training::focus::kBands> cvRing_;
+    training::focus::BandCvs cvs_{kBufferSize};
     ScoreStabilizer stabilizer_{0.2, 8, 10};
 };
 

@@ -114,15 +114,41 @@ double scoreForIdealRangeV3(const RangeRating& r) {
     return unit(std::max(0.0, floor * (1 - (shortfall / 0.001) * 0.01)));
 }
 
+BandCvs::BandCvs(int bufferSize) {
+    for (auto& b : buffers_) b = BandBuffer(bufferSize);
+}
+
+void BandCvs::reset() {
+    for (auto& b : buffers_) b.reset();
+    for (auto& r : cvRing_) r.clear();
+}
+
+std::array<double, kBands> BandCvs::push(const std::vector<double>& row) {
+    std::array<double, kBands> median{};
+    for (int p = 0; p < kBands; ++p) {
+        buffers_[size_t(p)].add(row[size_t(p)]);
+        const double cv = buffers_[size_t(p)].getSafeSDAndCV().cv;
+        auto& ring = cvRing_[size_t(p)];
+        ring.push_back(cv);
+        while (ring.size() > 3) ring.pop_front();
+        if (ring.size() == 3) {
+            std::array<double, 3> s{ring[0], ring[1], ring[2]};
+            std::sort(s.begin(), s.end());
+            median[size_t(p)] = s[1];
+        } else {
+            median[size_t(p)] = cv;
+        }
+    }
+    return median;
+}
+
 LiveFocusScorer::LiveFocusScorer(Options options)
-    : options_(std::move(options)), bands_(&levelTable(options_.focusLevel)) {
-    for (auto& b : buffers_) b = BandBuffer(options_.bufferSize);
+    : options_(std::move(options)), bands_(&levelTable(options_.focusLevel)), cvs_(options_.bufferSize) {
     cvLastDeepTick_.fill(-1000000);
 }
 
 void LiveFocusScorer::reset() {
-    for (auto& b : buffers_) b.reset();
-    for (auto& r : cvRing_) r.clear();
+    cvs_.reset();
     cvLastDeepTick_.fill(-1000000);
     tick_ = 0;
     stabilizer_.reset();
@@ -143,21 +169,7 @@ double LiveFocusScorer::push(const QVariantList& row, const std::optional<QStrin
 double LiveFocusScorer::push(const std::vector<double>& row, const std::optional<QString>& level) {
     if (row.size() < size_t(kBands)) return 0;
     ++tick_;
-    std::array<double, kBands> median{};
-    for (int p = 0; p < kBands; ++p) {
-        buffers_[size_t(p)].add(row[size_t(p)]);
-        const double cv = buffers_[size_t(p)].getSafeSDAndCV().cv;
-        auto& ring = cvRing_[size_t(p)];
-        ring.push_back(cv);
-        while (ring.size() > 3) ring.pop_front();
-        if (ring.size() == 3) {
-            std::array<double, 3> s{ring[0], ring[1], ring[2]};
-            std::sort(s.begin(), s.end());
-            median[size_t(p)] = s[1];
-        } else {
-            median[size_t(p)] = cv;
-        }
-    }
+    const std::array<double, kBands> median = cvs_.push(row);
     const LevelTable& table = level ? levelTable(*level) : *bands_;
     double sum = 0, weights = 0;
     for (const LevelEntry& e : table) {

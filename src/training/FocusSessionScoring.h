@@ -84,6 +84,21 @@ private:
     double maxDrop_, maxRise_;
 };
 
+// The nine bands' steadiness: a buffer of the latest values per band and the
+// CVs of the last three pushes, whose median is the band's CV.
+class BandCvs {
+public:
+    explicit BandCvs(int bufferSize = 15);
+    // Adds a row's nine values (row holds at least nine) and gives each band's median CV.
+    std::array<double, kBands> push(const std::vector<double>& row);
+    void reset();
+    int count(int position) const { return buffers_[size_t(position)].count(); }
+
+private:
+    std::array<BandBuffer, kBands> buffers_;
+    std::array<std::deque<double>, kBands> cvRing_;
+};
+
 struct RangeRating {
     std::optional<double> cv;
     RangeType rangeType = RangeType::Fixed;
@@ -124,8 +139,7 @@ public:
 private:
     Options options_;
     const LevelTable* bands_;
-    std::array<BandBuffer, kBands> buffers_;
-    std::array<std::deque<double>, kBands> cvRing_;
+    BandCvs cvs_;
     std::array<long long, kBands> cvLastDeepTick_;
     int tick_ = 0;
     ScoreStabilizer stabilizer_{0.2, 1, 10};

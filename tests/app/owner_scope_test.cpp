@@ -26,6 +26,8 @@
 #include "platform/widget_scroll.h"
 #include "reports/newCalendarView.h"
 #include "server/login_popup.h"
+#include "settings/sessionArchive.h"
+#include "settings/springboard.h"
 #include "study/MidiFeedbackPlayer.h"
 #include "study/brastel_study_popup.h"
 #include "support/platform_options.h"
@@ -35,6 +37,7 @@
 #include "training/googleImageCharts.h"
 #include "training/signal_colorBar_lib.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -571,6 +574,34 @@ const OwnerScopeTest::Case kCases[] = {
          };
      },
      [](OwnerScopeTest&) {}},
+
+    {"pager scrolling",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto pager = std::make_shared<settings::Springboard>(
+             t.platform, nullptr, 320, 480, 3, [&t](settings::Springboard&) { t.ran << "scrolled"; });
+         pager->goToPage(3);
+         return [pager, &t]() mutable {
+             if (pager->view()) pager->view()->removeSelf();
+             pager.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_TRUE(t.ran.isEmpty()); }},
+
+    {"session archive making its zip",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         QFile f(t.platform.storage().path(QStringLiteral("sessionData_260101_101010.csv")));
+         f.open(QIODevice::WriteOnly);
+         f.write("a\n");
+         f.close();
+         auto archive = std::make_shared<settings::SessionArchive>(settings::SessionArchive::Deps{
+             .storage = t.platform.storage(), .scheduler = t.sched, .device = t.platform.device()});
+         archive->clickOnArchive();
+         return [archive]() mutable { archive.reset(); };
+     },
+     [](OwnerScopeTest& t) {
+         for (const QString& name : t.platform.storage().list()) EXPECT_FALSE(name.endsWith(".zip")) << name.toStdString();
+     }},
 };
 
 TEST_F(OwnerScopeTest, ADestroyedModuleLeavesNoTimerFrameOrDelayedCallBehind) {

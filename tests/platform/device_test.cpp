@@ -1,4 +1,6 @@
 #include "platform/device.h"
+#include "platform/platform.h"
+#include "support/platform_options.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,6 +259,22 @@ TEST_F(DeviceTest, MailFailsWhenAnAttachmentIsMissingOrTheMailerSaysNo) {
     ASSERT_EQ(device.composedMails().size(), 2u);
     EXPECT_FALSE(device.composedMails()[0].sent);
     EXPECT_EQ(device.composedMails()[1].message.to, QStringList{QStringLiteral("b@example.org")});
+}
+
+TEST(PlatformOptions, TheExportFolderOptionSendsDesktopExportsThere) {
+    QTemporaryDir tmp;
+    plat::PlatformOptions o = offscreenPlatform(tmp);
+    o.exportDir = tmp.filePath(QStringLiteral("handed-on"));
+    plat::Platform p(o);
+    EXPECT_EQ(p.device().exportFolder(), tmp.filePath(QStringLiteral("handed-on")));
+    QFile src(tmp.filePath(QStringLiteral("a.zip")));
+    ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+    src.write("zip");
+    src.close();
+    QString dest;
+    p.device().exportFile(src.fileName(), QStringLiteral("a.zip"), [&](const QString& d) { dest = d; });
+    p.scheduler().advanceBy(10);
+    EXPECT_EQ(dest, tmp.filePath(QStringLiteral("handed-on/a.zip")));
 }
 
 } // namespace

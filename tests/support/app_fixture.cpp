@@ -10,6 +10,7 @@ AppOptions AppFixture::options(const QString& device) const {
     o.platform.documentsDir = documentsDir();
     o.platform.temporaryDir = tmp.filePath(QStringLiteral("tmp"));
     o.platform.cachesDir = tmp.filePath(QStringLiteral("caches"));
+    o.platform.exportDir = tmp.filePath(QStringLiteral("exported"));
     o.platform.secretsFile = tmp.filePath(QStringLiteral("private/secrets.json"));
     o.platform.virtualTime = true;
     o.platform.offscreen = true;

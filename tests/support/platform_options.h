@@ -12,5 +12,6 @@ inline plat::PlatformOptions offscreenPlatform(const QTemporaryDir& tmp) {
     o.documentsDir = tmp.filePath("docs");
     o.temporaryDir = tmp.filePath("tmp");
     o.cachesDir = tmp.filePath("caches");
+    o.exportDir = tmp.filePath("exported");
     return o;
 }

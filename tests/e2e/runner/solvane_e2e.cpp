@@ -8,9 +8,12 @@
 // "# KEY: VALUE" in it is a directive:
 //
 //   options: ARGS...                  more command-line options for the app
+//   given-file: PATH TEXT             the run starts with PATH in DIR holding TEXT (in double quotes:
+//                                     \n a line break, \" a quote)
 //   expect-exit: N                    the app's exit status (default 0)
 //   expect-file: PATH                 PATH exists in DIR (documents/... for the documents folder;
 //                                     wildcards in the last name)
+//   expect-no-file: PATH              no PATH in DIR (wildcards as above)
 //   expect-output: TEXT               the app printed TEXT (standard output or error)
 //   expect-no-output: TEXT            the app never printed TEXT
 //   expect-state: FILE PATH OP VALUE  a field of a `state` file
@@ -66,9 +69,9 @@ struct Directive {
     QString value;
 };
 
-const QStringList kKeys{"options",      "expect-exit",  "expect-file",  "expect-output", "expect-no-output",
-                        "expect-state", "expect-dump",  "check",        "peers",         "gateway-user",
-                        "gateway-fault"};
+const QStringList kKeys{"options",       "given-file",   "expect-exit",  "expect-file",   "expect-no-file",
+                        "expect-output", "expect-no-output", "expect-state", "expect-dump", "check",
+                        "peers",         "gateway-user", "gateway-fault"};
 
 // The directives of the script's leading comment block.
 std::vector<Directive> readHeader(const QString& text, QStringList* errors) {
@@ -100,18 +103,32 @@ void print(FILE* to, const QString& text) {
     std::fflush(to);
 }
 
-// expect-file: PATH, with wildcards allowed in its last name.
-void expectFile(const e2e::Run& run, const QString& path, e2e::Report& report) {
+// given-file: PATH TEXT, written before the app starts; false when it could not be.
+bool giveFile(const QDir& work, const QString& value) {
+    const int blank = int(value.indexOf(QLatin1Char(' ')));
+    const QString path = blank < 0 ? value : value.left(blank);
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QStringLiteral(".."))) return false;
+    QString text = blank < 0 ? QString() : unquote(value.mid(blank + 1).trimmed());
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    const QString full = work.filePath(path);
+    if (!QDir().mkpath(QFileInfo(full).path())) return false;
+    QFile f(full);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+bool fileFound(const e2e::Run& run, const QString& path) {
     const QFileInfo fi(path);
     const QString name = fi.fileName();
-    bool found = false;
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
         const QDir dir(run.file(fi.path()));
-        found = !dir.entryList({name}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
-    } else {
-        found = QFileInfo::exists(run.file(path));
+        return !dir.entryList({name}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
     }
-    report.expect(found, QStringLiteral("no %1 in the run's folder").arg(path));
+    return QFileInfo::exists(run.file(path));
+}
+
+// expect-file: PATH, with wildcards allowed in its last name.
+void expectFile(const e2e::Run& run, const QString& path, e2e::Report& report) {
+    report.expect(fileFound(run, path), QStringLiteral("no %1 in the run's folder").arg(path));
 }
 
 // expect-state / expect-dump: FILE PATH OP VALUE [within TOLERANCE].
@@ -173,6 +190,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    for (const Directive& d : header) {
+        if (d.key == QLatin1String("given-file") && !giveFile(work, d.value)) {
+            print(stderr, QStringLiteral("%1:%2: given-file: cannot write '%3'\n").arg(script).arg(d.line).arg(d.value));
+            return 2;
+        }
+    }
     QStringList appArgs{"--offscreen", "--documents", work.filePath("documents"), "--script", script};
     int expectedExit = 0;
     for (const Directive& d : header) {
@@ -312,6 +335,8 @@ int main(int argc, char** argv) {
         e2e::Report r;
         if (d.key == QLatin1String("expect-file")) {
             expectFile(run, d.value, r);
+        } else if (d.key == QLatin1String("expect-no-file")) {
+            r.expect(!fileFound(run, d.value), QStringLiteral("%1 is in the run's folder").arg(d.value));
         } else if (d.key == QLatin1String("expect-output")) {
             r.expect(run.output.contains(unquote(d.value)), QStringLiteral("the app never printed \"%1\"").arg(unquote(d.value)));
         } else if (d.key == QLatin1String("expect-no-output")) {
