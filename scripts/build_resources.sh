@@ -29,7 +29,7 @@ while IFS= read -r -d '' f; do
   esac
 done < <(find "$src" -type f -print0)
 
-"$1/scripts/make_sounds.sh" "$out/sounds" "$out/interventions"
+"$1/scripts/make_sounds.sh" "$out/sounds" "$out/interventions" "$out/study"
 
 fonts="$1/node_modules/@expo-google-fonts/lexend"
 for w in 400Regular:Regular 300Light:Light 500Medium:Medium 600SemiBold:SemiBold 700Bold:Bold; do

@@ -151,3 +151,19 @@ if [ -n "$media" ]; then
     made "breathing_intro.avi.txt" "$out/.tmp.$$.avi" python3 "$here/sounds/breathing_video.py"
   fi
 fi
+
+# The research study's sprint tracks and introduction video (third argument:
+# their folder, which the study media list names and the tests serve): a
+# soft pad for each of the Pre, Focus and Post sprints, 40 seconds long.
+study="${3:-}"
+if [ -n "$study" ]; then
+  out="$study"
+  mkdir -p "$out"
+  mp3 "brastel_pre.mp3" synth 40 sine 196.0 sine 246.9 sine 293.7 remix 1v0.4,2v0.3,3v0.3 tremolo 0.1 30 fade q 2 40 3 vol 0.5
+  mp3 "brastel_focus.mp3" synth 40 sine 220.0 sine 277.2 sine 329.6 remix 1v0.4,2v0.3,3v0.3 tremolo 0.2 30 fade q 2 40 3 vol 0.5
+  mp3 "brastel_post.mp3" synth 40 sine 174.6 sine 220.0 sine 261.6 remix 1v0.4,2v0.3,3v0.3 tremolo 0.08 30 fade q 2 40 3 vol 0.5
+  if ! fresh "brastel_intro.avi" python3 "$here/sounds/breathing_video.py"; then
+    python3 "$here/sounds/breathing_video.py" "$out/.tmp.$$.avi"
+    made "brastel_intro.avi" "$out/.tmp.$$.avi" python3 "$here/sounds/breathing_video.py"
+  fi
+fi

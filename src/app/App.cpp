@@ -124,6 +124,8 @@ App::~App() {
     // Callbacks that run while the modules go down must not reach a half-gone app.
     platform_->dispatcher().setErrorSink({});
     if (systemListenerId) platform_->device().removeSystemListener(systemListenerId);
+    studyPlayer_.reset();
+    chords_.reset();
     pillars_.reset();
     drovana_.reset();
     oneSignal_.reset();
@@ -501,6 +503,14 @@ void App::loadStudyModules() {
         .state = state_,
         .settings = *settings_,
         .toolkit = toolkit_.get(),
+        .openPlayer =
+            [this](int session, int sprint, bool resumed, int seconds) {
+                if (studyPlayer_) studyPlayer_->brastel_study_popup(session, sprint, resumed, seconds);
+            },
+        .playerBackArrow =
+            [this] {
+                if (studyPlayer_) studyPlayer_->onBackArrow();
+            },
         .createSettings =
             [this](plat::Group& into) -> plat::Group* {
                 plat::Group* g = studySettings_->create();
@@ -509,6 +519,38 @@ void App::loadStudyModules() {
             },
         .destroySettings = [this] { studySettings_->destroy(brastelStudy_.get()); },
         .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+    });
+    chords_ = std::make_unique<study::MidiFeedbackPlayer>(study::MidiFeedbackPlayer::Deps{
+        .audio = p.audio(),
+        .scheduler = p.scheduler(),
+        .settings = *settings_,
+        .platform = p.device().facts().platformName,
+    });
+    studyPlayer_ = std::make_unique<study::BrastelStudyPopup>(study::BrastelStudyPopup::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .toolkit = toolkit_.get(),
+        .chords = chords_.get(),
+        .busy = busy_.get(),
+        .upload = [this](const std::optional<QJsonObject>& payload) { gateway().uploadSessionData(payload); },
+        .studyGroup = [this]() -> plat::Group* { return brastelStudy_ ? brastelStudy_->group() : nullptr; },
+        .showStudyGroup =
+            [this] {
+                if (brastelStudy_) brastelStudy_->showStudyGroup();
+            },
+        .hideStudyGroup =
+            [this] {
+                if (brastelStudy_) brastelStudy_->hideStudyGroup();
+            },
+        .updateProgress =
+            [this] {
+                if (brastelStudy_) brastelStudy_->updateProgress();
+            },
+        .mediaList = config_.text(QLatin1String(study::BrastelStudyPopup::kMediaListKey)).trimmed(),
+        .mediaBaseUrl = config_.text(QLatin1String(study::BrastelStudyPopup::kMediaBaseUrlKey)).trimmed(),
+        .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+        .topBarHeight = globals_.topBarHeight,
     });
 }
 

@@ -37,7 +37,9 @@
 #include "server/serverUser.h"
 #include "settings/sessionArchive.h"
 #include "study/StudySettingsPopup.h"
+#include "study/MidiFeedbackPlayer.h"
 #include "study/brastel_study.h"
+#include "study/brastel_study_popup.h"
 #include "training/EnterName_popup.h"
 #include "training/googleImageCharts.h"
 #include "training/patterns.h"
@@ -142,6 +144,8 @@ public:
     // The research study's page (null before the start-up loads the modules).
     study::BrastelStudy* brastelStudy() { return brastelStudy_.get(); }
     study::StudySettingsPopup* studySettings() { return studySettings_.get(); }
+    study::BrastelStudyPopup* studyPlayer() { return studyPlayer_.get(); }
+    study::MidiFeedbackPlayer* chordFeedback() { return chords_.get(); }
     // The pattern name entry "Save Brain Pattern", registered as an overlay
     // by name (null before the start-up loads the modules).
     training::EnterNamePopup* enterName() { return enterName_.get(); }
@@ -268,6 +272,8 @@ private:
     std::unique_ptr<pages::MeditationLib> meditationLib_;
     std::unique_ptr<study::StudySettingsPopup> studySettings_;
     std::unique_ptr<study::BrastelStudy> brastelStudy_;
+    std::unique_ptr<study::MidiFeedbackPlayer> chords_;
+    std::unique_ptr<study::BrastelStudyPopup> studyPlayer_;   // after the page and the chords: goes first
     std::unique_ptr<training::EnterNamePopup> enterName_;
     std::unique_ptr<training::ThresholdPopup> thresholdPopup_;
     QRandomGenerator random_;

@@ -354,6 +354,7 @@ QJsonObject stateForDump(App& app) {
     // The training pages' own state.
     if (app.breathLib()) out.insert(QStringLiteral("breathing"), app.breathLib()->dumpState());
     if (app.meditationLib()) out.insert(QStringLiteral("interventions"), app.meditationLib()->dumpState());
+    if (app.studyPlayer()) out.insert(QStringLiteral("studyPlayer"), app.studyPlayer()->stateJson());
     return out;
 }
 

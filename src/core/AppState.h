@@ -129,6 +129,10 @@ struct AppState {
     // --- callbacks of the main screen ---
     // Stops a running session; does nothing when none runs. true suppresses the cue tone.
     plat::Hook<void(bool noCueTone)> stopSession;
+    // The start button's manual-session step: with the label
+    // "startManualSession" (StartStop_btn.setLabel) it starts a manual
+    // session, otherwise it stops the running one.
+    plat::Hook<void()> manualSessionControl;
     // The main screen's session timing record.
     plat::Hook<ChartVarsView()> chartVars;
 
@@ -329,6 +333,10 @@ struct AppState {
     // and its close (the back arrow's way out); installed while it is open.
     bool isBrastelStuadyPopupOpen = false;
     plat::Hook<void()> closeBrastelSessionPopup;
+    // The sprint player's per-second handler while a sprint records (empty
+    // otherwise): the main screen's tick calls it once a second, good signal
+    // or not, while the page is "BS", with the seconds since its session started.
+    plat::Hook<void(int seconds)> brastelStudyOnTimerUpdate;
     QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
 
     // --- the four-session study screen (study/brastel_study_old.h) ---

@@ -150,6 +150,13 @@ int Audio::resume(int channel) {
     return n;
 }
 
+bool Audio::seek(int channel, double ms) {
+    sync();
+    const bool ok = mixer_.seek(channel, qint64(ms * kAudioSampleRate / 1000.0));
+    rescheduleEnd();
+    return ok;
+}
+
 int Audio::fadeOut(FadeOutOptions options) {
     if (options.timeMs <= 0) return stop(options.channel);
     sync();

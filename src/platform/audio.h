@@ -94,6 +94,8 @@ public:
     int pause(int channel = 0);
     int resume(int channel = 0);
     int fadeOut(FadeOutOptions options = {});
+    // Moves what plays (or is paused) on channel to ms from its start; false when idle.
+    bool seek(int channel, double ms);
 
     // channel 0 is the master volume; volumes are clamped to 0..1.
     bool setVolume(float volume, int channel = 0);

@@ -133,6 +133,13 @@ bool Mixer::setPaused(int channel, bool paused) {
     return true;
 }
 
+bool Mixer::seek(int channel, qint64 frame) {
+    if (!isActive(channel)) return false;
+    Voice& v = voices_[channel];
+    v.pos = double(std::clamp<qint64>(frame, 0, std::max<qint64>(0, v.length - 1)));
+    return true;
+}
+
 bool Mixer::fadeOut(int channel, qint64 frames) {
     if (!isActive(channel)) return false;
     Voice& v = voices_[channel];

@@ -83,6 +83,9 @@ public:
     // Ends the voice on channel at once (completed = false); false when idle.
     bool stop(int channel, std::vector<Ended>& ended);
     bool setPaused(int channel, bool paused);
+    // Moves the voice on channel to a source frame of its current pass
+    // (clamped to the sound); false when idle.
+    bool seek(int channel, qint64 frame);
     // Fades from the present gain to silence over frames, then stops.
     bool fadeOut(int channel, qint64 frames);
     bool setPitch(int channel, float factor);

@@ -1558,3 +1558,8 @@ QGraphicsView* Display::makeView(QWidget* parent, double scale) {
 }
 
 } // namespace plat
+
+namespace plat {
+int Image::naturalWidth() const { return loaded_ ? image_.width() : 0; }
+int Image::naturalHeight() const { return loaded_ ? image_.height() : 0; }
+} // namespace plat

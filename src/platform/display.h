@@ -416,6 +416,9 @@ public:
     QString typeName() const override { return QStringLiteral("image"); }
     QString file() const { return file_; }
     bool isLoaded() const { return loaded_; }
+    // The picture's own size in pixels (0 when not loaded).
+    int naturalWidth() const;
+    int naturalHeight() const;
     double width() const override { return w_; }
     double height() const override { return h_; }
     void setSize(double w, double h) override;

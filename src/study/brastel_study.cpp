@@ -241,7 +241,8 @@ void BrastelStudy::onSettingsButton() {
 bool BrastelStudy::onBackArrow() {
     AppState& st = deps_.state;
     if (st.isBrastelStuadyPopupOpen) {
-        if (st.closeBrastelSessionPopup) st.closeBrastelSessionPopup();
+        if (deps_.playerBackArrow) deps_.playerBackArrow();
+        else if (st.closeBrastelSessionPopup) st.closeBrastelSessionPopup();
         return true;
     }
     if (isBrastelSettingsPopupOpen) {

@@ -49,6 +49,8 @@ public:
         SettingsData& settings;
         tavrik::TavrikLib* toolkit = nullptr;
         OpenPlayer openPlayer = {};
+        // The sprint player's own back-arrow step; empty: the arrow closes it.
+        std::function<void()> playerBackArrow = {};
         // The study settings overlay's group builder and closer; may be empty.
         std::function<plat::Group*(plat::Group& into)> createSettings = {};
         std::function<void()> destroySettings = {};

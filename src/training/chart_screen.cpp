@@ -255,6 +255,7 @@ void ChartScreen::installHooks() {
     hooks_.push_back(st.StartStop_btn.getLabel.install([this] { return label_; }));
     hooks_.push_back(st.StartStop_btn.setLabel.install([this](const QString& l) { label_ = l; }));
     hooks_.push_back(st.StartStop_btn.press.install([this] { sessionButtonClicked(); }));
+    hooks_.push_back(st.manualSessionControl.install([this] { manualSessionControl(); }));
     hooks_.push_back(st.bandEnabled.install([this](int band) { return bandEnabled(band); }));
     hooks_.push_back(st.updateChart.install([this](const QStringList& levels, const QString&) { updateChart(levels); }));
     hooks_.push_back(st.beginAssessment.install([this] { beginAssessment(); }));

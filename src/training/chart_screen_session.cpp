@@ -112,7 +112,9 @@ void ChartScreen::startManualSession() {
     AppState& st = deps_.state;
     plat::Storage& storage = deps_.platform.storage();
     deps_.platform.transitions().cancelAll();
-    if (!(st.isAssessment || st.isCognitiveMode))
+    // The user's own pattern is kept for the stop to bring back; a run's
+    // pattern and a study sprint's baseline are not the user's.
+    if (!(st.isAssessment || st.isCognitiveMode) && st.curScreen != QLatin1String("BS"))
         pattern::saveFile(storage, st.currentPattern, QString::fromLatin1(pattern::kLastUserModeFile));
     updatePatternText(st.currentPattern.name);
     if (badge_) badge_->setText(QStringLiteral("manual"));

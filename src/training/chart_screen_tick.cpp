@@ -34,6 +34,10 @@ void ChartScreen::sessionTimerListener() {
     }
     ++scores_.totalSessionTime;
     onSessionSecond();
+    // The study's sprint player follows the session's seconds.
+    AppState& st = deps_.state;
+    if (st.curScreen == QLatin1String("BS") && st.brastelStudyOnTimerUpdate)
+        st.brastelStudyOnTimerUpdate(scores_.totalSessionTime);
 }
 
 void ChartScreen::onSessionSecond() {

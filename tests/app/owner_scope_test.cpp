@@ -37,6 +37,7 @@
 #include "study/MidiFeedbackPlayer.h"
 #include "study/brastel_study_old.h"
 #include "cloud/brastelStudyModal.h"
+#include "study/brastel_study_popup.h"
 #include "support/platform_options.h"
 #include "training/chart_screen_views.h"
 #include "training/xHairChart_lib.h"
@@ -753,6 +754,18 @@ const OwnerScopeTest::Case kCases[] = {
          EXPECT_TRUE(t.ran.isEmpty());
          EXPECT_EQ(t.platform.display().findById("reportRatioTable"), nullptr);
      }},
+    {"study sprint player counting its gauge up",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto player = std::make_shared<study::BrastelStudyPopup>(study::BrastelStudyPopup::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .mediaList = "/nonexistent.json"});
+         player->brastel_study_popup(1, 1);   // no media entry: the bare frame
+         player->startGauge(80);
+         return [player, &t]() mutable {
+             player.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_FALSE(t.state.isBrastelStuadyPopupOpen); }},
 
     {"blinking object",
      [](OwnerScopeTest& t) -> std::function<void()> {

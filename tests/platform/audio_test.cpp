@@ -550,3 +550,23 @@ TEST_F(AudioTest, OutputStaysClosedWhenNotAsked) {
 }
 
 } // namespace
+
+TEST_F(AudioTest, SeekMovesThePlayingSoundAndItsEnd) {
+    const SoundHandle s = level(1000, 0.1f);
+    ASSERT_TRUE(s);
+    const qint64 t0 = sched.getTimer() + 7;
+    sched.advanceTo(t0);
+    std::vector<qint64> endedAt;
+    const int ch = audio.play(s, {.onComplete = [&](const AudioCompleteEvent& e) {
+                                      if (e.completed) endedAt.push_back(sched.getTimer() - t0);
+                                  }});
+    ASSERT_GT(ch, 0);
+    sched.advanceBy(100);
+    // Forward to 800 ms: 200 ms are left.
+    EXPECT_TRUE(audio.seek(ch, 800));
+    audio.sync();
+    EXPECT_NEAR(audio.channelState(ch).positionMs, 800, 11);
+    sched.advanceBy(500);
+    EXPECT_EQ(endedAt, (std::vector<qint64>{300}));
+    EXPECT_FALSE(audio.seek(ch, 10));   // idle channel
+}

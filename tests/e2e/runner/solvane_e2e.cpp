@@ -27,7 +27,10 @@
 //                                     their addresses into DIR/config.json for the app
 //                                     (--config) and, after the run, what they received
 //                                     into DIR/peers/ (gateway_sessions.json,
-//                                     gateway_requests.json, filestore_files.json)
+//                                     gateway_requests.json, filestore_files.json);
+//                                     "studymedia" serves the study media that the
+//                                     build made (resources/study/ beside the app) as
+//                                     the run's studyMediaBaseUrl
 //   gateway-user: EMAIL PASSWORD      an account the gateway peer knows from the start
 //   gateway-fault: OP FAULT [N]       the next N (default 1) requests of a gateway
 //                                     operation meet a fault: stall, error, cut, late,
@@ -47,8 +50,10 @@
 #include "checks.h"
 #include "peers/filestore_peer.h"
 #include "peers/gateway_peer.h"
+#include "peers/http_peer.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -227,6 +232,7 @@ int main(int argc, char** argv) {
     // The local peers, on their own threads for the whole run.
     std::unique_ptr<peers::GatewayPeer> gateway;
     std::unique_ptr<peers::FileStorePeer> fileStore;
+    std::unique_ptr<peers::HttpPeer> studyMedia;
     QJsonObject config;
     // The peers named, with the line naming them; a script that puts files
     // into the store needs the store.
@@ -250,6 +256,18 @@ int main(int argc, char** argv) {
                 config.insert(QStringLiteral("fileStoreRpcUrl"), fileStore->rpcUrl());
                 config.insert(QStringLiteral("fileStoreContentUrl"), fileStore->contentUrl());
                 config.insert(QStringLiteral("fileStoreToken"), QString::fromStdString(fileStore->token()));
+            } else if (name == QLatin1String("studymedia") && !studyMedia) {
+                studyMedia = std::make_unique<peers::HttpPeer>();
+                if (!studyMedia->start()) return print(stderr, QStringLiteral("solvane_e2e: the study media peer did not start\n")), 2;
+                const QDir dir(QFileInfo(app).absoluteDir().filePath(QStringLiteral("resources/study")));
+                for (QDirIterator it(dir.path(), QDir::Files); it.hasNext();) {
+                    const QString file = it.next();
+                    QFile f(file);
+                    if (!f.open(QIODevice::ReadOnly)) continue;
+                    studyMedia->reply("GET", "/study/" + QFileInfo(file).fileName().toStdString(),
+                                      peers::PeerResponse::text(200, f.readAll().toStdString(), "application/octet-stream"));
+                }
+                config.insert(QStringLiteral("studyMediaBaseUrl"), studyMedia->url(QStringLiteral("/study/")));
             } else if (name != QLatin1String("gateway") && name != QLatin1String("filestore")) {
                 print(stderr, QStringLiteral("%1:%2: peers: no peer named '%3'\n").arg(script).arg(line).arg(name));
                 return 2;
