@@ -304,7 +304,16 @@ bool SettingsData::isLogin() const {
     return v.isString() && !v.toString().isEmpty();
 }
 
+void SettingsData::overrideInMemory(const QString& key, const QJsonValue& value) {
+    if (!overrides_.count(key)) {
+        const Entry* e = find(key);
+        overrides_[key] = e ? std::optional<QJsonValue>(e->second) : std::nullopt;
+    }
+    setInMemory(key, value);
+}
+
 bool SettingsData::set(const QString& key, const QJsonValue& value) {
+    overrides_.erase(key);
     setInMemory(key, value);
     return save();
 }
@@ -331,6 +340,7 @@ void SettingsData::removeInMemory(const QString& key) {
 void SettingsData::restoreFromStored(const QStringList& keys) {
     const std::optional<QJsonObject> stored = store_.loadTable(QString::fromLatin1(kFileName));
     for (const QString& key : keys) {
+        overrides_.erase(key);
         std::optional<QJsonValue> v;
         if (isSecret(key)) {
             // What the store could not read stays as it is in memory.
@@ -379,6 +389,12 @@ bool SettingsData::save() {
     QJsonObject file;
     for (const Entry& e : entries_)
         if (!isSecret(e.first)) file.insert(e.first, e.second);
+    // Temporary values stay in memory: the file keeps the user's own.
+    for (const auto& [key, kept] : overrides_) {
+        if (isSecret(key)) continue;
+        if (kept) file.insert(key, *kept);
+        else file.remove(key);
+    }
     // A token an older file held in clear text leaves it only once the secret
     // store has it; nothing new is ever written there in clear text.
     for (const PersistedSecret& secret : persistedSecrets_)

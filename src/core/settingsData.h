@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <optional>
 #include <utility>
+#include <map>
 #include <vector>
 
 namespace plat {
@@ -79,6 +80,10 @@ public:
     // assessment's reward sound at a session start).
     void setInMemory(const QString& key, const QJsonValue& value);
     void removeInMemory(const QString& key);
+    // A temporary value in memory that no save ever stores: every whole save
+    // writes the value the key held before (the study page mutes the session
+    // feedback this way). set() of the key or restoreFromStored() ends it.
+    void overrideInMemory(const QString& key, const QJsonValue& value);
     // Puts the stored values of these keys back in memory (a key missing
     // from the stored record is removed), undoing in-memory-only changes.
     void restoreFromStored(const QStringList& keys);
@@ -121,6 +126,8 @@ private:
     plat::Storage& store_;
     plat::SecretStore& secrets_;
     std::vector<Entry> entries_;
+    // Keys under overrideInMemory, with the value a save writes (none: absent).
+    std::map<QString, std::optional<QJsonValue>> overrides_;
     // What the secret store holds, to write only what changed.
     struct PersistedSecret {
         QString key;

@@ -25,7 +25,9 @@ public:
     static constexpr int kNotes = 5;   // C, E, G, B, D
     static constexpr int kFadeMs = 180;
     static constexpr double kHighestVolume = 0.8;
-    static constexpr int kFirstChannel = 5;
+    // The note loops search from here: above every channel another sound of
+    // the app names (the tone 1, voice 2, reward 4, cue 5, media 7, game 11).
+    static constexpr int kFirstChannel = 20;
 
     struct Deps {
         plat::Audio& audio;

@@ -194,9 +194,9 @@ void ChartScreen::enterStudyPage() {
     if (pairBtn_) pairBtn_->setVisible(false);
     if (st.loginBtn) st.loginBtn->setVisible(false);
     // The study plays its own sounds: the session feedback is off while the page shows (not saved).
-    deps_.settings.setInMemory(QStringLiteral("neuroAudioFeedback"), false);
-    deps_.settings.setInMemory(QStringLiteral("rewardsFeedback"), QStringLiteral("Off"));
-    deps_.settings.setInMemory(QStringLiteral("cohoFeedback"), false);
+    deps_.settings.overrideInMemory(QStringLiteral("neuroAudioFeedback"), false);
+    deps_.settings.overrideInMemory(QStringLiteral("rewardsFeedback"), QStringLiteral("Off"));
+    deps_.settings.overrideInMemory(QStringLiteral("cohoFeedback"), false);
 }
 
 void ChartScreen::leaveStudyPage() {

@@ -70,6 +70,7 @@ TEST_F(ChordPlayerTest, FiveSilentLoopsThatGlideToTheScoresChordAndStopAtCleanup
         SCOPED_TRACE(n);
         const int ch = player.channelOf(n);
         EXPECT_GE(ch, MidiFeedbackPlayer::kFirstChannel);
+        EXPECT_NE(ch, 5) << "never the cue tone's channel";
         EXPECT_TRUE(platform.audio().isChannelPlaying(ch));
         EXPECT_EQ(platform.audio().channelState(ch).loops, -1);
         EXPECT_EQ(volumeOf(n), 0);

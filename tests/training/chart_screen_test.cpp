@@ -855,6 +855,12 @@ TEST_F(ChartScreenTest, TheStudyPageTakesTheBarsAndItsBackArrowRestoresTheFeedba
     EXPECT_FALSE(st.bottomBarGrp->isVisible());
     EXPECT_EQ(app->settings().getString("rewardsFeedback"), "Off");
     EXPECT_FALSE(app->settings().getBool("neuroAudioFeedback", true));
+    // A whole save made meanwhile keeps the user's own values in the file.
+    app->settings().set("showMarkers", true);
+    const auto saved = app->platform().storage().loadJson("settingsData.json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->object().value("rewardsFeedback").toString(), "Music");
+    EXPECT_TRUE(saved->object().value("neuroAudioFeedback").toBool());
     // While the page's player or settings overlay is open, the page handles the arrow.
     bool pageHandles = true;
     auto h = st.studyBackArrow.install([&] { return pageHandles; });
