@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 using namespace training::focus;
 
 namespace {
@@ -113,4 +117,74 @@ TEST(FocusScoring, LevelNamesSelectTheirTables) {
     BandBuffer wide(15);
     wide.add(1), wide.add(1000);
     EXPECT_DOUBLE_EQ(wide.getSafeSDAndCV().cv, 0.65);
+}
+
+namespace {
+
+// The score of a stream of rows computed afresh at every push from the whole
+// history (no running buffers): the CV of each band's last 15 values, the
+// median of the last three pushes' CVs, the ratings, the smoothing and the
+// limits of the published score.
+std::vector<double> referenceScores(const std::vector<std::vector<double>>& rows, const LevelTable& table) {
+    std::vector<std::array<double, 9>> cvHistory;
+    std::vector<double> out;
+    std::array<long long, 9> lastDeep;
+    lastDeep.fill(-1000000);
+    double ema = 0, published = 0;
+    for (size_t t = 0; t < rows.size(); ++t) {
+        std::array<double, 9> cv{};
+        for (int b = 0; b < 9; ++b) {
+            const size_t from = t + 1 >= 15 ? t + 1 - 15 : 0;
+            double sum = 0;
+            for (size_t i = from; i <= t; ++i) sum += rows[i][size_t(b)];
+            const double n = double(t + 1 - from), mean = sum / n;
+            double sq = 0;
+            for (size_t i = from; i <= t; ++i) sq += (rows[i][size_t(b)] - mean) * (rows[i][size_t(b)] - mean);
+            const double c = std::fabs(mean) <= 1e-6 ? 0 : std::sqrt(sq / n) / mean;
+            cv[size_t(b)] = std::isfinite(c) ? std::clamp(c, 0.0, 0.65) : 0;
+        }
+        cvHistory.push_back(cv);
+        double sum = 0, weights = 0;
+        for (const LevelEntry& e : table) {
+            const int p = positionOf(e.name);
+            double m = cv[size_t(p)];
+            if (cvHistory.size() >= 3) {
+                std::array<double, 3> last{cvHistory[t - 2][size_t(p)], cvHistory[t - 1][size_t(p)], cvHistory[t][size_t(p)]};
+                std::sort(last.begin(), last.end());
+                m = last[1];
+            }
+            const long long tick = (long long)t + 1;
+            if (m >= e.idealMin && m <= e.idealMax) lastDeep[size_t(p)] = tick;
+            const bool spike = m > e.idealMax && tick - lastDeep[size_t(p)] <= 25;
+            sum += scoreForIdealRangeV3({.cv = m, .rangeType = e.rangeType, .idealMin = e.idealMin,
+                                         .idealMax = e.idealMax, .isSpike = spike}) * e.weight;
+            weights += e.weight;
+        }
+        const double raw = sum / weights * 100;
+        ema = t == 0 ? raw : ema + 0.2 * (raw - ema);
+        published = std::clamp(ema, published - 1, published + 10);
+        out.push_back(published);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FocusScoring, TheLiveScoreMatchesACalculationFromTheWholeHistoryOnRandomRows) {
+    std::mt19937 gen(20261229);
+    for (const char* level : {"Vorel1", "Vorel2", "Vorel3", "Vorel4"}) {
+        SCOPED_TRACE(level);
+        // Steady stretches and noisy ones, so every rating branch is met.
+        std::vector<std::vector<double>> rows;
+        for (int t = 0; t < 200; ++t) {
+            const double spread = (t / 25) % 2 ? 0.4 : 0.03;
+            std::normal_distribution<double> noise(0, spread);
+            std::vector<double> row;
+            for (int b = 0; b < 9; ++b) row.push_back(std::max(0.01, 40.0 * (1 + noise(gen))));
+            rows.push_back(row);
+        }
+        LiveFocusScorer scorer({.focusLevel = level});
+        const std::vector<double> want = referenceScores(rows, levelTable(level));
+        for (size_t t = 0; t < rows.size(); ++t) ASSERT_NEAR(scorer.push(rows[t]), want[t], 1e-9) << "push " << t + 1;
+    }
 }
