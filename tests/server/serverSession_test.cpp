@@ -170,9 +170,11 @@ TEST_F(SessionTest, TheStartWaitsThreeTicksRetriesTwiceOnVirtualTimeThenStops) {
         return !stops.isEmpty();
     }, 10));
     ASSERT_EQ(sentAt.size(), 3u);
-    EXPECT_NEAR(sentAt[0], 6000, 200);
-    EXPECT_NEAR(sentAt[1] - sentAt[0], 6000, 400);
-    EXPECT_NEAR(sentAt[2] - sentAt[1], 6000, 400);
+    // A hit is seen once the real request has arrived, while the pump keeps
+    // virtual time moving: allow for that, well short of a tick of 2 s.
+    EXPECT_NEAR(sentAt[0], 6000, 900);
+    EXPECT_NEAR(sentAt[1] - sentAt[0], 6000, 900);
+    EXPECT_NEAR(sentAt[2] - sentAt[1], 6000, 900);
     EXPECT_EQ(errors.size(), 4);   // three failures and the final time-out record
     EXPECT_EQ(errors.last(), "serverSession:networkListener_startSession.timeout");
     EXPECT_FALSE(session->sessionHasStarted);
