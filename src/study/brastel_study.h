@@ -37,6 +37,14 @@ class StudySettingsPopup;
 int weekOf(int session);
 QString levelName(int session);
 
+// The questions a tap on session n's circle asks: the warning alert before a
+// finished session restarts, or Resume / Restart / Cancel for a paused one.
+// Resume points the study record at the paused sprint and loads its samples
+// first, then hands on the sprint number (1..3) and the stored seconds.
+void askSessionCircle(plat::Platform& platform, tavrik::TavrikLib* toolkit, AppState& state, int n, bool finished,
+                      bool paused, std::function<void(int n)> restart,
+                      std::function<void(int n, int sprint, int seconds)> resume);
+
 class BrastelStudy {
 public:
     static constexpr int kSessions = 16;

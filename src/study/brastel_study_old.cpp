@@ -166,38 +166,9 @@ void BrastelStudyOld::onCircle(int n) {
     record->currentPowerHour = n;
     record->currentSprint = 0;
     const Circle& c = circles_[size_t(n)];
-    if (c.finished) {
-        if (!deps_.toolkit) return;
-        tavrik::AlertOptions o;
-        o.title = QStringLiteral("Solvane");
-        o.message1 = QString();
-        o.message2 = QStringLiteral("Are you sure you want to Restart session %1?").arg(n);
-        o.button1 = QStringLiteral("Yes");
-        o.button2 = QStringLiteral("No");
-        o.warning = true;
-        o.onComplete = [this, n](const tavrik::ButtonRelease& r) {
-            if (r.id == 1) restart(n);
-        };
-        deps_.toolkit->showAlert(o);
-    } else if (c.paused) {
-        deps_.platform.nativeAlerts().showNativeAlert(
-            QStringLiteral("Solvane"),
-            QStringLiteral("Would you like to Resume session %1 from here Or Restart from the beginning?").arg(n),
-            {QStringLiteral("Resume"), QStringLiteral("Restart"), QStringLiteral("Cancel")},
-            [this, n](const plat::NativeAlertEvent& e) {
-                cloud::brastelStudyModal* rec = deps_.state.bsSession;
-                if (!rec || e.action != QLatin1String("clicked")) return;
-                if (e.index == 1) {
-                    const auto st = rec->getPowerHourStatus(n);
-                    rec->currentPowerHour = n;
-                    rec->currentSprint = st.pausedSprint.value_or(0);
-                    rec->setResumeSprintSessionData();
-                    brastel_study_popup(n, rec->currentSprint + 1, true, st.pausedSprintTimeInSec.value_or(0));
-                } else if (e.index == 2) {
-                    restart(n);
-                }
-            });
-    }
+    askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.finished, c.paused,
+                     [this](int session) { restart(session); },
+                     [this](int session, int sprint, int seconds) { brastel_study_popup(session, sprint, true, seconds); });
 }
 
 void BrastelStudyOld::onNextSession() {
