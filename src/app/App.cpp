@@ -145,6 +145,7 @@ App::~App() {
     studySettings_.reset();
     thresholdPopup_.reset();
     enterName_.reset();
+    configEditor_.reset();
     home_.reset();
     pageHelp_.reset();
     assessment_.reset();
@@ -319,6 +320,20 @@ void App::loadModules() {
                    .topBarHeight = globals_.topBarHeight,
                    .bottomBarHeight = globals_.bottomBarHeight,
                    .isSimulator = globals_.isSimulator},
+    });
+    configEditor_ = std::make_unique<assessments::AssessmentConfig>(assessments::AssessmentConfig::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .patterns = *patterns_,
+        .toolkit = *toolkit_,
+        .busy = busy_.get(),
+        .cloudDeps = [this] { return cloudDeps(); },
+        .layout = {.topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .fontName = font,
+                   .isiPad = globals_.isiPad},
     });
     goNogoTest_ = std::make_unique<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
         .platform = p,

@@ -4,6 +4,7 @@
 // module with its Deps (the services and lower modules it calls; higher ones
 // it reaches through AppState callbacks). The start-up (app/main.h) fills it in.
 #include "assessments/assessment.h"
+#include "assessments/assessmentConfig.h"
 #include "assessments/home_lib.h"
 #include "assessments/pageHelp.h"
 #include "cloud/api.h"
@@ -163,6 +164,8 @@ public:
     // page help and help bubble (null before the start-up loads them).
     assessments::Assessment* assessment() { return assessment_.get(); }
     assessments::HomeLib* home() { return home_.get(); }
+    // The administrators' configuration editor (the overlay "assessmentConfig").
+    assessments::AssessmentConfig* configEditor() { return configEditor_.get(); }
     assessments::PageHelp* pageHelp() { return pageHelp_.get(); }
     // The session-data archive of the settings overlay's About tab (null
     // before the modules load); it lives with the app so that a hand-over
@@ -250,6 +253,7 @@ private:
     std::unique_ptr<training::SelectTrainingProtocolPopup> protocolPopup_;
     std::unique_ptr<assessments::Assessment> assessment_;
     std::unique_ptr<assessments::HomeLib> home_;
+    std::unique_ptr<assessments::AssessmentConfig> configEditor_;
     std::unique_ptr<assessments::PageHelp> pageHelp_;
     std::unique_ptr<settings::SessionArchive> sessionArchive_;
     std::unique_ptr<pages::GoNoGoTest> goNogoTest_;

@@ -178,6 +178,12 @@ void registerScenes(App& app) {
     registerOverlay<server::LogoutPopup>(app, server::kLogoutPopup);
     registerOverlay<server::PrivacyPopup>(app, server::kPrivacyPopup);
     registerOverlay<server::MedicalPopup>(app, server::kMedicalPopup);
+    // The administrators' configuration editor, opened by the home page's "Config" button.
+    app.platform().scenes().registerScene(QString::fromLatin1(assessments::AssessmentConfig::kName),
+                                          [&app]() -> std::unique_ptr<plat::Scene> {
+        if (!app.configEditor()) return nullptr;
+        return std::make_unique<assessments::AssessmentConfigScene>(*app.configEditor());
+    });
     app.platform().scenes().registerScene(QString::fromLatin1(startup::kMainSceneName), [&app] {
         const DisplayGlobals& g = app.globals();
         training::ChartScreen::Layout layout{.topBarHeight = g.topBarHeight,

@@ -436,6 +436,19 @@ void listFilesInDropBox(const CloudDeps& deps, const QString& path, std::functio
     listFolderNamed(deps, path, QStringLiteral("listFilesInDropBox"), std::move(callback));
 }
 
+void listFolderOrEmpty(const CloudDeps& deps, const QString& path, std::function<void(const CloudNameList&)> callback) {
+    listAllPages(deps, path, false, [deps, callback](const CloudNameList& result, const cloud::FileStoreEvent& ev) {
+        if (!result.ok && result.status == 409) {
+            if (callback) callback(CloudNameList{true, {}, 409});
+            return;
+        }
+        if (!result.ok) reportFailure(deps, ev, QStringLiteral("listFilesInDropBox"));
+        if (!callback) return;
+        if (result.ok) callback(result);
+        else callback(CloudNameList{false, {}, result.status});
+    });
+}
+
 void getDropBoxFormList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback) {
     listFolderNamed(deps, QStringLiteral("/globals/taskForms"), QStringLiteral("getDropBoxFormList"), std::move(callback));
 }

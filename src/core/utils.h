@@ -327,6 +327,10 @@ void getDropBoxGroupList(const CloudDeps& deps, std::function<void(const CloudNa
 // The entry names of a folder, over every page. Always calls back once; ok
 // false on failure (after an error record naming the function).
 void listFilesInDropBox(const CloudDeps& deps, const QString& path, std::function<void(const CloudNameList&)> callback);
+// The same for a folder that may not exist yet: the store's 409 for it is an
+// empty folder (ok, no names, status 409) and sends no error record; any
+// other failure is reported as listFilesInDropBox reports it.
+void listFolderOrEmpty(const CloudDeps& deps, const QString& path, std::function<void(const CloudNameList&)> callback);
 // The assessment forms of "/globals/taskForms", the same way.
 void getDropBoxFormList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback);
 void getDropBoxTaskFormList(const CloudDeps& deps, std::function<void(const CloudNameList&)> callback);
