@@ -93,7 +93,7 @@ void AssessmentConfig::createControls() {
         b.fill = QColor(137, 31, 192);
         b.overFill = QColor(110, 24, 155);
         b.font = deps_.layout.fontName;
-        b.fontSize = 11;
+        b.fontSize = 10;
         auto action = info.action;
         b.onRelease = [this, action](plat::ButtonEvent& e) {
             if (e.inside) (this->*action)();
