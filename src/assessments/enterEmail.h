@@ -1,0 +1,60 @@
+#pragma once
+// The e-mail entry: a small modal panel with a title, a one-line field with
+// the e-mail keyboard, "OK" and a close button. "OK" hands back the typed
+// text, or the placeholder when the field is empty; the close button hands
+// back "Cancelled". No check of the address is made. No screen opens it yet.
+#include "assessments/adminDialogKit.h"
+#include "platform/scope.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AppStrings;
+namespace plat {
+class Platform;
+class Group;
+class TextField;
+} // namespace plat
+
+namespace assessments {
+
+struct EmailEntryResult {
+    QString result;                 // "OK" or "Cancelled"
+    std::optional<QString> input;   // after "OK": the text, or the placeholder when empty; absent when both are empty
+};
+
+class EnterEmail {
+public:
+    struct Deps {
+        plat::Platform& platform;
+        const AppStrings* strings = nullptr;
+        AdminDialogLayout layout = {};
+    };
+    explicit EnterEmail(Deps deps);
+    ~EnterEmail();
+    EnterEmail(const EnterEmail&) = delete;
+    EnterEmail& operator=(const EnterEmail&) = delete;
+
+    using Callback = std::function<void(const EmailEntryResult& result)>;
+    struct Params {
+        Callback callback;
+        QString titleText;
+        QString prefill;    // the placeholder, and the answer for an empty field
+    };
+    void show(Params params);
+    bool isShown() const;
+    plat::Group* group() const;
+    plat::TextField* field() const;
+
+private:
+    Deps deps_;
+    Params params_;
+    bool closing_ = false;
+    QPointer<plat::Group> group_;
+    plat::TextField* field_ = nullptr;   // lives with group_
+    plat::Scope scope_;                  // last: the 100 ms close
+};
+
+} // namespace assessments
