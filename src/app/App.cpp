@@ -321,20 +321,6 @@ void App::loadModules() {
                    .bottomBarHeight = globals_.bottomBarHeight,
                    .isSimulator = globals_.isSimulator},
     });
-    configEditor_ = std::make_unique<assessments::AssessmentConfig>(assessments::AssessmentConfig::Deps{
-        .platform = p,
-        .state = state_,
-        .settings = *settings_,
-        .strings = *strings_,
-        .patterns = *patterns_,
-        .toolkit = *toolkit_,
-        .busy = busy_.get(),
-        .cloudDeps = [this] { return cloudDeps(); },
-        .layout = {.topBarHeight = globals_.topBarHeight,
-                   .bottomBarHeight = globals_.bottomBarHeight,
-                   .fontName = font,
-                   .isiPad = globals_.isiPad},
-    });
     goNogoTest_ = std::make_unique<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
         .platform = p,
         .state = state_,
@@ -396,6 +382,21 @@ void App::loadPageModules() {
     });
     serverForms_ = std::make_unique<server::serverForms>(server::serverForms::Deps{
         .platform = p, .state = state_, .settings = *settings_, .config = config_, .toolkit = toolkit_.get()});
+    configEditor_ = std::make_unique<assessments::AssessmentConfig>(assessments::AssessmentConfig::Deps{
+        .platform = p,
+        .state = state_,
+        .settings = *settings_,
+        .strings = *strings_,
+        .patterns = *patterns_,
+        .toolkit = *toolkit_,
+        .busy = *busy_,
+        .forms = serverForms_.get(),
+        .cloudDeps = [this] { return cloudDeps(); },
+        .layout = {.topBarHeight = globals_.topBarHeight,
+                   .bottomBarHeight = globals_.bottomBarHeight,
+                   .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+                   .isiPad = globals_.isiPad},
+    });
     serverSession_ = std::make_unique<server::serverSession>(server::serverSession::Deps{
         .platform = p,
         .state = state_,

@@ -2,9 +2,15 @@
 
 #include "assessments/assessment.h"
 #include "assessments/baselineControl.h"
+#include "assessments/enterGroupNameWithUserList.h"
+#include "assessments/listWithYesNo.h"
+#include "assessments/manageAdmins.h"
 #include "assessments/saveConfig.h"
 #include "assessments/selectConfig.h"
+#include "assessments/selectGroupFromList.h"
+#include "assessments/selectUsersFromList.h"
 #include "assessments/sendListWithOK.h"
+#include "assessments/setUserConfig.h"
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
@@ -144,7 +150,7 @@ AssessmentConfig::AssessmentConfig(Deps deps) : deps_(std::move(deps)), scope_(d
     selectConfig_ = std::make_unique<SelectConfig>(SelectConfig::Deps{.platform = p,
                                                                       .toolkit = deps_.toolkit,
                                                                       .strings = deps_.strings,
-                                                                      .busy = deps_.busy,
+                                                                      .busy = &deps_.busy,
                                                                       .cloudDeps = deps_.cloudDeps,
                                                                       .isiPad = deps_.layout.isiPad});
     baseline_ = std::make_unique<BaselineControl>(
@@ -154,6 +160,37 @@ AssessmentConfig::AssessmentConfig(Deps deps) : deps_(std::move(deps)), scope_(d
                                                                       .strings = deps_.strings,
                                                                       .cloudDeps = deps_.cloudDeps,
                                                                       .isiPad = deps_.layout.isiPad});
+    const AdminDialogLayout dl{.fontName = deps_.layout.fontName, .isiPad = deps_.layout.isiPad};
+    userPicker_ = std::make_unique<SelectUsersFromList>(
+        SelectUsersFromList::Deps{.platform = p, .toolkit = deps_.toolkit, .strings = &deps_.strings, .layout = dl});
+    checklist_ = std::make_unique<ListWithYesNo>(
+        ListWithYesNo::Deps{.platform = p, .toolkit = deps_.toolkit, .strings = &deps_.strings, .layout = dl});
+    groupPicker_ = std::make_unique<SelectGroupFromList>(
+        SelectGroupFromList::Deps{.platform = p, .strings = &deps_.strings, .layout = dl});
+    formPicker_ = std::make_unique<SelectGroupFromList>(
+        SelectGroupFromList::Deps{.platform = p, .strings = &deps_.strings, .layout = dl});
+    userConfig_ = std::make_unique<SetUserConfig>(SetUserConfig::Deps{.platform = p,
+                                                                      .toolkit = deps_.toolkit,
+                                                                      .formPicker = *formPicker_,
+                                                                      .forms = deps_.forms,
+                                                                      .strings = &deps_.strings,
+                                                                      .layout = dl});
+    groupName_ = std::make_unique<EnterGroupNameWithUserList>(EnterGroupNameWithUserList::Deps{
+        .platform = p,
+        .toolkit = deps_.toolkit,
+        .busy = deps_.busy,
+        .groupExists = {},
+        .cloudDeps = deps_.cloudDeps,
+        .strings = &deps_.strings,
+        .layout = dl});
+    admins_ = std::make_unique<ManageAdmins>(ManageAdmins::Deps{.platform = p,
+                                                                .state = deps_.state,
+                                                                .toolkit = deps_.toolkit,
+                                                                .busy = deps_.busy,
+                                                                .picker = *userPicker_,
+                                                                .cloudDeps = deps_.cloudDeps,
+                                                                .strings = &deps_.strings,
+                                                                .layout = dl});
 }
 
 AssessmentConfig::~AssessmentConfig() = default;

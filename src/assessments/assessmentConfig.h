@@ -69,13 +69,22 @@ struct AlertOptions;
 namespace training {
 class Patterns;
 }
+namespace server {
+class serverForms;
+}
 
 namespace assessments {
 
 class BaselineControl;
+class EnterGroupNameWithUserList;
+class ListWithYesNo;
+class ManageAdmins;
 class SaveConfig;
 class SelectConfig;
+class SelectGroupFromList;
+class SelectUsersFromList;
 class SendListWithOK;
+class SetUserConfig;
 
 // --- the format ---
 
@@ -118,7 +127,8 @@ public:
         const AppStrings& strings;
         training::Patterns& patterns;      // "Medium" and the pattern in use
         tavrik::TavrikLib& toolkit;        // alerts
-        ActivityIndicator* busy = nullptr;
+        ActivityIndicator& busy;
+        server::serverForms* forms = nullptr;   // the form names of the per-user settings; may be absent
         std::function<utils::CloudDeps()> cloudDeps;
         Layout layout = {};
     };
@@ -159,6 +169,12 @@ public:
     SelectConfig& selectConfigDialog() { return *selectConfig_; }
     BaselineControl& baselineDialog() { return *baseline_; }
     SendListWithOK& sendListDialog() { return *sendList_; }
+    SelectUsersFromList& userPicker() { return *userPicker_; }
+    ListWithYesNo& checklist() { return *checklist_; }
+    SelectGroupFromList& groupPicker() { return *groupPicker_; }
+    SetUserConfig& userConfigDialog() { return *userConfig_; }
+    EnterGroupNameWithUserList& groupNameDialog() { return *groupName_; }
+    ManageAdmins& adminsDialog() { return *admins_; }
 
 private:
     struct RowView;
@@ -186,6 +202,12 @@ private:
     void logReply(const cloud::FileStoreEvent& ev, QJsonObject extra);
     QStringList userListFrom(const QStringList& rootNames) const;
     QString pickerTitle() const;
+    void withUserList(std::function<void(const QStringList& users)> then);
+    void withGroupList(std::function<void(const QStringList& files)> then);
+    void withGroupChoice(std::function<void(const QString& group)> then);
+    void downloadGroup(const QString& group, const QString& step, std::function<void(const QStringList& members)> then);
+    void fetchAdminLevels(std::function<void(const QJsonObject& levels)> then);
+    void uploadAdminLevels(const QStringList& level2);
 
     Deps deps_;
     QJsonObject config_;
@@ -201,6 +223,13 @@ private:
     std::unique_ptr<SelectConfig> selectConfig_;
     std::unique_ptr<BaselineControl> baseline_;
     std::unique_ptr<SendListWithOK> sendList_;
+    std::unique_ptr<SelectUsersFromList> userPicker_;
+    std::unique_ptr<ListWithYesNo> checklist_;
+    std::unique_ptr<SelectGroupFromList> groupPicker_;
+    std::unique_ptr<SelectGroupFromList> formPicker_;
+    std::unique_ptr<SetUserConfig> userConfig_;
+    std::unique_ptr<EnterGroupNameWithUserList> groupName_;
+    std::unique_ptr<ManageAdmins> admins_;
     int opening_ = 0;                                         // replies belong to the opening that asked
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);   // replies after the editor went are dropped
     plat::Scope scope_;   // last

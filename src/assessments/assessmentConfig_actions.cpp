@@ -1,10 +1,17 @@
 // The editor's buttons and what each action does with its dialogs' answers.
 #include "assessments/assessmentConfig.h"
 
+#include "assessments/adminDialogKit.h"
 #include "assessments/baselineControl.h"
+#include "assessments/enterGroupNameWithUserList.h"
+#include "assessments/listWithYesNo.h"
+#include "assessments/manageAdmins.h"
 #include "assessments/saveConfig.h"
 #include "assessments/selectConfig.h"
+#include "assessments/selectGroupFromList.h"
+#include "assessments/selectUsersFromList.h"
 #include "assessments/sendListWithOK.h"
+#include "assessments/setUserConfig.h"
 #include "cloud/dropboxapi.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -128,11 +135,11 @@ void AssessmentConfig::alert(const QString& title, const QString& line1, const Q
 }
 
 void AssessmentConfig::showBusy() {
-    if (deps_.busy) deps_.busy->start();
+    deps_.busy.start();
 }
 
 void AssessmentConfig::hideBusy() {
-    if (deps_.busy) deps_.busy->stop();
+    deps_.busy.stop();
 }
 
 void AssessmentConfig::logReply(const cloud::FileStoreEvent& ev, QJsonObject extra) {
@@ -378,12 +385,311 @@ void AssessmentConfig::sendTo(const QStringList& users, bool updateUserConfig) {
                      .callback = {}});
 }
 
-} // namespace assessments
+// --- the user list and the groups ---
 
-namespace assessments {
-void AssessmentConfig::sendUser() { refuseUnsaved(); }
-void AssessmentConfig::sendGroup() { refuseUnsaved(); }
-void AssessmentConfig::createGroup() {}
-void AssessmentConfig::setAdmins() {}
-void AssessmentConfig::setGroupToAdmin() {}
+void AssessmentConfig::withUserList(std::function<void(const QStringList& users)> then) {
+    if (!deps_.cloudDeps) return;
+    showBusy();
+    const int opening = opening_;
+    std::weak_ptr<int> alive = alive_;
+    utils::getDropboxUsers(deps_.cloudDeps(), [this, alive, opening, then](const utils::CloudNameList& result) {
+        if (alive.expired()) return;
+        // A failed listing has ended the busy overlay and shown its alert.
+        if (!result.ok) return;
+        hideBusy();
+        if (opening != opening_) return;
+        then(userListFrom(result.names));
+    });
+}
+
+void AssessmentConfig::withGroupList(std::function<void(const QStringList& files)> then) {
+    if (!deps_.cloudDeps) return;
+    showBusy();
+    const int opening = opening_;
+    std::weak_ptr<int> alive = alive_;
+    utils::getDropBoxGroupList(deps_.cloudDeps(), [this, alive, opening, then](const utils::CloudNameList& result) {
+        if (alive.expired()) return;
+        hideBusy();
+        if (opening != opening_) return;
+        if (!result.ok && result.status != 409) {
+            alert(QStringLiteral("Select Group"), QStringLiteral("Failed:") + statusText(result.status), QString(), true);
+            return;
+        }
+        QStringList files;
+        for (const QString& n : result.names)
+            if (n.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) files << n;
+        then(sortedIgnoringCase(files));
+    });
+}
+
+void AssessmentConfig::withGroupChoice(std::function<void(const QString& group)> then) {
+    const int opening = opening_;
+    withGroupList([this, opening, then](const QStringList& files) {
+        groupPicker_->show({.callback =
+                                [this, opening, then](std::optional<ListChoice> choice) {
+                                    if (opening != opening_ || !choice) return;
+                                    if (choice->input.isEmpty()) {
+                                        alert(QStringLiteral("Send Assessment To Group"),
+                                              QStringLiteral("You Must Select A Group"), QString(), true);
+                                        return;
+                                    }
+                                    const QString group = choice->input;
+                                    // Its local copy would replace one of the app's own files.
+                                    if (isAppOwnFileName(group)) {
+                                        alert(group, QStringLiteral("Is A Reserved Name"), QString(), true);
+                                        return;
+                                    }
+                                    showBusy();
+                                    std::weak_ptr<int> alive = alive_;
+                                    utils::dropboxGroupExists(deps_.cloudDeps(), group,
+                                                              [this, alive, opening, group, then](bool exists) {
+                                                                  if (alive.expired()) return;
+                                                                  hideBusy();
+                                                                  if (opening != opening_) return;
+                                                                  if (!exists) {
+                                                                      alert(group, QStringLiteral("Doesn't Exist In Dropbox"),
+                                                                            QString(), true);
+                                                                      return;
+                                                                  }
+                                                                  then(group);
+                                                              });
+                                },
+                            .titleText = QStringLiteral("Select Group"),
+                            .list = files,
+                            .prefill = QStringLiteral("Group Name")});
+    });
+}
+
+void AssessmentConfig::downloadGroup(const QString& group, const QString& step,
+                                     std::function<void(const QStringList& members)> then) {
+    const utils::CloudDeps cloud = deps_.cloudDeps();
+    const QString folder = utils::adminGroupsFolder(cloud);
+    if (folder.isEmpty()) return;
+    const QString file = utils::safePathName(group) + QStringLiteral(".json");
+    showBusy();
+    const int opening = opening_;
+    std::weak_ptr<int> alive = alive_;
+    cloud.fileStore.download(file, plat::Folder::Documents, folder + QLatin1Char('/') + file,
+                             [this, alive, opening, group, file, step, then](const cloud::FileStoreEvent& ev) {
+                                 if (alive.expired()) return;
+                                 hideBusy();
+                                 if (opening != opening_) return;
+                                 if (ev.isError || ev.status != 200) {
+                                     logReply(ev, {{"errorInFunction", step},
+                                                   {"configFile", file},
+                                                   {"remoteFile", file},
+                                                   {"mode", "admin"}});
+                                     alert(step == QLatin1String("setAdminGroup") ? QStringLiteral("Set Group To Admin, Download")
+                                                                                  : group,
+                                           QStringLiteral("Failed"), statusText(ev.status), true);
+                                     return;
+                                 }
+                                 const QJsonDocument doc = QJsonDocument::fromJson(ev.response.toUtf8());
+                                 if (!doc.isArray()) {
+                                     alert(group, QStringLiteral("Not A Group File"), QString(), true);
+                                     return;
+                                 }
+                                 then(textList(doc.array()));
+                             });
+}
+
+// --- Send User, Send Group ---
+
+void AssessmentConfig::sendUser() {
+    if (refuseUnsaved()) return;
+    const int opening = opening_;
+    withUserList([this, opening](const QStringList& users) {
+        userPicker_->show(
+            {.callback =
+                 [this, opening](std::optional<QStringList> picked) {
+                     if (opening != opening_) return;
+                     const QStringList chosen = picked.value_or(QStringList());
+                     // Asked whatever the picker answered.
+                     userConfig_->show({.callback =
+                                            [this, opening, chosen](const UserConfigChoice& choice) {
+                                                if (opening != opening_) return;
+                                                const bool update = !choice.cancelled && choice.updateUserConfig;
+                                                if (update &&
+                                                    !deps_.platform.storage().saveTable(
+                                                        choice.userConfigFields(), QString::fromLatin1(kStagedUserConfigFile))) {
+                                                    alert(QStringLiteral("User Configuration"),
+                                                          QStringLiteral("Failed:Not Saved On This Device"), QString(), true);
+                                                    return;
+                                                }
+                                                sendTo(chosen, update);
+                                            },
+                                        .titleText = QStringLiteral("User Configuration")});
+                 },
+             .titleText = pickerTitle(),
+             .subTitleText = QStringLiteral("Select Users To Update"),
+             .list = users});
+    });
+}
+
+void AssessmentConfig::sendGroup() {
+    if (refuseUnsaved()) return;
+    const int opening = opening_;
+    withGroupChoice([this, opening](const QString& group) {
+        downloadGroup(group, QStringLiteral("getDropboxGroupUsers"), [this, opening](const QStringList& members) {
+            checklist_->show({.callback =
+                                  [this, opening](std::optional<QStringList> kept) {
+                                      if (opening != opening_ || !kept) return;
+                                      sendTo(*kept, false);
+                                  },
+                              .titleText = pickerTitle(),
+                              .subTitleText = QStringLiteral("Select Users To Update"),
+                              .list = sortedIgnoringCase(members)});
+        });
+    });
+}
+
+// --- Create Group, Set Group To Admin ---
+
+void AssessmentConfig::createGroup() {
+    const int opening = opening_;
+    withUserList([this, opening](const QStringList& users) {
+        userPicker_->show(
+            {.callback =
+                 [this, opening](std::optional<QStringList> picked) {
+                     if (opening != opening_ || !picked || picked->isEmpty()) return;
+                     groupName_->show(
+                         {.callback =
+                              [this, opening](std::optional<GroupNameResult> result) {
+                                  if (opening != opening_ || !result) return;
+                                  const QString group = result->groupName;
+                                  if (isAppOwnFileName(group)) {
+                                      alert(QStringLiteral("Group Creation"), QStringLiteral("Failed:Reserved Name"), QString(),
+                                            true);
+                                      return;
+                                  }
+                                  const QString file = utils::safePathName(group) + QStringLiteral(".json");
+                                  if (!deps_.platform.storage().saveJson(
+                                          QJsonDocument(QJsonArray::fromStringList(result->userList)), file)) {
+                                      alert(QStringLiteral("Group Creation"), QStringLiteral("Failed:Not Saved On This Device"),
+                                            QString(), true);
+                                      return;
+                                  }
+                                  showBusy();
+                                  std::weak_ptr<int> alive = alive_;
+                                  deps_.cloudDeps().fileStore.upload(
+                                      file, plat::Folder::Documents, QStringLiteral("/globals/groups/") + file,
+                                      [this, alive](const cloud::FileStoreEvent& ev) {
+                                          if (alive.expired()) return;
+                                          hideBusy();
+                                          if (!ev.isError && ev.status == 200) {
+                                              alert(QStringLiteral("Group Created"), QStringLiteral("Successfully"), QString(),
+                                                    false);
+                                              return;
+                                          }
+                                          logReply(ev, {{"errorInFunction", "groupUploadCallback"}});
+                                          alert(QStringLiteral("Group Creation"), QStringLiteral("Failed:") + statusText(ev.status),
+                                                QString(), true);
+                                      });
+                              },
+                          .titleText = QStringLiteral("Enter A Name For The Group"),
+                          .subTitleText = QString(),
+                          .list = *picked});
+                 },
+             .titleText = QStringLiteral("Create Group"),
+             .subTitleText = QStringLiteral("Select Users To Add To Group"),
+             .list = users});
+    });
+}
+
+void AssessmentConfig::setGroupToAdmin() {
+    const int opening = opening_;
+    withGroupChoice([this, opening](const QString& group) {
+        downloadGroup(group, QStringLiteral("setAdminGroup"), [this, opening, group](const QStringList&) {
+            fetchAdminLevels([this, opening, group](const QJsonObject& levels) {
+                userPicker_->show({.callback =
+                                       [this, opening, group](std::optional<QStringList> picked) {
+                                           if (opening != opening_ || !picked || picked->isEmpty()) return;
+                                           sendList_->show({.titleText = QStringLiteral("Sending Group To Admins"),
+                                                            .subTitleText = QString(),
+                                                            .list = *picked,
+                                                            .fileName = utils::safePathName(group) + QStringLiteral(".json"),
+                                                            .mode = QStringLiteral("groups"),
+                                                            .updateUserConfig = false,
+                                                            .callback = {}});
+                                       },
+                                   .titleText = QStringLiteral("Send Group To Admins"),
+                                   .subTitleText = QStringLiteral("Select Admins To Send Group"),
+                                   .list = sortedIgnoringCase(textList(levels.value("level2")))});
+            });
+        });
+    });
+}
+
+// --- Set Admins ---
+
+void AssessmentConfig::fetchAdminLevels(std::function<void(const QJsonObject& levels)> then) {
+    if (!deps_.cloudDeps) return;
+    showBusy();
+    const int opening = opening_;
+    std::weak_ptr<int> alive = alive_;
+    deps_.platform.storage().remove(kStagedAdminLevels);
+    deps_.cloudDeps().fileStore.download(
+        kStagedAdminLevels, plat::Folder::Documents, QStringLiteral("/globals/adminLevels.json"),
+        [this, alive, opening, then](const cloud::FileStoreEvent& ev) {
+            if (alive.expired()) return;
+            hideBusy();
+            deps_.platform.storage().remove(kStagedAdminLevels);
+            if (opening != opening_) return;
+            const QJsonDocument doc = QJsonDocument::fromJson(ev.response.toUtf8());
+            const bool ok = !ev.isError && ev.status == 200 && doc.isObject();
+            // Without the current list, level 1 would be written from a guess.
+            if (!ok || textList(doc.object().value("level1")).isEmpty()) {
+                if (ev.isError || ev.status != 200) logReply(ev, {{"errorInFunction", "getAdminLevels"}});
+                alert(QStringLiteral("Change Admins"),
+                      ok ? QStringLiteral("Failed:No Level1 Administrators In The Store")
+                         : QStringLiteral("Failed:") + statusText(ev.status),
+                      QString(), true);
+                return;
+            }
+            then(doc.object());
+        });
+}
+
+void AssessmentConfig::setAdmins() {
+    const int opening = opening_;
+    fetchAdminLevels([this, opening](const QJsonObject& levels) {
+        admins_->show({.callback =
+                           [this, opening](std::optional<QStringList> admins) {
+                               if (opening != opening_ || !admins) return;
+                               uploadAdminLevels(*admins);
+                           },
+                       .titleText = QStringLiteral("Manage Level2 Admins"),
+                       .subTitleText = QStringLiteral("Untick to remove or [add]"),
+                       .list = sortedIgnoringCase(textList(levels.value("level2")))});
+    });
+}
+
+void AssessmentConfig::uploadAdminLevels(const QStringList& level2) {
+    // Fetched again: another administrator may have changed it meanwhile.
+    const int opening = opening_;
+    fetchAdminLevels([this, opening, level2](const QJsonObject& current) {
+        QJsonObject record = current;
+        record.insert("level2", QJsonArray::fromStringList(level2));
+        if (!deps_.platform.storage().saveTable(record, kAdminLevelsFile)) {
+            alert(QStringLiteral("Change Admins"), QStringLiteral("Failed:Not Saved On This Device"), QString(), true);
+            return;
+        }
+        showBusy();
+        std::weak_ptr<int> alive = alive_;
+        deps_.cloudDeps().fileStore.upload(kAdminLevelsFile, plat::Folder::Documents, QStringLiteral("/globals/adminLevels.json"),
+                                           [this, alive, opening](const cloud::FileStoreEvent& ev) {
+                                               if (alive.expired()) return;
+                                               hideBusy();
+                                               if (!ev.isError && ev.status == 200) {
+                                                   alert(QStringLiteral("Change Admins"), QStringLiteral("Successful"),
+                                                         QString(), false);
+                                                   return;
+                                               }
+                                               logReply(ev, {{"errorInFunction", "setAdmins"}});
+                                               alert(QStringLiteral("Change Admins"),
+                                                     QStringLiteral("Failed:") + statusText(ev.status), QString(), true);
+                                           });
+    });
+}
+
 } // namespace assessments
