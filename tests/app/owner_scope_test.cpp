@@ -3,6 +3,8 @@
 // when the clock moves on (under the sanitizers a callback that did would
 // read freed memory).
 #include "assessments/assessment.h"
+#include "assessments/baselineControl.h"
+#include "assessments/saveConfig.h"
 #include "assessments/home_lib.h"
 #include "cloud/api.h"
 #include "cloud/dropboxapi.h"
@@ -24,6 +26,7 @@
 #include "pages/meditation_lib.h"
 #include "pages/goNogoTest.h"
 #include "platform/controls.h"
+#include "platform/native_text.h"
 #include "platform/headband_sim.h"
 #include "platform/platform.h"
 #include "platform/scope.h"
@@ -727,6 +730,36 @@ const OwnerScopeTest::Case kCases[] = {
      [](OwnerScopeTest& t) {
          EXPECT_TRUE(t.ran.isEmpty());
          EXPECT_EQ(t.platform.display().findById("enterSudScore"), nullptr);
+     }},
+
+    {"configuration name entry and baseline dialog closing after their OK",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto name = std::make_shared<assessments::SaveConfig>(
+             assessments::SaveConfig::Deps{.platform = t.platform, .toolkit = *tk, .strings = t.strings});
+         auto baseline = std::make_shared<assessments::BaselineControl>(
+             assessments::BaselineControl::Deps{.platform = t.platform, .toolkit = *tk, .strings = t.strings});
+         name->show({.callback = [&t](const assessments::DialogAnswer&) { t.ran << "named"; }});
+         name->field()->setText("Lab Check");
+         baseline->show({.initialValue = 30, .callback = [&t](const assessments::BaselineAnswer&) { t.ran << "baseline"; }});
+         plat::Display& d = t.platform.display();
+         for (const char* id : {"saveConfigOK_btn", "baselineOK_btn"}) {
+             const QPointF c = d.findById(id)->contentBounds().center();
+             d.touchBegan(c.x(), c.y());
+             d.touchEnded(c.x(), c.y());
+         }
+         return [name, baseline, tk, &t]() mutable {
+             name.reset();
+             baseline.reset();
+             tk.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty());
+         EXPECT_EQ(t.platform.display().findById("saveConfig"), nullptr);
+         EXPECT_EQ(t.platform.display().findById("baselineControl"), nullptr);
      }},
 
     {"end-of-session report in its one-time hint",
