@@ -88,8 +88,10 @@ void AssessmentConfig::createControls() {
     const double top = H - 2 * bh - 8;
     int i = 0;
     for (const ButtonInfo& info : kButtons) {
+        // Hidden buttons leave no gap: level 2 sees its three side by side.
+        const bool shown = levelOne || info.levelTwo;
         const int col = i % perRow, line = i / perRow;
-        ++i;
+        if (shown) ++i;
         plat::ButtonOptions b;
         b.id = QString::fromLatin1(info.id);
         b.label = QString::fromLatin1(info.label);
@@ -106,7 +108,7 @@ void AssessmentConfig::createControls() {
             if (e.inside) (this->*action)();
         };
         auto* button = plat::Button::create(d, g, std::move(b));
-        button->group()->setVisible(levelOne || info.levelTwo);
+        button->group()->setVisible(shown);
     }
 }
 
