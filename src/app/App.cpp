@@ -133,6 +133,7 @@ App::~App() {
     serverUser_.reset();
     cloudAuth_.reset();
     serverSession_.reset();
+    adminDialogs_.reset();
     serverForms_.reset();
     serverPillars_.reset();
     blobStore_.reset();
@@ -382,6 +383,16 @@ void App::loadPageModules() {
     });
     serverForms_ = std::make_unique<server::serverForms>(server::serverForms::Deps{
         .platform = p, .state = state_, .settings = *settings_, .config = config_, .toolkit = toolkit_.get()});
+    adminDialogs_ = std::make_unique<assessments::AdminDialogs>(assessments::AdminDialogs::Deps{
+        .platform = p,
+        .state = state_,
+        .toolkit = *toolkit_,
+        .busy = *busy_,
+        .cloudDeps = [this] { return cloudDeps(); },
+        .forms = serverForms_.get(),
+        .strings = strings_.get(),
+        .layout = {.fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+                   .isiPad = globals_.isiPad}});
     configEditor_ = std::make_unique<assessments::AssessmentConfig>(assessments::AssessmentConfig::Deps{
         .platform = p,
         .state = state_,
@@ -390,7 +401,7 @@ void App::loadPageModules() {
         .patterns = *patterns_,
         .toolkit = *toolkit_,
         .busy = *busy_,
-        .forms = serverForms_.get(),
+        .dialogs = *adminDialogs_,
         .cloudDeps = [this] { return cloudDeps(); },
         .layout = {.topBarHeight = globals_.topBarHeight,
                    .bottomBarHeight = globals_.bottomBarHeight,

@@ -6,6 +6,7 @@
 #include "assessments/assessment.h"
 #include "assessments/assessmentConfig.h"
 #include "assessments/home_lib.h"
+#include "assessments/adminDialogs.h"
 #include "assessments/pageHelp.h"
 #include "cloud/api.h"
 #include "cloud/dropboxapi.h"
@@ -175,6 +176,10 @@ public:
     // dialog (null before the start-up loads the modules).
     pages::GoNoGoTest* goNogoTest() { return goNogoTest_.get(); }
     reports::EnterSudScore* enterSudScore() { return enterSudScore_.get(); }
+    // The administration dialogs the configuration editor opens (pickers,
+    // administrator list, per-user settings, group name, e-mail entries, task
+    // form); null before the start-up loads the modules.
+    assessments::AdminDialogs* adminDialogs() { return adminDialogs_.get(); }
     // The blob store client, the legacy pillars and forms calls, the
     // aquarium game and the lifestyle pillars page (null before the
     // start-up loads the modules).
@@ -262,6 +267,7 @@ private:
     std::unique_ptr<server::serverPillars> serverPillars_;
     std::unique_ptr<server::serverForms> serverForms_;
     std::unique_ptr<server::serverSession> serverSession_;
+    std::unique_ptr<assessments::AdminDialogs> adminDialogs_;   // after the forms client: goes before it
     // The legacy user calls, the settings download, the cloud authentication
     // wrapper and the push set-up: owned, but no platform plugin backs the
     // last two, and nothing calls the first two but the settings overlay's

@@ -163,6 +163,20 @@ void registerScenes(App& app) {
         return std::make_unique<assessments::PageHelpScene>(
             assessments::PageHelpScene::Deps{.platform = app.platform(), .layout = infoLayout()});
     });
+    // The task form; its completion goes to the opener's callback.
+    app.platform().scenes().registerScene(QString::fromLatin1(assessments::TaskFormScene::kName), [&app, infoLayout] {
+        return std::make_unique<assessments::TaskFormScene>(assessments::TaskFormScene::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .toolkit = *app.toolkit(),
+            .forms = app.serverForms(),
+            .onSubmitted =
+                [&app] {
+                    if (app.adminDialogs()) app.adminDialogs()->taskForm.submitted();
+                },
+            .strings = &app.strings(),
+            .fontName = infoLayout().fontName});
+    });
     app.platform().scenes().registerScene(QString::fromLatin1(assessments::HelpPopupScene::kName), [&app, infoLayout] {
         return std::make_unique<assessments::HelpPopupScene>(assessments::HelpPopupScene::Deps{
             .platform = app.platform(),

@@ -12,8 +12,16 @@
 // itself and then calls its callback once with its answer.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class AppStrings;
+namespace plat {
+class Platform;
+class Group;
+class Rect;
+class Text;
+class Button;
+} // namespace plat
 
 namespace assessments {
 
@@ -40,5 +48,35 @@ const QStringList& appOwnFileNames();
 // a path and given the ending ".json", the file name of one of the app's own
 // files, compared ignoring case; such a name must be refused.
 bool isAppOwnFileName(const QString& typedName);
+
+// --- the shared frame ---
+
+// The rows' height and how many show at a time.
+inline constexpr double kListRowHeight = 35;
+int listRowsInView(bool isiPad);
+
+// A fresh dialog group in the scene manager's top layer with its veil: white
+// at 60 % over the whole screen, taking every touch and tap; a tap on it
+// calls onVeilTap when given.
+plat::Group* newDialogGroup(plat::Platform& platform, const QString& id, std::function<void()> onVeilTap = {});
+// The purple panel, centred across, its top edge at `top`; it takes every
+// touch and tap (a tap calls onTap when given).
+plat::Rect* addDialogPanel(plat::Platform& platform, plat::Group* g, const QString& id, double width, double top,
+                           double height, const QString& colour = QStringLiteral("purpleDark"),
+                           std::function<void()> onTap = {});
+// A centred line of white text.
+plat::Text* addDialogText(plat::Platform& platform, plat::Group* g, const QString& id, const QString& text, double x,
+                          double y, double size, const QString& font);
+// A button 40 high acting on release, its centre at (x, y).
+plat::Button* addDialogButton(plat::Platform& platform, plat::Group* g, const QString& id, const QString& label,
+                              double x, double y, double width, const QString& font, std::function<void()> onRelease,
+                              double height = 40, double fontSize = 18);
+// A round button with a short label.
+plat::Button* addRoundButton(plat::Platform& platform, plat::Group* g, const QString& id, const QString& label,
+                             double x, double y, const QString& font, std::function<void()> onRelease,
+                             double fontSize = 16, double diameter = 34);
+
+// The delay between a closing button's release and the dialog's removal.
+inline constexpr int kCloseDelayMs = 100;
 
 } // namespace assessments

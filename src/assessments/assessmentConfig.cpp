@@ -160,37 +160,6 @@ AssessmentConfig::AssessmentConfig(Deps deps) : deps_(std::move(deps)), scope_(d
                                                                       .strings = deps_.strings,
                                                                       .cloudDeps = deps_.cloudDeps,
                                                                       .isiPad = deps_.layout.isiPad});
-    const AdminDialogLayout dl{.fontName = deps_.layout.fontName, .isiPad = deps_.layout.isiPad};
-    userPicker_ = std::make_unique<SelectUsersFromList>(
-        SelectUsersFromList::Deps{.platform = p, .toolkit = deps_.toolkit, .strings = &deps_.strings, .layout = dl});
-    checklist_ = std::make_unique<ListWithYesNo>(
-        ListWithYesNo::Deps{.platform = p, .toolkit = deps_.toolkit, .strings = &deps_.strings, .layout = dl});
-    groupPicker_ = std::make_unique<SelectGroupFromList>(
-        SelectGroupFromList::Deps{.platform = p, .strings = &deps_.strings, .layout = dl});
-    formPicker_ = std::make_unique<SelectGroupFromList>(
-        SelectGroupFromList::Deps{.platform = p, .strings = &deps_.strings, .layout = dl});
-    userConfig_ = std::make_unique<SetUserConfig>(SetUserConfig::Deps{.platform = p,
-                                                                      .toolkit = deps_.toolkit,
-                                                                      .formPicker = *formPicker_,
-                                                                      .forms = deps_.forms,
-                                                                      .strings = &deps_.strings,
-                                                                      .layout = dl});
-    groupName_ = std::make_unique<EnterGroupNameWithUserList>(EnterGroupNameWithUserList::Deps{
-        .platform = p,
-        .toolkit = deps_.toolkit,
-        .busy = deps_.busy,
-        .groupExists = {},
-        .cloudDeps = deps_.cloudDeps,
-        .strings = &deps_.strings,
-        .layout = dl});
-    admins_ = std::make_unique<ManageAdmins>(ManageAdmins::Deps{.platform = p,
-                                                                .state = deps_.state,
-                                                                .toolkit = deps_.toolkit,
-                                                                .busy = deps_.busy,
-                                                                .picker = *userPicker_,
-                                                                .cloudDeps = deps_.cloudDeps,
-                                                                .strings = &deps_.strings,
-                                                                .layout = dl});
 }
 
 AssessmentConfig::~AssessmentConfig() = default;

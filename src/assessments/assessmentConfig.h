@@ -69,12 +69,10 @@ struct AlertOptions;
 namespace training {
 class Patterns;
 }
-namespace server {
-class serverForms;
-}
 
 namespace assessments {
 
+class AdminDialogs;
 class BaselineControl;
 class EnterGroupNameWithUserList;
 class ListWithYesNo;
@@ -128,7 +126,7 @@ public:
         training::Patterns& patterns;      // "Medium" and the pattern in use
         tavrik::TavrikLib& toolkit;        // alerts
         ActivityIndicator& busy;
-        server::serverForms* forms = nullptr;   // the form names of the per-user settings; may be absent
+        AdminDialogs& dialogs;             // the pickers, the administrator list, per-user settings, group name
         std::function<utils::CloudDeps()> cloudDeps;
         Layout layout = {};
     };
@@ -169,12 +167,6 @@ public:
     SelectConfig& selectConfigDialog() { return *selectConfig_; }
     BaselineControl& baselineDialog() { return *baseline_; }
     SendListWithOK& sendListDialog() { return *sendList_; }
-    SelectUsersFromList& userPicker() { return *userPicker_; }
-    ListWithYesNo& checklist() { return *checklist_; }
-    SelectGroupFromList& groupPicker() { return *groupPicker_; }
-    SetUserConfig& userConfigDialog() { return *userConfig_; }
-    EnterGroupNameWithUserList& groupNameDialog() { return *groupName_; }
-    ManageAdmins& adminsDialog() { return *admins_; }
 
 private:
     struct RowView;
@@ -223,13 +215,6 @@ private:
     std::unique_ptr<SelectConfig> selectConfig_;
     std::unique_ptr<BaselineControl> baseline_;
     std::unique_ptr<SendListWithOK> sendList_;
-    std::unique_ptr<SelectUsersFromList> userPicker_;
-    std::unique_ptr<ListWithYesNo> checklist_;
-    std::unique_ptr<SelectGroupFromList> groupPicker_;
-    std::unique_ptr<SelectGroupFromList> formPicker_;
-    std::unique_ptr<SetUserConfig> userConfig_;
-    std::unique_ptr<EnterGroupNameWithUserList> groupName_;
-    std::unique_ptr<ManageAdmins> admins_;
     int opening_ = 0;                                         // replies belong to the opening that asked
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);   // replies after the editor went are dropped
     plat::Scope scope_;   // last

@@ -2,6 +2,7 @@
 #include "assessments/assessmentConfig.h"
 
 #include "assessments/adminDialogKit.h"
+#include "assessments/adminDialogs.h"
 #include "assessments/baselineControl.h"
 #include "assessments/enterGroupNameWithUserList.h"
 #include "assessments/listWithYesNo.h"
@@ -427,7 +428,7 @@ void AssessmentConfig::withGroupList(std::function<void(const QStringList& files
 void AssessmentConfig::withGroupChoice(std::function<void(const QString& group)> then) {
     const int opening = opening_;
     withGroupList([this, opening, then](const QStringList& files) {
-        groupPicker_->show({.callback =
+        deps_.dialogs.selectGroupFromList.show({.callback =
                                 [this, opening, then](std::optional<ListChoice> choice) {
                                     if (opening != opening_ || !choice) return;
                                     if (choice->input.isEmpty()) {
@@ -501,13 +502,13 @@ void AssessmentConfig::sendUser() {
     if (refuseUnsaved()) return;
     const int opening = opening_;
     withUserList([this, opening](const QStringList& users) {
-        userPicker_->show(
+        deps_.dialogs.selectUsersFromList.show(
             {.callback =
                  [this, opening](std::optional<QStringList> picked) {
                      if (opening != opening_) return;
                      const QStringList chosen = picked.value_or(QStringList());
                      // Asked whatever the picker answered.
-                     userConfig_->show({.callback =
+                     deps_.dialogs.setUserConfig.show({.callback =
                                             [this, opening, chosen](const UserConfigChoice& choice) {
                                                 if (opening != opening_) return;
                                                 const bool update = !choice.cancelled && choice.updateUserConfig;
@@ -533,7 +534,7 @@ void AssessmentConfig::sendGroup() {
     const int opening = opening_;
     withGroupChoice([this, opening](const QString& group) {
         downloadGroup(group, QStringLiteral("getDropboxGroupUsers"), [this, opening](const QStringList& members) {
-            checklist_->show({.callback =
+            deps_.dialogs.listWithYesNo.show({.callback =
                                   [this, opening](std::optional<QStringList> kept) {
                                       if (opening != opening_ || !kept) return;
                                       sendTo(*kept, false);
@@ -550,11 +551,11 @@ void AssessmentConfig::sendGroup() {
 void AssessmentConfig::createGroup() {
     const int opening = opening_;
     withUserList([this, opening](const QStringList& users) {
-        userPicker_->show(
+        deps_.dialogs.selectUsersFromList.show(
             {.callback =
                  [this, opening](std::optional<QStringList> picked) {
                      if (opening != opening_ || !picked || picked->isEmpty()) return;
-                     groupName_->show(
+                     deps_.dialogs.enterGroupNameWithUserList.show(
                          {.callback =
                               [this, opening](std::optional<GroupNameResult> result) {
                                   if (opening != opening_ || !result) return;
@@ -603,7 +604,7 @@ void AssessmentConfig::setGroupToAdmin() {
     withGroupChoice([this, opening](const QString& group) {
         downloadGroup(group, QStringLiteral("setAdminGroup"), [this, opening, group](const QStringList&) {
             fetchAdminLevels([this, opening, group](const QJsonObject& levels) {
-                userPicker_->show({.callback =
+                deps_.dialogs.selectUsersFromList.show({.callback =
                                        [this, opening, group](std::optional<QStringList> picked) {
                                            if (opening != opening_ || !picked || picked->isEmpty()) return;
                                            sendList_->show({.titleText = QStringLiteral("Sending Group To Admins"),
@@ -655,7 +656,7 @@ void AssessmentConfig::fetchAdminLevels(std::function<void(const QJsonObject& le
 void AssessmentConfig::setAdmins() {
     const int opening = opening_;
     fetchAdminLevels([this, opening](const QJsonObject& levels) {
-        admins_->show({.callback =
+        deps_.dialogs.manageAdmins.show({.callback =
                            [this, opening](std::optional<QStringList> admins) {
                                if (opening != opening_ || !admins) return;
                                uploadAdminLevels(*admins);

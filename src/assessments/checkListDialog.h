@@ -50,11 +50,13 @@ public:
         QString id = QStringLiteral("checkListDialog");
         std::function<void()> onAdd;     // the "add" release
     };
-    CheckListDialog(Deps deps, Options options);
+    explicit CheckListDialog(Deps deps);
     ~CheckListDialog();
     CheckListDialog(const CheckListDialog&) = delete;
     CheckListDialog& operator=(const CheckListDialog&) = delete;
 
+    // Builds a fresh dialog; one still open is removed first without calling back.
+    void open(Options options);
     bool isShown() const;
     plat::Group* group() const;
     // Removes the dialog without calling back.
@@ -70,12 +72,19 @@ public:
     plat::TextField* filterField() const;
 
 private:
+    void rebuildRows();
+    void applyFilter(const QString& text);
+    void toggle(const QString& name, bool on);
+    void dropFocus();
+    void close(bool accepted);
+
     Deps deps_;
     Options opts_;
     QStringList known_;
     QStringList shown_;
     QStringList selection_;
     bool closing_ = false;
+    int generation_ = 0;                  // the showing; a timer of an earlier one does nothing
     QPointer<plat::Group> group_;
     QPointer<plat::TableView> table_;
     plat::TextField* filter_ = nullptr;   // lives with group_

@@ -25,6 +25,23 @@ struct EmailEntryResult {
     std::optional<QString> input;   // after "OK": the text, or the placeholder when empty; absent when both are empty
 };
 
+namespace detail {
+// What the two e-mail dialogs differ in.
+struct EmailDialogSpec {
+    QString id;
+    QString title;
+    QString prefill;
+    double panelHeight = 140;
+    double panelCentreY = 0;
+    QString summary;          // shown under the field with "Hide\nKeypad" when not empty
+};
+// Builds an e-mail dialog in the top layer; `field` gets its text field.
+plat::Group* buildEmailDialog(plat::Platform& platform, const AdminDialogLayout& layout, const EmailDialogSpec& spec,
+                              plat::TextField*& field, std::function<void()> onOk, std::function<void()> onClose);
+// The answer of "OK": the field's text, or the placeholder when the field is empty.
+EmailEntryResult okResult(const QString& text, const QString& prefill);
+} // namespace detail
+
 class EnterEmail {
 public:
     struct Deps {
@@ -49,9 +66,13 @@ public:
     plat::TextField* field() const;
 
 private:
+    void close(EmailEntryResult result);
+    void dismiss();
+
     Deps deps_;
     Params params_;
     bool closing_ = false;
+    int generation_ = 0;
     QPointer<plat::Group> group_;
     plat::TextField* field_ = nullptr;   // lives with group_
     plat::Scope scope_;                  // last: the 100 ms close

@@ -1,18 +1,123 @@
 #include "assessments/enterEmailWithConfig.h"
 
+#include "core/appStrings_lib.h"
+#include "platform/native_text.h"
 #include "platform/platform.h"
+
+#include <QJsonArray>
 
 namespace assessments {
 
+namespace {
+const QString kRule = QStringLiteral("------------");
+
+QString flag(const QJsonObject& item) {
+    // An entry without the key shows as ticked in the editor.
+    return item.value(QStringLiteral("itemChecked")).toBool(true) ? QStringLiteral("true") : QStringLiteral("false");
+}
+bool ticked(const QJsonObject& item) { return item.value(QStringLiteral("itemChecked")).toBool(true); }
+
+QString valueText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 14);
+    return QString();
+}
+} // namespace
+
+QString configSummaryText(const QJsonObject& config) {
+    QStringList lines;
+    lines << QStringLiteral("Name:") + valueText(config.value(QStringLiteral("assessmentName")));
+    lines << QStringLiteral("Mode:") + valueText(config.value(QStringLiteral("modeKind")));
+    lines << kRule;
+    const QJsonObject breathing = config.value(QStringLiteral("breathing")).toObject();
+    for (const QJsonValue& v : config.value(QStringLiteral("configItems")).toArray()) {
+        const QJsonObject item = v.toObject();
+        const QString name = item.value(QStringLiteral("name")).toString();
+        const QString time = QStringLiteral("\tTime:") + valueText(item.value(QStringLiteral("time")));
+        if (name == QLatin1String("Pillars")) {
+            lines << QStringLiteral("Pillars:") + flag(item);
+        } else if (name == QLatin1String("Breathing")) {
+            lines << QStringLiteral("Breathing:") + flag(item);
+            if (ticked(item)) {
+                lines << time;
+                QStringList rhythm;
+                for (const char* key : {"rythmInhaleValue", "rythmInhaleHoldValue", "rythmExhaleValue", "rythmExhaleHoldValue"})
+                    rhythm << valueText(breathing.value(QLatin1String(key)));
+                lines << QStringLiteral("\tRyhthm:") + rhythm.join(QLatin1Char('-'));
+                lines << QStringLiteral("\tRate:") +
+                             QString::number(breathing.value(QStringLiteral("BreathRate")).toDouble(), 'f', 1);
+                lines << QStringLiteral("\tGuide:") + valueText(breathing.value(QStringLiteral("guided")));
+            }
+        } else if (name == QLatin1String("Drovana")) {
+            lines << QStringLiteral("Drovana:") + flag(item);
+            if (ticked(item)) lines << time;
+        } else if (name == QLatin1String("Interventions")) {
+            lines << QStringLiteral("Interventions:") + flag(item);
+            if (ticked(item)) {
+                lines << time;
+                lines << QStringLiteral("\tMedia:") + valueText(item.value(QStringLiteral("interventionName")));
+            }
+        }
+        lines << kRule;
+    }
+    lines << QStringLiteral("Baseline:") + valueText(config.value(QStringLiteral("baseline")));
+    return lines.join(QLatin1Char('\n'));
+}
+
 EnterEmailWithConfig::EnterEmailWithConfig(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
-EnterEmailWithConfig::~EnterEmailWithConfig() = default;
-void EnterEmailWithConfig::show(Params params) { params_ = std::move(params); }
-bool EnterEmailWithConfig::isShown() const { return group_ && !closing_; }
+EnterEmailWithConfig::~EnterEmailWithConfig() { dismiss(); }
+
+bool EnterEmailWithConfig::isShown() const { return group_ && !group_->isRemoved(); }
 plat::Group* EnterEmailWithConfig::group() const { return group_.data(); }
 plat::TextField* EnterEmailWithConfig::field() const { return group_ ? field_ : nullptr; }
 
-} // namespace assessments
-
-namespace assessments {
-QString configSummaryText(const QJsonObject&) { return {}; }
+void EnterEmailWithConfig::dismiss() {
+    ++generation_;
+    if (group_ && field_ && deps_.platform.keyboard().focused() == field_) deps_.platform.keyboard().setKeyboardFocus(nullptr);
+    if (group_) group_->removeSelf();
+    group_ = nullptr;
+    field_ = nullptr;
 }
+
+void EnterEmailWithConfig::show(Params params) {
+    dismiss();
+    params_ = std::move(params);
+    closing_ = false;
+    withSummary_ = params_.formMode != QLatin1String("user") && params_.config.has_value();
+    const double H = deps_.platform.display().contentHeight();
+    const QString key = QStringLiteral("Enter User Email");
+    detail::EmailDialogSpec spec{.id = QStringLiteral("enterEmailWithConfig"),
+                                 .title = deps_.strings ? deps_.strings->GetAppString(key) : key,
+                                 .prefill = params_.prefill};
+    if (withSummary_) {
+        spec.panelHeight = 0.9 * H;
+        spec.panelCentreY = H / 2;
+        spec.summary = configSummaryText(*params_.config);
+    } else {
+        spec.panelHeight = 140;
+        spec.panelCentreY = 0.25 * H;
+    }
+    group_ = detail::buildEmailDialog(
+        deps_.platform, deps_.layout, spec, field_,
+        [this] {
+            if (!field_) return;
+            deps_.platform.keyboard().setKeyboardFocus(nullptr);
+            close(detail::okResult(field_->text(), params_.prefill));
+        },
+        [this] { close(EmailEntryResult{QStringLiteral("Cancelled"), std::nullopt}); });
+}
+
+void EnterEmailWithConfig::close(EmailEntryResult result) {
+    if (closing_ || !group_) return;
+    closing_ = true;
+    const int gen = generation_;
+    scope_.performWithDelay(kCloseDelayMs, [this, gen, result = std::move(result)] {
+        if (gen != generation_) return;
+        Callback callback = params_.callback;
+        dismiss();
+        if (callback) callback(result);
+    });
+}
+
+} // namespace assessments

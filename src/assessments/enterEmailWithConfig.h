@@ -52,9 +52,13 @@ public:
     plat::TextField* field() const;
 
 private:
+    void close(EmailEntryResult result);
+    void dismiss();
+
     Deps deps_;
     Params params_;
     bool closing_ = false;
+    int generation_ = 0;
     bool withSummary_ = false;
     QPointer<plat::Group> group_;
     plat::TextField* field_ = nullptr;   // lives with group_

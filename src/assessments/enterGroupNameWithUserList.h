@@ -86,13 +86,20 @@ public:
     plat::TextField* nameField() const;
 
 private:
+    void create();
+    void checked(const QString& name, const GroupCheck& answer);
+    void showField(bool visible);
+    void alert(const QString& line1, const QString& line2, bool warning, std::function<void()> onClose);
+    void close(std::optional<GroupNameResult> result);
+    void dismiss();
+
     Deps deps_;
     Params params_;
     bool closing_ = false;
-    bool checking_ = false;
+    int generation_ = 0;
     QPointer<plat::Group> group_;
     plat::TextField* field_ = nullptr;   // lives with group_
-    std::shared_ptr<int> check_;         // the running check's token
+    std::shared_ptr<int> check_;         // the running check's token; empty while none runs
     plat::Scope scope_;                  // last: the check's time-out and the 100 ms close
 };
 

@@ -69,10 +69,15 @@ public:
     void show(Params params);
     bool isShown() const;
     plat::Group* group() const;
+    // The list dialog itself (its selection and rows), for tests.
+    const CheckListDialog& checkList() const { return *dialog_; }
 
 private:
+    void add();
+
     Deps deps_;
     std::unique_ptr<CheckListDialog> dialog_;
+    std::shared_ptr<int> listing_;   // the running listing's token; a late answer finds it replaced
     plat::Scope scope_;   // last: the listing's time-out
 };
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 
 class AppStrings;
@@ -19,6 +20,7 @@ namespace plat {
 class Platform;
 class Group;
 class TableView;
+class Switch;
 } // namespace plat
 
 namespace assessments {
@@ -56,12 +58,16 @@ public:
     plat::TableView* table() const;
 
 private:
-    void close(std::optional<ListChoice> answer);
+    void close(bool accepted);
+    void select(const QString& name);
+    void dismiss();
 
     Deps deps_;
     Params params_;
     QString selected_;
     bool closing_ = false;
+    int generation_ = 0;
+    std::map<QString, QPointer<plat::Switch>> radios_;   // the drawn rows' radio buttons by group name
     QPointer<plat::Group> group_;
     QPointer<plat::TableView> table_;
     plat::Scope scope_;   // last: the 100 ms close

@@ -58,6 +58,8 @@ public:
     void show(Params params);
     bool isShown() const;
     plat::Group* group() const;
+    // The list dialog itself (its selection and rows), for tests.
+    const CheckListDialog& checkList() const { return *dialog_; }
 
 private:
     Deps deps_;

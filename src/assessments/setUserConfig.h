@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AppStrings;
 namespace plat {
@@ -81,9 +82,30 @@ public:
     const UserConfigChoice& state() const { return choice_; }
 
 private:
+    struct FormRow {
+        QString* kind = nullptr;
+        QString* name = nullptr;
+        QPointer<plat::Rect> cover;       // over the Select Form row unless the kind is "taskForm"
+        QPointer<plat::Text> nameText;
+        std::vector<QPointer<plat::Switch>> radios;
+    };
+    void buildFormRow(plat::Group* g, FormRow& row, const QString& id, const QString& label, double y, double left,
+                      double width);
+    void setKind(FormRow& row, const QString& kind);
+    void setUpdate(bool on);
+    void selectForm(FormRow& row);
+    void onContinue();
+    void refuse(const QString& line);
+    void close(bool accepted);
+    void dismiss();
+
     Deps deps_;
     Params params_;
     UserConfigChoice choice_;
+    FormRow start_, end_;
+    QPointer<plat::Rect> cover_;          // over rows 3 to 7 while "Update User Config" is off
+    QPointer<plat::Text> sudLabel_;
+    int generation_ = 0;
     bool closing_ = false;
     QPointer<plat::Group> group_;
     std::shared_ptr<int> alive_;   // this showing's token; a late form list finds it gone

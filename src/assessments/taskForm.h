@@ -26,10 +26,12 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <vector>
 
 struct AppState;
+class AppStrings;
 class SettingsData;
 namespace plat {
 class Platform;
@@ -46,9 +48,12 @@ namespace assessments {
 
 // The built-in layout, "Tavro Activity Form".
 QJsonObject builtInTaskForm();
-// The layout the overlay shows for a stored record: the record when it has a
-// heading and every question can be answered, else the built-in form.
+// A stored record counts as a layout when it has a heading.
 bool isUsableTaskForm(const QJsonObject& layout);
+// A question can be answered: a known kind, and options for "radio" and
+// "check". One that cannot shows its heading only and is not asked for, so
+// a form can always be submitted.
+bool isAnswerableQuestion(const QJsonObject& question);
 // The headings of unanswered questions as the refusal lists them: longer
 // than 27 bytes, the first 25 bytes (on a character boundary) and "...".
 QString unansweredHeadingText(const QString& heading);
@@ -67,6 +72,7 @@ public:
         server::serverForms* forms = nullptr;   // sendformResponses; absent: nothing is sent
         // Called once after a complete submit (the opener's callback).
         std::function<void()> onSubmitted;
+        const AppStrings* strings = nullptr;   // the alert's title ("Orvell")
         QString fontName = QStringLiteral("Lexend-Regular.ttf");
     };
     explicit TaskFormScene(Deps deps);
@@ -79,12 +85,22 @@ public:
     const QJsonObject& layout() const { return layout_; }
     const std::map<QString, QString>& answers() const { return answers_; }
 
+    // Submits as "Submit" does; false when questions are unanswered (the alert shows).
+    bool submit();
+    // The headings still to answer, as the alert lists them.
+    QStringList unanswered() const;
+
 private:
+    void answer(const QString& heading, const QString& text);
+    void setBoxesVisible(bool visible);
+    void leave();
+
     Deps deps_;
     QJsonObject layout_;
     QString formFile_;
     std::optional<QVariant> location_;
     std::map<QString, QString> answers_;
+    std::map<QString, bool> responded_;   // heading -> respondedTo
     std::vector<QPointer<plat::TextField>> boxes_;
     bool submitted_ = false;
     plat::Scope scope_;   // last

@@ -392,11 +392,12 @@ void dropboxUserExists(const CloudDeps& deps, const QString& name, std::function
     });
 }
 
-void dropboxGroupExists(const CloudDeps& deps, const QString& groupName, std::function<void(bool exists)> callback) {
+void dropboxGroupExists(const CloudDeps& deps, const QString& groupName,
+                        std::function<void(const CloudGroupExists&)> callback) {
     const QString folder = adminGroupsFolder(deps);
     if (folder.isEmpty()) {
-        later(deps, [callback] {
-            if (callback) callback(false);
+        later(deps, [callback, groupName] {
+            if (callback) callback(CloudGroupExists{groupName, false, false, -1});
         });
         return;
     }
@@ -404,7 +405,14 @@ void dropboxGroupExists(const CloudDeps& deps, const QString& groupName, std::fu
     listAllPages(deps, folder, true, [deps, groupName, wanted, callback](const CloudNameList& result,
                                                                        const cloud::FileStoreEvent& ev) {
         if (!result.ok) reportFailure(deps, ev, QStringLiteral("dropboxGroupExists"), groupName);
-        if (callback) callback(result.ok && result.names.contains(wanted));
+        if (callback) callback(CloudGroupExists{groupName, result.ok && result.names.contains(wanted), result.ok,
+                                                result.ok ? 200 : result.status});
+    });
+}
+
+void dropboxGroupExists(const CloudDeps& deps, const QString& groupName, std::function<void(bool exists)> callback) {
+    dropboxGroupExists(deps, groupName, [callback](const CloudGroupExists& answer) {
+        if (callback) callback(answer.ok && answer.exists);
     });
 }
 

@@ -319,6 +319,18 @@ QString adminGroupsFolder(const CloudDeps& deps);
 // no administrator.
 void dropboxGroupExists(const CloudDeps& deps, const QString& groupName, std::function<void(bool exists)> callback);
 
+struct CloudGroupExists {
+    QString name;         // the group name passed, unchanged
+    bool exists = false;  // the groups folder holds "<group>.json", ignoring case
+    bool ok = false;      // the listing succeeded, so `exists` can be trusted
+    int status = -1;      // the failing page's status when not ok; -1 when no request was made
+};
+// The same check telling a failed listing apart from a missing group, so a
+// caller never takes a failure for "no such group" and writes over one.
+// Always calls back once; on failure after an error record.
+void dropboxGroupExists(const CloudDeps& deps, const QString& groupName,
+                        std::function<void(const CloudGroupExists&)> callback);
+
 // The entry names of the administrator's groups folder as the store gives
 // them, over every page. Always calls back once; ok false on failure (after
 // an error record) and, without a request, for a user who is no administrator.

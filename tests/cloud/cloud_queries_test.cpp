@@ -172,6 +172,14 @@ TEST_F(CloudQueriesTest, FailedQueriesStillCallBackAndLeaveAnErrorRecord) {
          [group](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::dropboxGroupExists(c, group, [done](bool exists) { done(exists); });
          }},
+        {"dropboxGroupExists", FileStorePeer::kListFolder, nullptr, false, true,
+         [group](utils::CloudDeps c, std::function<void(bool)> done) {
+             // The checked form: a failure is never "no such group".
+             utils::dropboxGroupExists(c, group, [done](const utils::CloudGroupExists& r) {
+                 EXPECT_EQ(r.status, 500);
+                 done(r.ok || r.exists);
+             });
+         }},
         {"getDropBoxGroupList", FileStorePeer::kListFolder, nullptr, false, false,
          [](utils::CloudDeps c, std::function<void(bool)> done) {
              utils::getDropBoxGroupList(c, [done](const utils::CloudNameList& r) { done(r.ok || !r.names.isEmpty()); });
@@ -251,11 +259,19 @@ TEST_F(CloudQueriesTest, GroupQueriesUseTheAdministratorsGroupsFolder) {
         std::vector<bool> exists;
         std::vector<utils::CloudNameList> lists;
         std::vector<QString> members;
+        std::vector<utils::CloudGroupExists> checked;
         utils::dropboxGroupExists(ctx(), c.group, [&](bool e) { exists.push_back(e); });
+        utils::dropboxGroupExists(ctx(), c.group, [&](const utils::CloudGroupExists& r) { checked.push_back(r); });
         utils::getDropBoxGroupList(ctx(), [&](const utils::CloudNameList& l) { lists.push_back(l); });
         utils::getDropboxGroupUsers(ctx(), c.group, [&](const QString& m) { members.push_back(m); });
-        ASSERT_TRUE(waitUntil([&] { return exists.size() + lists.size() + members.size() == 3 && api->pendingCount() == 0; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return exists.size() + checked.size() + lists.size() + members.size() == 4 && api->pendingCount() == 0;
+        }));
         EXPECT_EQ(exists, std::vector<bool>{c.exists});
+        ASSERT_EQ(checked.size(), 1u);
+        EXPECT_EQ(checked[0].exists, c.exists);
+        EXPECT_EQ(checked[0].ok, c.level != 0) << "no administrator: no answer to trust";
+        EXPECT_EQ(checked[0].name, c.group);
         EXPECT_EQ(lists.at(0).names, c.list);
         EXPECT_EQ(lists.at(0).ok, c.level != 0);
         EXPECT_EQ(members, std::vector<QString>{c.members});
