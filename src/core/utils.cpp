@@ -404,6 +404,11 @@ void dropboxGroupExists(const CloudDeps& deps, const QString& groupName,
     const QString wanted = (safePathName(groupName) + QStringLiteral(".json")).toLower();
     listAllPages(deps, folder, true, [deps, groupName, wanted, callback](const CloudNameList& result,
                                                                        const cloud::FileStoreEvent& ev) {
+        // A groups folder the store does not have yet (409) holds no group.
+        if (!result.ok && result.status == 409) {
+            if (callback) callback(CloudGroupExists{groupName, false, true, 409});
+            return;
+        }
         if (!result.ok) reportFailure(deps, ev, QStringLiteral("dropboxGroupExists"), groupName);
         if (callback) callback(CloudGroupExists{groupName, result.ok && result.names.contains(wanted), result.ok,
                                                 result.ok ? 200 : result.status});

@@ -326,8 +326,10 @@ struct CloudGroupExists {
     int status = -1;      // the failing page's status when not ok; -1 when no request was made
 };
 // The same check telling a failed listing apart from a missing group, so a
-// caller never takes a failure for "no such group" and writes over one.
-// Always calls back once; on failure after an error record.
+// caller never takes a failure for "no such group" and writes over one. A
+// groups folder the store does not have yet (409, before the first group)
+// is an empty one: ok, not existing, no error record. Always calls back
+// once; on failure after an error record.
 void dropboxGroupExists(const CloudDeps& deps, const QString& groupName,
                         std::function<void(const CloudGroupExists&)> callback);
 
