@@ -254,6 +254,8 @@ void AssessmentConfig::createScene(bool reload) {
             if (stored)
                 qCWarning(lcConfigEditor) << "the local configuration lacks" << missing.join(QStringLiteral(", "))
                                           << "and is replaced by a new one";
+            // Bytes the editor cannot use are kept beside it, never lost.
+            if (storage.exists(QString::fromLatin1(kConfigFile))) storage.keepAside(QString::fromLatin1(kConfigFile));
             config_ = newAssessmentConfig(deps_.patterns.getPatternName(QStringLiteral("Medium")).toJson());
             if (!storage.saveTable(config_, QString::fromLatin1(kConfigFile)))
                 qCWarning(lcConfigEditor) << "could not save the new configuration";

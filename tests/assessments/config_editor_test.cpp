@@ -65,6 +65,28 @@ TEST_F(ConfigEditorTest, TheFirstOpeningShowsANewConfigurationAndSavesItWithoutB
     EXPECT_EQ(plat::Control::of<plat::SegmentedControl>(display().findById("Breathing_timeKind"))->segmentLabel(), "Screen");
 }
 
+TEST_F(ConfigEditorTest, ALocalFileItCannotBuildFromIsKeptAsideForANewConfiguration) {
+    start();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {{"cut short", "{\"configItems\": [{\"name\": \"Pil"},
+                          {"no page entries", "{\"assessmentName\": \"Mine\"}"}};
+    for (const Case& c : cases) {
+        plat::Storage& s = app->platform().storage();
+        for (const QString& n : s.list())
+            if (n.startsWith("assessConfig")) s.remove(n);
+        s.writeBytes(QString::fromLatin1(kConfigFile), c.bytes);
+        openEditor();
+        EXPECT_EQ(text("configTitle"), "Assessment: Assess 1") << c.what;
+        EXPECT_EQ(s.readBytes("assessConfig_unreadable.json"), c.bytes) << c.what;
+        EXPECT_TRUE(assessments::missingConfigEntries(*localObject(kConfigFile)).isEmpty()) << c.what;
+        tap("close_btn");
+        advance(0.1);
+    }
+}
+
 TEST_F(ConfigEditorTest, BreathingInDurationTakesTheBreathingMinutesAndScreenFreesTheStepper) {
     start();
     QJsonObject c = withEntry(freshConfig(), "Breathing", {{"timeKind", "Duration"}, {"time", 4}, {"stepperValue", 4}});
