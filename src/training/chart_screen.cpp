@@ -630,8 +630,11 @@ void ChartScreen::onHomeButton() {
     AppState& st = deps_.state;
     if (locked_) return;
     if (st.curScreen != QLatin1String("HS")) {
-        changeScreen(QStringLiteral("HS"));
         plat::SceneManager& scenes = deps_.platform.scenes();
+        // The reports history sits over the home page: it goes, and home shows.
+        if (st.curScreen == QLatin1String("RT") && !scenes.getSceneName(QStringLiteral("overlay")).isEmpty())
+            scenes.hideOverlay(false, {}, 0);
+        changeScreen(QStringLiteral("HS"));
         if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(kProtocolOverlay)) {
             if (deps_.protocolPopup) {
                 deps_.protocolPopup->dismiss();
