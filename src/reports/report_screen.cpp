@@ -248,8 +248,8 @@ void ReportScreen::drawCharts(int range) {
 
     // 3. The list on disk.
     QJsonArray records;
-    if (const auto doc = deps_.platform.storage().loadJson(QString::fromLatin1(kReportsFile)); doc && doc->isArray())
-        records = doc->array();
+    if (const auto bytes = deps_.platform.storage().readBytes(QString::fromLatin1(kReportsFile)))
+        if (const auto list = history::readList(*bytes)) records = *list;
     if (records.isEmpty()) {
         auto* none = d.newText(pages_.front().group, QStringLiteral("No Data Available"), W / 2, H / 2,
                                deps_.fontName, 20);

@@ -82,6 +82,13 @@ struct RangeData {
 // max(1, n - 6) to n, range 3 all of them (numbered from 1, oldest first).
 RangeData rangeData(const QJsonArray& records, int range);
 
+// The report list as the history reads it: the text of "reportsData.json"
+// with the neurogram totals (xHairTimeVaues, a point a second) and the
+// histogram counts of every record but the newest left out (null), which
+// no page shows, so that a long list parses in a fraction of the time.
+// Nothing when the text is no JSON array of records.
+std::optional<QJsonArray> readList(const QByteArray& text);
+
 // The duration of the neurogram page: whole minutes and "m ", then the
 // remaining seconds and "sec" when above 0 ("12m 5sec", "3m ").
 QString durationText(int seconds);

@@ -260,3 +260,54 @@ TEST(ReportHistoryRangeTest, DurationText) {
 }
 
 } // namespace
+
+namespace {
+
+// The list reader leaves out what no page shows of the older records and
+// reads everything else as a full parse would.
+TEST(ReportHistoryListTest, OlderRecordsLoseOnlyTheirNeurogramPathAndHistogram) {
+    const QJsonObject totals{{"totalTime", 60}, {"Flow", 30}, {"pathValues", QJsonArray{QJsonObject{{"x", 1}, {"y", 2}}}}};
+    auto rec = [&](const QString& date, const QString& note) {
+        return QJsonObject{{"date", date},
+                           {"note", note},
+                           {"xHairTimeVaues", totals},
+                           {"histogramBarValues", QJsonArray{1, 2, 3}},
+                           {"sessionMeanFreqData", QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    };
+    // Notes that look like the structure: brackets, quotes, escapes, a heavy key's name.
+    const QJsonArray list{rec("2026-01-01", "a ] } [ { note"), rec("2026-01-02", "\"xHairTimeVaues\": [1,2] \\"),
+                          QJsonValue(7), rec("2026-01-03", "newest")};
+    for (auto format : {QJsonDocument::Indented, QJsonDocument::Compact}) {
+        const auto read = reports::history::readList(QJsonDocument(list).toJson(format));
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), 4);
+        for (int i : {0, 1}) {
+            QJsonObject want = list[i].toObject();
+            want["xHairTimeVaues"] = QJsonValue::Null;
+            want["histogramBarValues"] = QJsonValue::Null;
+            EXPECT_EQ((*read)[i].toObject(), want) << i;
+        }
+        EXPECT_EQ((*read)[2], QJsonValue(7));
+        EXPECT_EQ((*read)[3].toObject(), list[3].toObject()) << "the newest record stays whole";
+    }
+    struct Case {
+        const char* text;
+        std::optional<int> size;
+    } cases[] = {
+        {"[]", 0},
+        {" [ {\"date\": \"x\"} ] ", 1},
+        {"", std::nullopt},
+        {"{}", std::nullopt},
+        {"[{\"date\": \"x\"}", std::nullopt},
+        {"[{\"date\": \"x}]", std::nullopt},
+        {"[{\"date\" \"x\"}]", std::nullopt},
+        {"[{\"xHairTimeVaues\": [1, 2}, {}]", std::nullopt},
+        {"[1 2]", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto read = reports::history::readList(QByteArray(c.text));
+        EXPECT_EQ(read ? std::optional<int>(int(read->size())) : std::nullopt, c.size) << c.text;
+    }
+}
+
+} // namespace
