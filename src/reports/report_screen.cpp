@@ -468,6 +468,8 @@ void ReportScreen::placePages() {
         if (!p.group) continue;
         const bool shown = none ? p.name == QLatin1String(kCharts) : p.name == current_;
         p.group->setX(shown ? 0 : W);
+        // Off-screen pages hide: a chart's edge reaching past its page would show beside the next one.
+        p.group->setVisible(shown);
     }
     updateRangeControl();
 }
@@ -494,10 +496,14 @@ void ReportScreen::wasTouched(const plat::TouchEvent& e) {
         plat::TransitionParams p;
         p.time = kSlideMs;
         p.props = {{plat::Prop::X, -W}};
+        p.onComplete = [](plat::DisplayObject* o) {
+            if (o) o->setVisible(false);
+        };
         scope_.to(out, std::move(p));
     }
     if (in) {
         in->setX(W);
+        in->setVisible(true);
         plat::TransitionParams p;
         p.time = kSlideMs;
         p.props = {{plat::Prop::X, 0.0}};
