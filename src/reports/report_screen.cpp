@@ -50,7 +50,6 @@ const QStringList& cycle() {
 ReportScreen::ReportScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
 ReportScreen::~ReportScreen() {
-    if (busyUp_ && deps_.busy) deps_.busy->stop();
     histogram_.reset();
     xhair_.reset();
 }
@@ -113,12 +112,14 @@ void ReportScreen::hide(const QString& phase) {
     }
 }
 
-void ReportScreen::logDownloadFailure(const cloud::FileStoreEvent& ev) {
-    if (!deps_.state.uploadErrorLog) return;
+namespace {
+void logConfigFailure(AppState& state, const cloud::FileStoreEvent& ev) {
+    if (!state.uploadErrorLog) return;
     QJsonObject record = ev.toJson();
     record[QStringLiteral("errorInFunction")] = QStringLiteral("downloadConfigUser");
-    deps_.state.uploadErrorLog(record);
+    state.uploadErrorLog(record);
 }
+} // namespace
 
 // The user's configuration: refreshed for a logged-in user; the history uses none of it.
 void ReportScreen::getChartsConfig() {
@@ -136,24 +137,22 @@ void ReportScreen::getChartsConfig() {
     const QString staging = QString::fromLatin1(kConfigStaging);
     storage.remove(staging, plat::Folder::Temporary);
     std::weak_ptr<int> alive = alive_;
+    // The file and the error record are settled also when the overlay has gone meanwhile.
+    AppState& state = deps_.state;
     deps_.dropbox.download(staging, plat::Folder::Temporary, remote,
-                           [this, alive, &storage, staging](const cloud::FileStoreEvent& ev) {
-                               if (alive.expired()) {
-                                   storage.remove(staging, plat::Folder::Temporary);
-                                   return;
-                               }
+                           [this, alive, &state, &storage, staging](const cloud::FileStoreEvent& ev) {
                                if (ev.status == 200) {
                                    const auto bytes = storage.readBytes(staging, plat::Folder::Temporary);
                                    const auto doc = bytes ? parse(*bytes) : std::nullopt;
                                    if (doc && doc->isObject())
                                        storage.writeBytes(QString::fromLatin1(kUserConfigFile), *bytes);
                                    else
-                                       logDownloadFailure(ev);
+                                       logConfigFailure(state, ev);
                                } else if (ev.status != 409) {
-                                   logDownloadFailure(ev);
+                                   logConfigFailure(state, ev);
                                }
                                storage.remove(staging, plat::Folder::Temporary);
-                               configCallback();
+                               if (!alive.expired()) configCallback();
                            });
 }
 
@@ -356,7 +355,7 @@ void ReportScreen::drawNeurogramGroup(const QJsonObject& newest) {
                                    .transitions = deps_.platform.transitions(),
                                    .state = deps_.state,
                                    .fontName = deps_.fontName},
-        training::XHairChart::Options{.width = W, .height = chartH, .yPos = chartTop + chartH / 2, .fontSize = 7});
+        training::XHairChart::Options{.width = W - 10, .height = chartH, .yPos = chartTop + chartH / 2, .fontSize = 7});
     g->insert(xhair_->group());
     xhair_->drawBoxes(shares);
     for (const char* box : {"Calm", "Distracted", "Disengaged", "Burn out"}) xhair_->updateCurveBoxes(QString::fromLatin1(box));

@@ -178,7 +178,6 @@ private:
     void placePages();
     void wasTouched(const plat::TouchEvent& e);
     void updateRangeControl();
-    void logDownloadFailure(const cloud::FileStoreEvent& ev);
     double rangeControlBottom() const;
 
     Deps deps_;

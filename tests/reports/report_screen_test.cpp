@@ -448,6 +448,18 @@ TEST_F(ReportScreenTest, RepliesAfterHidingChangeNothingOnScreen) {
     ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] { return charts.hits() == 3; }));
     peers::pumpFor(100);
     EXPECT_NE(probe::textOf(display(), "toastText"), ReportScreen::kChartError);
+
+    // A failed configuration download is logged also when it comes after hiding.
+    logIn("jane");
+    errors.clear();
+    const int downloads = store.hits(FileStorePeer::kDownload);
+    store.injectFault(FileStorePeer::kDownload, FileStorePeer::Fault::ServerError);
+    ASSERT_NE(open(), nullptr);
+    scenes().hideOverlay(false, {}, 0);
+    ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] { return errors.size() == 1; }));
+    EXPECT_EQ(errors[0]["errorInFunction"], "downloadConfigUser");
+    peers::pumpFor(100);
+    EXPECT_EQ(store.hits(FileStorePeer::kDownload), downloads + 1) << "the report list is not fetched once hidden";
 }
 
 TEST_F(ReportScreenTest, EachCameraNamesItsPage) {
