@@ -87,7 +87,8 @@ QJsonObject buildFormResponse(const QJsonObject& layout, const std::map<QString,
 
 TaskFormScene::TaskFormScene(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-TaskFormScene::~TaskFormScene() { leave(); }
+// The scene manager outlives the app's modules and state: nothing is touched here.
+TaskFormScene::~TaskFormScene() = default;
 
 void TaskFormScene::leave() {
     if (!deps_.state.formShowing) return;
