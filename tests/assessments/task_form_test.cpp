@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
+#include "platform/controls.h"
 #include "platform/native_text.h"
 #include "platform/widget_scroll.h"
 #include "support/app_fixture.h"
@@ -105,9 +106,15 @@ TEST_F(TaskFormTest, SubmitListsTheUnansweredHeadingsAndKeepsTheAnswers) {
     typeAndLeave("q4Text", "");   // left empty, but it lost the focus: answered
     tap("q2_Both");
     tap("q2_Both");    // the chosen option again: unchanged
+    tap("q5_2");
+    auto on = [&](const char* id) { return plat::Control::of<plat::Switch>(find(id))->isOn(); };
+    EXPECT_TRUE(on("q2_Both")) << "another question's choice leaves this one on";
+    EXPECT_TRUE(on("q5_2"));
+    tap("q5_4");
+    EXPECT_FALSE(on("q5_2"));
     tap("taskFormSubmit");
     EXPECT_TRUE(alertSays("Please Answer All Questions"));
-    EXPECT_TRUE(probe::showsText(d(), "Q1. What was your activity\nQ5. Importance\nQ6. Satisfaction\nQ7. Effort\nQ8. Engagement"));
+    EXPECT_TRUE(probe::showsText(d(), "Q1. What was your activity\nQ6. Satisfaction\nQ7. Effort\nQ8. Engagement"));
     EXPECT_FALSE(find("q1Text")->isEffectivelyVisible()) << "text boxes out of the alert's way";
     EXPECT_EQ(scene()->answers().at("Q3. Activity Type"), "");
     EXPECT_EQ(scene()->answers().at("Q2. Nature Of Activity"), "Both");

@@ -88,6 +88,11 @@ TEST_F(UserConfigDialogTest, ATaskFormWithoutANameIsRefusedWhateverTheUpdateSwit
     EXPECT_TRUE(covered("startFormSelectCover"));
     tap("startFormForm");
     EXPECT_FALSE(covered("startFormSelectCover")) << "a task form needs its name";
+    // Each form's buttons turn off only their own neighbours.
+    auto on = [&](const char* id) { return plat::Control::of<plat::Switch>(d().findById(id))->isOn(); };
+    EXPECT_TRUE(on("startFormForm"));
+    EXPECT_FALSE(on("startFormNone"));
+    EXPECT_TRUE(on("endFormNone"));
     EXPECT_TRUE(covered("endFormSelectCover"));
     tap("updateUserConfig");   // off again: the choices stay, and so does the check
     EXPECT_TRUE(covered("setUserConfigCover"));
