@@ -86,18 +86,19 @@ void CheckListDialog::open(Options options) {
         };
         filter_ = plat::TextField::create(p.keyboard(), g, std::move(fo));
         filter_->group()->setAlpha(0);
-        addRoundButton(p, g, id + QStringLiteral("FilterButton"), QStringLiteral("f"), left + pw - 24, top + 22, font,
+        // Small enough to leave the title its line on a narrow screen.
+        addRoundButton(p, g, id + QStringLiteral("FilterButton"), QStringLiteral("f"), left + pw - 15, top + 15, font,
                        [this] {
                            plat::Keyboard& k = deps_.platform.keyboard();
                            k.setKeyboardFocus(k.focused() == filter_ ? nullptr : filter_);
-                       });
-        addRoundButton(p, g, id + QStringLiteral("ClearButton"), QStringLiteral("c"), left + 24, top + 22, font, [this] {
+                       }, 14, 24);
+        addRoundButton(p, g, id + QStringLiteral("ClearButton"), QStringLiteral("c"), left + 15, top + 15, font, [this] {
             dropFocus();
             if (filter_) filter_->setText(QString());
             applyFilter(QString());
-        });
+        }, 14, 24);
         if (opts_.withAdd) {
-            addRoundButton(p, g, id + QStringLiteral("AddButton"), QStringLiteral("add"), left + pw - 24, top + 60, font,
+            addRoundButton(p, g, id + QStringLiteral("AddButton"), QStringLiteral("add"), left + pw - 24, top + 64, font,
                            [this] {
                                if (closing_ || !opts_.onAdd) return;
                                dropFocus();

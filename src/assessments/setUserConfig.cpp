@@ -136,7 +136,9 @@ void SetUserConfig::buildFormRow(plat::Group* g, FormRow& row, const QString& id
     plat::Platform& p = deps_.platform;
     plat::Display& d = p.display();
     const QString font = deps_.layout.fontName;
-    // Three radio buttons, "None", "SUD" and "Form", each with its label in small text under it.
+    // Three radio buttons, "None", "SUD" and "Form", each with its label in small text under it. They
+    // share a group of their own: a radio button turns off only the radio buttons beside it.
+    plat::Group* radios = d.newGroup(g);
     for (int i = 0; i < 3; ++i) {
         const QString kind = QString::fromLatin1(kKinds[i].kind);
         const QString label = QString::fromLatin1(kKinds[i].label);
@@ -151,7 +153,7 @@ void SetUserConfig::buildFormRow(plat::Group* g, FormRow& row, const QString& id
         so.initialState = kind == *row.kind;
         FormRow* r = &row;
         so.onPress = [this, r, kind](plat::SwitchEvent&) { setKind(*r, kind); };
-        row.radios.push_back(plat::Switch::create(d, g, std::move(so)));
+        row.radios.push_back(plat::Switch::create(d, radios, std::move(so)));
         auto* t = addDialogText(p, g, id + label + QStringLiteral("Label"), label, x, y + 14, 10, font);
         (void)t;
     }

@@ -87,7 +87,8 @@ QJsonObject buildFormResponse(const QJsonObject& layout, const std::map<QString,
 
 TaskFormScene::TaskFormScene(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
-TaskFormScene::~TaskFormScene() { leave(); }
+// The scene manager outlives the app's modules and state: nothing is touched here.
+TaskFormScene::~TaskFormScene() = default;
 
 void TaskFormScene::leave() {
     if (!deps_.state.formShowing) return;
@@ -203,6 +204,8 @@ void TaskFormScene::create(plat::Group& view, const QVariantMap& params) {
             auto radios = std::make_shared<std::vector<QPointer<plat::Switch>>>();
             auto checks = std::make_shared<std::vector<QPointer<tavrik::CheckBox>>>();
             const double share = (W - 30) / opts.size();
+            // The question's radio buttons in a group of their own: turning one on turns off only its neighbours.
+            plat::Group* own = d.newGroup(c);
             for (int oi = 0; oi < opts.size(); ++oi) {
                 const QString opt = opts.at(oi);
                 const QString oid = qid + QStringLiteral("_") + opt;   // "q2_Physical"
@@ -231,7 +234,7 @@ void TaskFormScene::create(plat::Group& view, const QVariantMap& params) {
                             if ((*radios)[k]) (*radios)[k]->setState(k == oi);
                         answer(h, opt);
                     };
-                    radios->push_back(plat::Switch::create(d, c, std::move(sw)));
+                    radios->push_back(plat::Switch::create(d, own, std::move(sw)));
                 } else {
                     auto* cb = deps_.toolkit.createCheckBox(
                         c, false, oid,

@@ -2,6 +2,7 @@
 // everything they started goes with them at once, and nothing of theirs runs
 // when the clock moves on (under the sanitizers a callback that did would
 // read freed memory).
+#include "assessments/adminDialogs.h"
 #include "assessments/assessment.h"
 #include "assessments/baselineControl.h"
 #include "assessments/saveConfig.h"
@@ -731,6 +732,53 @@ const OwnerScopeTest::Case kCases[] = {
      [](OwnerScopeTest& t) {
          EXPECT_TRUE(t.ran.isEmpty());
          EXPECT_EQ(t.platform.display().findById("enterSudScore"), nullptr);
+     }},
+
+    {"administration dialogs closing, the group name check waiting for its time-out",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         auto tk = std::make_shared<tavrik::TavrikLib>(tavrik::TavrikLib::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .strings = t.strings});
+         auto busy = std::make_shared<ActivityIndicator>(ActivityIndicator::Deps{.platform = t.platform});
+         auto dialogs = std::make_shared<assessments::AdminDialogs>(assessments::AdminDialogs::Deps{
+             .platform = t.platform, .state = t.state, .toolkit = *tk, .busy = *busy});
+         auto answered = [&t](const char* what) { return [&t, what](auto&&...) { t.ran << what; }; };
+         dialogs->selectUsersFromList.show({.callback = answered("users"), .list = {"ann"}});
+         dialogs->selectGroupFromList.show({.callback = answered("group"), .list = {"A.json"}});
+         dialogs->setUserConfig.show({.callback = answered("config")});
+         dialogs->enterEmail.show({.callback = answered("email")});
+         // A check that never answers: only its time-out would end it.
+         auto group = std::make_shared<assessments::EnterGroupNameWithUserList>(assessments::EnterGroupNameWithUserList::Deps{
+             .platform = t.platform,
+             .toolkit = *tk,
+             .busy = *busy,
+             .groupExists = [](const QString&, std::function<void(const assessments::GroupCheck&)>) {}});
+         group->show({.callback = answered("group name"), .list = {"ann"}});
+         group->nameField()->setText("Team");
+         plat::Display& d = t.platform.display();
+         for (const char* id : {"groupCreate", "selectUsersFromListContinue", "selectGroupFromListContinue",
+                                "setUserConfigCancel", "enterEmailOK"}) {
+             auto* o = d.findById(id);
+             if (!o) {
+                 ADD_FAILURE() << id;
+                 continue;
+             }
+             const QPointF c = o->contentBounds().center();
+             d.touchBegan(c.x(), c.y());
+             d.touchEnded(c.x(), c.y());
+         }
+         return [dialogs, group, busy, tk, &t]() mutable {
+             group.reset();
+             dialogs.reset();
+             busy.reset();
+             tk.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) {
+         EXPECT_TRUE(t.ran.isEmpty()) << t.ran.join(",").toStdString();
+         for (const char* id : {"selectUsersFromList", "selectGroupFromList", "setUserConfig", "enterEmail", "enterGroupName",
+                                "activityIndicator"})
+             EXPECT_EQ(t.platform.display().findById(id), nullptr) << id;
      }},
 
     {"configuration name entry and baseline dialog closing after their OK",
