@@ -543,10 +543,15 @@ void AssessmentConfigScene::create(plat::Group& view, const QVariantMap& params)
     editor_.open(view, params.value(QStringLiteral("reload"), true).toBool());
 }
 
-void AssessmentConfigScene::hide(const QString& phase) {
-    if (phase == QLatin1String("did")) editor_.detach();
+void AssessmentConfig::overlayGone() {
+    if (isOpen() && deps_.state.bottomBarGrp) deps_.state.bottomBarGrp->setVisible(true);
+    detach();
 }
 
-void AssessmentConfigScene::destroy() { editor_.detach(); }
+void AssessmentConfigScene::hide(const QString& phase) {
+    if (phase == QLatin1String("will")) editor_.overlayGone();
+}
+
+void AssessmentConfigScene::destroy() { editor_.overlayGone(); }
 
 } // namespace assessments

@@ -139,6 +139,9 @@ public:
     void open(plat::Group& view, bool reload);
     // The view is going (the overlay was hidden): forget the panel.
     void detach();
+    // The overlay went without "Close" (another overlay took its place):
+    // the bottom bar the editor hid comes back.
+    void overlayGone();
     // Builds or rebuilds the panel; reload reads "assessConfig.json" first.
     void createScene(bool reload);
     // The buttons of the actions, once per opening.

@@ -209,6 +209,19 @@ TEST_F(ConfigEditorTest, CloseBringsTheBottomBarBackAndSavesNothing) {
     EXPECT_TRUE(pageEntry(*localObject(kConfigFile), "Drovana").value("itemChecked").toBool());
 }
 
+TEST_F(ConfigEditorTest, AnotherOverlayInItsPlaceBringsTheBottomBarBack) {
+    start();
+    app->state().bottomBarGrp->setVisible(false);   // as the "Config" button leaves it
+    openEditor();
+    plat::SceneOptions o;
+    o.params.insert("titleText", "Help");
+    app->platform().scenes().showOverlay("pageHelp", o);
+    advance(0.6);
+    EXPECT_FALSE(editor().isOpen());
+    EXPECT_TRUE(app->state().bottomBarGrp->isVisible());
+    EXPECT_FALSE(shows("assessmentConfigButtons"));
+}
+
 // --- Save ---
 
 TEST_F(ConfigEditorTest, SaveWithNoPageTickedSaysNotSavingAndOpensNothing) {

@@ -157,13 +157,14 @@ TEST(ConfigFormat, EachModeSendsItsFilesInOrderUnderTheRecipientsSafeFolder) {
 
 struct ConversionTest : AppFixture {
     void SetUp() override { makeApp(); }
-    SavedAssessment convert(QJsonObject& config, const QString& lastMode = "assess", bool guided = false) {
+    SavedAssessment convert(QJsonObject& config, const QString& lastMode = "assess", bool guided = false,
+                            bool demo = false) {
         app->settings().set("lastMode", lastMode);
         const AssessConfigDeps deps{.storage = app->platform().storage(),
                                     .settings = app->settings(),
                                     .versionNo = "Version: 9",
                                     .now = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))};
-        return saveAssessment(deps, config, guided, false);
+        return saveAssessment(deps, config, guided, demo);
     }
     QJsonObject base() {
         QJsonObject c = newAssessmentConfig(QJsonObject{{"name", "Medium"}, {"baseLine", 15}});
@@ -238,13 +239,14 @@ TEST_F(ConversionTest, TheBreathingRecordIsLengthenedToItsPageInTheRecordAndTheS
 TEST_F(ConversionTest, TheRecordCarriesTheConfigurationsFieldsTheFlagsTheVersionAndTheModeFile) {
     struct Case {
         const char* lastMode;
-        bool guided;
+        bool guided, demo;
     };
-    for (const Case& m : {Case{"assess", false}, Case{"user", false}, Case{"guided", true}}) {
+    for (const Case& m : {Case{"assess", false, false}, Case{"user", false, false}, Case{"guided", true, false},
+                          Case{"user", false, true}}) {
         QJsonObject c = base();
         c.insert("date", "2026-01-02 03:04:05");
         c.insert("source", "server");
-        const SavedAssessment out = convert(c, m.lastMode, m.guided);
+        const SavedAssessment out = convert(c, m.lastMode, m.guided, m.demo);
         EXPECT_EQ(out.record.value("name"), "Lab Check");
         EXPECT_EQ(out.record.value("assessmentPattern").toObject().value("name"), "Lab Check");
         EXPECT_EQ(out.record.value("baseline").toDouble(), 25);
@@ -252,7 +254,7 @@ TEST_F(ConversionTest, TheRecordCarriesTheConfigurationsFieldsTheFlagsTheVersion
         EXPECT_EQ(out.record.value("source"), "server");
         EXPECT_EQ(out.record.value("versionNo"), "Version: 9");
         EXPECT_EQ(out.record.value("assessmentEnabled").toBool(), m.guided);
-        EXPECT_FALSE(out.record.value("demoEnabled").toBool());
+        EXPECT_EQ(out.record.value("demoEnabled").toBool(), m.demo);
         const auto mode = app->platform().storage().loadTable("mode.json");
         ASSERT_TRUE(mode);
         EXPECT_EQ(mode->value("userMode"), m.lastMode);
