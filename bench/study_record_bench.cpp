@@ -1,7 +1,9 @@
 // Saving the study record of a whole study: sixteen one-hour sessions of
 // three twenty-minute sprints, a sample a second, each with its band data.
-// The store rewrites the whole file on the app's thread, so it must stay
-// short (at most 100 ms).
+// The app's thread only hands a snapshot to the background saver (at most
+// 100 ms is what the screen can spare); the whole-file write itself runs on
+// the saver's thread and must stay well inside the 30 s between stores of a
+// running sprint.
 #include "cloud/brastelStudyModal.h"
 #include "platform/platform.h"
 
@@ -28,7 +30,9 @@ QJsonObject sample(int i) {
     return s;
 }
 
-void BM_StudyRecordSaveOfSixteenHours(benchmark::State& state) {
+// The record of a whole study, its last sprint still running.
+template <typename Body>
+void withSixteenHours(benchmark::State& state, Body body) {
     QTemporaryDir dir;
     plat::PlatformOptions o;
     o.virtualTime = true;
@@ -54,10 +58,34 @@ void BM_StudyRecordSaveOfSixteenHours(benchmark::State& state) {
             record.setSprintAsFinished();
         }
     }
-    // The last sprint again, as the 30-second store of a running one.
-    for (auto _ : state) record.saveToLocal();
+    record.flush();
+    body(state, record);
     state.counters["samples"] = 16 * 3 * kSprintSeconds;
 }
+
+// The app thread's share: the last sprint stored again, as the 30-second
+// store of a running one does.
+void BM_StudyRecordSaveOfSixteenHours(benchmark::State& state) {
+    withSixteenHours(state, [](benchmark::State& st, cloud::brastelStudyModal& record) {
+        for (auto _ : st) {
+            record.saveToLocal();
+            st.PauseTiming();
+            record.flush();   // each round starts with the saver idle
+            st.ResumeTiming();
+        }
+    });
+}
 BENCHMARK(BM_StudyRecordSaveOfSixteenHours)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole write, until the file is on disk.
+void BM_StudyRecordWriteToDiskOfSixteenHours(benchmark::State& state) {
+    withSixteenHours(state, [](benchmark::State& st, cloud::brastelStudyModal& record) {
+        for (auto _ : st) {
+            record.saveToLocal();
+            record.flush();
+        }
+    });
+}
+BENCHMARK(BM_StudyRecordWriteToDiskOfSixteenHours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "reports/endSessionReport.h"
 #include "pages/drovana_settings_popup.h"
 #include "reports/newCalendarView.h"
+#include "reports/report_screen.h"
 #include "server/login_popup.h"
 #include "server/logout_popup.h"
 #include "server/medical_popup.h"
@@ -234,6 +235,23 @@ void registerScenes(App& app) {
             .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
             .topBarHeight = g.topBarHeight,
             .bottomBarHeight = g.bottomBarHeight,
+        });
+    });
+    // The reports history, opened by the home page's "Report" row.
+    app.platform().scenes().registerScene(QString::fromLatin1(reports::ReportScreen::kName), [&app] {
+        const DisplayGlobals& g = app.globals();
+        return std::make_unique<reports::ReportScreen>(reports::ReportScreen::Deps{
+            .platform = app.platform(),
+            .state = app.state(),
+            .settings = app.settings(),
+            .dropbox = app.dropboxapi(),
+            .charts = app.chartImages(),
+            .toolkit = app.toolkit(),
+            .busy = app.busy(),
+            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .topBarHeight = g.topBarHeight,
+            .bottomBarHeight = g.bottomBarHeight,
+            .isiPad = g.isiPad,
         });
     });
     // The aquarium game's level-time overlay.

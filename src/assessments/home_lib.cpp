@@ -327,9 +327,8 @@ void HomeLib::onRow(Row& row) {
             if (auto* help = st.topbarGrp->findById(QStringLiteral("pillarsHelp"), false)) help->setVisible(false);
         st.curScreen = QStringLiteral("RT");
         if (st.titleTxt) st.titleTxt->setText(QStringLiteral("Reports"));
-        plat::SceneOptions o;
-        o.isModal = true;
-        scenes.showOverlay(QString::fromLatin1(kReportOverlay), o);
+        // Not modal: the main screen's bars stay usable beside it.
+        scenes.showOverlay(QString::fromLatin1(kReportOverlay), plat::SceneOptions{.effect = {}, .time = 0});
         return;
     } else if (row.label == QLatin1String("Assessment")) {
         if (st.isAdminUser) {

@@ -1,13 +1,12 @@
 #include "cloud/brastelStudyModal.h"
 
+#include "platform/background_saver.h"
 #include "platform/scheduler.h"
 #include "platform/storage.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 
-Q_LOGGING_CATEGORY(lcStudyRecord, "solvane.cloud.study")
 
 namespace cloud {
 
@@ -28,7 +27,8 @@ double number(const QJsonValue& v) { return v.isString() ? v.toString().toDouble
 
 } // namespace
 
-brastelStudyModal::brastelStudyModal(Deps deps) : deps_(std::move(deps)) {
+brastelStudyModal::brastelStudyModal(Deps deps)
+    : deps_(std::move(deps)), saver_(std::make_unique<plat::BackgroundSaver>(deps_.storage)) {
     const QString file = QString::fromLatin1(kFile);
     const auto record = deps_.storage.loadTable(file);
     if (record && !record->isEmpty()) {
@@ -51,11 +51,12 @@ QString brastelStudyModal::nowUtc() const {
     return deps_.scheduler.nowUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral(".000Z");
 }
 
-bool brastelStudyModal::write() {
-    if (deps_.storage.saveTable(data_, QString::fromLatin1(kFile))) return true;
-    qCWarning(lcStudyRecord) << "could not write the study record";
-    return false;
-}
+brastelStudyModal::~brastelStudyModal() = default;   // the saver flushes as it ends
+
+// A failed write is logged by the storage; the next write tries again whole.
+void brastelStudyModal::flush() { saver_->flush(); }
+
+void brastelStudyModal::write() { saver_->saveTable(data_, QString::fromLatin1(kFile)); }
 
 void brastelStudyModal::SetFreshBrastelStudySessionData() {
     data_ = QJsonObject{

@@ -5,7 +5,10 @@
 // recorded second by second, the participant's last note, and per sprint
 // whether the gateway accepted an upload that carried it. Kept in the
 // documents folder as "current_brastel_study_session.json", rewritten whole
-// at every write.
+// at every write. A whole study is megabytes of text, so the writes go to a
+// background saver: the app's thread only hands over a snapshot, the file is
+// replaced atomically and always ends at the newest snapshot, and flush()
+// (or the record's end) waits until it is on disk.
 //
 // Two rules keep recorded data: a sprint that stores new samples after it was
 // synced is unsynced again (an upload marks only the samples it carried), and
@@ -16,6 +19,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +27,7 @@ class QRandomGenerator;
 namespace plat {
 class Storage;
 class Scheduler;
+class BackgroundSaver;
 }
 
 namespace cloud {
@@ -51,6 +56,11 @@ public:
 
     // Loads the record file, or makes and saves a fresh record.
     explicit brastelStudyModal(Deps deps);
+    ~brastelStudyModal();   // waits for the last write
+
+    // Waits until the record file holds every change made so far (before
+    // the file itself is read or handed on).
+    void flush();
 
     void SetFreshBrastelStudySessionData();
 
@@ -95,7 +105,7 @@ public:
 private:
     QString nowLocal(const char* format) const;
     QString nowUtc() const;
-    bool write();
+    void write();
     void commitPendingRestart();
     // The session at place n (1-based) of a list, or an empty object.
     static QJsonObject sessionAt(const QJsonArray& list, int n);
@@ -107,6 +117,7 @@ private:
     std::optional<int> pendingRestart_;
     // Samples each sprint held when the last payload was taken: "Day n/sprint_k" -> count.
     std::map<QString, int> carried_;
+    std::unique_ptr<plat::BackgroundSaver> saver_;
 };
 
 } // namespace cloud

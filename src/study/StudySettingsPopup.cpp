@@ -465,6 +465,8 @@ void StudySettingsPopup::syncAll() {
 }
 
 void StudySettingsPopup::exportRecord() {
+    // The file handed on must hold the latest writes.
+    if (deps_.state.bsSession) deps_.state.bsSession->flush();
     if (deps_.exportFile) deps_.exportFile(QString::fromLatin1(cloud::brastelStudyModal::kFile));
 }
 

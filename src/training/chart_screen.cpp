@@ -20,6 +20,7 @@
 #include "training/patterns.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
@@ -174,13 +175,13 @@ QString reportIdentity(const QJsonObject& r) {
 
 QJsonArray mergeReportLists(const QJsonArray& local, const QJsonArray& cloud) {
     std::vector<QJsonObject> all;
-    QStringList seen;
+    QSet<QString> seen;   // a list of a thousand sessions and more is merged at every opening of the history
     for (const QJsonArray* list : {&local, &cloud})
         for (const QJsonValue& v : *list) {
             if (!v.isObject()) continue;
             const QString id = reportIdentity(v.toObject());
             if (seen.contains(id)) continue;
-            seen << id;
+            seen.insert(id);
             all.push_back(v.toObject());
         }
     std::stable_sort(all.begin(), all.end(), [](const QJsonObject& a, const QJsonObject& b) {
@@ -630,8 +631,11 @@ void ChartScreen::onHomeButton() {
     AppState& st = deps_.state;
     if (locked_) return;
     if (st.curScreen != QLatin1String("HS")) {
-        changeScreen(QStringLiteral("HS"));
         plat::SceneManager& scenes = deps_.platform.scenes();
+        // The reports history sits over the home page: it goes, and home shows.
+        if (st.curScreen == QLatin1String("RT") && !scenes.getSceneName(QStringLiteral("overlay")).isEmpty())
+            scenes.hideOverlay(false, {}, 0);
+        changeScreen(QStringLiteral("HS"));
         if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(kProtocolOverlay)) {
             if (deps_.protocolPopup) {
                 deps_.protocolPopup->dismiss();

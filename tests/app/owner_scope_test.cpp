@@ -30,6 +30,7 @@
 #include "platform/scope.h"
 #include "platform/widget_scroll.h"
 #include "reports/endSessionReport.h"
+#include "reports/report_screen.h"
 #include "reports/enterSudScore.h"
 #include "reports/newCalendarView.h"
 #include "server/login_popup.h"
@@ -802,6 +803,34 @@ const OwnerScopeTest::Case kCases[] = {
          EXPECT_TRUE(t.ran.isEmpty());
          EXPECT_EQ(t.platform.display().findById("reportRatioTable"), nullptr);
      }},
+    {"reports history sliding to its next page, chart replies pending",
+     [](OwnerScopeTest& t) -> std::function<void()> {
+         t.platform.storage().saveJson(
+             QJsonDocument(QJsonArray{QJsonObject{{"date", "2026-01-01"}, {"time", "08:00:00"}, {"neuroFlow", 40}}}),
+             "reportsData.json");
+         auto api = std::make_shared<cloud::dropboxapi>(cloud::dropboxapi::Deps{
+             .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
+             .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
+         auto charts = std::make_shared<training::GoogleImageCharts>(training::GoogleImageCharts::Deps{
+             .http = t.platform.http(), .storage = t.platform.storage(), .scheduler = t.sched, .baseUrl = {}});
+         auto history = std::make_shared<reports::ReportScreen>(reports::ReportScreen::Deps{
+             .platform = t.platform, .state = t.state, .settings = t.settings, .dropbox = *api, .charts = *charts});
+         plat::Group* view = t.platform.display().newGroup();
+         history->create(*view, {});
+         EXPECT_EQ(history->pageNames().size(), 4);
+         // A tap on the page starts the 200 ms slide to the histogram.
+         t.platform.display().touchBegan(5, 300);
+         t.platform.display().touchEnded(5, 300);
+         EXPECT_EQ(history->currentPage(), "bfvChart");
+         return [history, view, api, charts, &t]() mutable {
+             history.reset();
+             view->removeSelf();
+             charts.reset();
+             api.reset();
+             t.platform.display().flushDeletes();
+         };
+     },
+     [](OwnerScopeTest& t) { EXPECT_EQ(t.platform.display().findById("historyPages"), nullptr); }},
     {"study sprint player counting its gauge up",
      [](OwnerScopeTest& t) -> std::function<void()> {
          auto player = std::make_shared<study::BrastelStudyPopup>(study::BrastelStudyPopup::Deps{

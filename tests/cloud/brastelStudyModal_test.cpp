@@ -19,7 +19,9 @@ struct StudyRecordTest : ::testing::Test {
         return std::make_unique<brastelStudyModal>(brastelStudyModal::Deps{
             .storage = platform.storage(), .scheduler = platform.scheduler(), .random = random, .platformName = "Linux"});
     }
-    QJsonObject onDisk() {
+    // The record file once the record's writes are on disk.
+    QJsonObject onDisk(brastelStudyModal& r) {
+        r.flush();
         const auto doc = platform.storage().loadJson(brastelStudyModal::kFile);
         return doc ? doc->object() : QJsonObject{};
     }
@@ -53,7 +55,7 @@ struct StudyRecordTest : ::testing::Test {
 
 TEST_F(StudyRecordTest, AFreshRecordIsWrittenAtOnceWithSessionOneCurrentAndAnEmptyPayload) {
     auto r = make();
-    const QJsonObject disk = onDisk();
+    const QJsonObject disk = onDisk(*r);
     EXPECT_EQ(disk["activity"], "BrastelStudy");
     EXPECT_EQ(disk["challengeName"], "16Day");
     EXPECT_EQ(disk["platform"], "Linux");
@@ -99,7 +101,7 @@ TEST_F(StudyRecordTest, TheScanFindsTheSessionAndSprintToGoOnWith) {
     EXPECT_TRUE(r->getPowerHourStatus(2).isFinished);
     EXPECT_FALSE(r->getPowerHourStatus(9).isSprintPaused);
     // After a store the position is noted in the file.
-    const QJsonObject info = onDisk()["pausedSesionInfo"].toObject();
+    const QJsonObject info = onDisk(*r)["pausedSesionInfo"].toObject();
     EXPECT_EQ(info["lastPowerHour"], 3);
     EXPECT_EQ(info["lastSprint"], 1);
     EXPECT_EQ(info["videoStoppedAt"], "0");
@@ -137,7 +139,7 @@ TEST_F(StudyRecordTest, ThePayloadCarriesUnsyncedSessionsAndAnAcceptedUploadMark
     EXPECT_EQ(r->getApiPayload()["powerHours"].toArray().size(), 1);
     r->updateUploadedSprints(summary);
     EXPECT_TRUE(r->getApiPayload()["powerHours"].toArray().isEmpty());
-    EXPECT_TRUE(onDisk()["powerHours"][0]["sprints"][2]["syncToServer"].toBool());
+    EXPECT_TRUE(onDisk(*r)["powerHours"][0]["sprints"][2]["syncToServer"].toBool());
 }
 
 TEST_F(StudyRecordTest, NewSecondsAfterASyncGoUpAgainAndAReplyMarksOnlyTheSamplesItCarried) {
@@ -154,17 +156,17 @@ TEST_F(StudyRecordTest, NewSecondsAfterASyncGoUpAgainAndAReplyMarksOnlyTheSample
     for (int i = 0; i < 20; ++i) r->addBrainTrainData(sample());
     r->saveToLocal();
     r->updateUploadedSprints(summaryOf(payload));
-    EXPECT_FALSE(onDisk()["powerHours"][0]["sprints"][0]["syncToServer"].toBool());
+    EXPECT_FALSE(onDisk(*r)["powerHours"][0]["sprints"][0]["syncToServer"].toBool());
     // The next upload carries all 60 and its reply marks them.
     payload = r->getApiPayload();
     EXPECT_EQ(payload["powerHours"][0]["sprints"][0]["sessionData"].toArray().size(), 60);
     r->updateUploadedSprints(summaryOf(payload));
-    EXPECT_TRUE(onDisk()["powerHours"][0]["sprints"][0]["syncToServer"].toBool());
+    EXPECT_TRUE(onDisk(*r)["powerHours"][0]["sprints"][0]["syncToServer"].toBool());
     // Resumed later: new seconds unsync it, so nothing recorded is left out of an upload.
     r->setResumeSprintSessionData();
     for (int i = 0; i < 5; ++i) r->addBrainTrainData(sample());
     r->saveToLocal();
-    EXPECT_FALSE(onDisk()["powerHours"][0]["sprints"][0]["syncToServer"].toBool());
+    EXPECT_FALSE(onDisk(*r)["powerHours"][0]["sprints"][0]["syncToServer"].toBool());
     EXPECT_EQ(r->getApiPayload()["powerHours"][0]["sprints"][0]["sessionData"].toArray().size(), 65);
 }
 
@@ -179,13 +181,13 @@ TEST_F(StudyRecordTest, ARestartKeepsTheOldSessionUntilItsFirstSprintIsStored) {
     r->addNewSprint();
     r->resetSessionData();
     // Left before the first store: Day 2 is as it was, still finished and reachable.
-    EXPECT_TRUE(onDisk()["powerHours"][1]["isFinished"].toBool());
-    EXPECT_EQ(onDisk()["powerHours"][1]["sprints"].toArray().size(), 3);
+    EXPECT_TRUE(onDisk(*r)["powerHours"][1]["isFinished"].toBool());
+    EXPECT_EQ(onDisk(*r)["powerHours"][1]["sprints"].toArray().size(), 3);
     EXPECT_TRUE(r->getPowerHourStatus(2).isFinished);
     // The restart's first store replaces it: Day 2 at place 2, one new sprint.
     r->addBrainTrainData(sample());
     r->saveToLocal();
-    const QJsonObject day2 = onDisk()["powerHours"][1].toObject();
+    const QJsonObject day2 = onDisk(*r)["powerHours"][1].toObject();
     EXPECT_EQ(day2["name"], "Day 2");
     EXPECT_FALSE(day2["isFinished"].toBool());
     ASSERT_EQ(day2["sprints"].toArray().size(), 1);
@@ -198,7 +200,7 @@ TEST_F(StudyRecordTest, ARestartKeepsTheOldSessionUntilItsFirstSprintIsStored) {
     r->currentSprint = 0;
     r->addBrainTrainData(sample());
     r->saveToLocal();
-    EXPECT_EQ(onDisk()["powerHours"][0]["sprints"].toArray().size(), 3);
+    EXPECT_EQ(onDisk(*r)["powerHours"][0]["sprints"].toArray().size(), 3);
 }
 
 TEST_F(StudyRecordTest, TheFocusSprintsBandRowsAndColumnsAndTheNote) {
@@ -222,14 +224,14 @@ TEST_F(StudyRecordTest, TheFocusSprintsBandRowsAndColumnsAndTheNote) {
     EXPECT_EQ(cols["date"].toArray().size(), 3);
     EXPECT_EQ(cols["delta"].toArray().size(), 2);
     r->setNote(std::nullopt);
-    EXPECT_EQ(onDisk()["note"], "unknown");
+    EXPECT_EQ(onDisk(*r)["note"], "unknown");
     r->setNote(QString("felt calm"));
-    EXPECT_EQ(onDisk()["note"], "felt calm");
+    EXPECT_EQ(onDisk(*r)["note"], "felt calm");
 }
 
 TEST_F(StudyRecordTest, AnUnreadableRecordIsKeptAsideBeforeAFreshOneIsWritten) {
     platform.storage().writeText(brastelStudyModal::kFile, "{\"powerHours\": [");
     auto r = make();
     EXPECT_EQ(platform.storage().readText("current_brastel_study_session_unreadable.json"), "{\"powerHours\": [");
-    EXPECT_EQ(onDisk()["activity"], "BrastelStudy");
+    EXPECT_EQ(onDisk(*r)["activity"], "BrastelStudy");
 }

@@ -114,6 +114,7 @@ struct StudyPlayerTest : AppFixture {
         for (int i = 0; i < n; ++i) record().addBrainTrainData(QJsonObject{{"delta", "5"}, {"theta", "4"}});
     }
     QByteArray recordFile() {
+        record().flush();
         QFile f(QDir(documentsDir()).filePath(cloud::brastelStudyModal::kFile));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

@@ -294,6 +294,7 @@ TEST_F(StudySettingsTest, SyncAllMovesEverySprintOfAnUnsyncedSessionToSynced) {
     EXPECT_EQ(rowTexts().back(), "Day 2 - Focus session");
     EXPECT_EQ(d().findById("studySyncMark5")->fillColor(), QColor::fromRgbF(0.2, 0.8, 0.2));
     // The stored record holds the marks, the paused sprint still unfinished.
+    app->state().bsSession->flush();
     QFile f(documentsDir() + "/current_brastel_study_session.json");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QJsonObject sprint = QJsonDocument::fromJson(f.readAll())["powerHours"][1]["sprints"][1].toObject();

@@ -30,7 +30,9 @@
 //                                     gateway_requests.json, filestore_files.json);
 //                                     "studymedia" serves the study media that the
 //                                     build made (resources/study/ beside the app) as
-//                                     the run's studyMediaBaseUrl
+//                                     the run's studyMediaBaseUrl; "charts" is the
+//                                     chart-image service (chartImageUrl), its
+//                                     requests' queries saved as chart_requests.json
 //   gateway-user: EMAIL PASSWORD      an account the gateway peer knows from the start
 //   gateway-fault: OP FAULT [N]       the next N (default 1) requests of a gateway
 //                                     operation meet a fault: stall, error, cut, late,
@@ -48,6 +50,7 @@
 // is 0 when everything held, 1 when something failed, 2 for a bad header or
 // command line.
 #include "checks.h"
+#include "peers/chart_peer.h"
 #include "peers/filestore_peer.h"
 #include "peers/gateway_peer.h"
 #include "peers/http_peer.h"
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<peers::GatewayPeer> gateway;
     std::unique_ptr<peers::FileStorePeer> fileStore;
     std::unique_ptr<peers::HttpPeer> studyMedia;
+    std::unique_ptr<peers::ChartPeer> charts;
     QJsonObject config;
     // The peers named, with the line naming them; a script that puts files
     // into the store needs the store.
@@ -268,7 +272,12 @@ int main(int argc, char** argv) {
                                       peers::PeerResponse::text(200, f.readAll().toStdString(), "application/octet-stream"));
                 }
                 config.insert(QStringLiteral("studyMediaBaseUrl"), studyMedia->url(QStringLiteral("/study/")));
-            } else if (name != QLatin1String("gateway") && name != QLatin1String("filestore")) {
+            } else if (name == QLatin1String("charts") && !charts) {
+                charts = std::make_unique<peers::ChartPeer>();
+                if (!charts->start()) return print(stderr, QStringLiteral("solvane_e2e: the chart peer did not start\n")), 2;
+                config.insert(QStringLiteral("chartImageUrl"), charts->url());
+            } else if (name != QLatin1String("gateway") && name != QLatin1String("filestore") &&
+                       name != QLatin1String("studymedia") && name != QLatin1String("charts")) {
                 print(stderr, QStringLiteral("%1:%2: peers: no peer named '%3'\n").arg(script).arg(line).arg(name));
                 return 2;
             }
@@ -350,7 +359,7 @@ int main(int argc, char** argv) {
     print(stdout, run.output);
 
     // What the peers received, for the header's checks.
-    if (gateway || fileStore) QDir().mkpath(work.filePath("peers"));
+    if (gateway || fileStore || charts) QDir().mkpath(work.filePath("peers"));
     auto save = [&](const char* name, const QJsonDocument& doc) {
         QFile f(work.filePath(QStringLiteral("peers/") + QLatin1String(name)));
         if (f.open(QIODevice::WriteOnly)) f.write(doc.toJson());
@@ -372,6 +381,16 @@ int main(int argc, char** argv) {
         }
         save("filestore_files.json", QJsonDocument(files));
         fileStore->stop();
+    }
+    if (charts) {
+        QJsonArray queries;
+        for (const peers::PeerRequest& r : charts->requests()) {
+            QJsonObject q;
+            for (const auto& [k, v] : r.query) q.insert(QString::fromStdString(k), QString::fromStdString(v));
+            queries.append(q);
+        }
+        save("chart_requests.json", QJsonDocument(queries));
+        charts->stop();
     }
 
     int failed = 0;
