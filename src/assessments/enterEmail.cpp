@@ -15,17 +15,17 @@ EmailEntryResult okResult(const QString& text, const QString& prefill) {
     return r;
 }
 
-plat::Group* buildEmailDialog(plat::Platform& p, const AdminDialogLayout& layout, const EmailDialogSpec& spec,
+plat::Group* buildEmailDialog(plat::Platform& p, const AdminDialogLayout& layout, const EmailDialogLook& look,
                               plat::TextField*& field, std::function<void()> onOk, std::function<void()> onClose) {
     plat::Display& d = p.display();
     const double W = d.contentWidth();
     const QString font = layout.fontName;
-    auto* g = newDialogGroup(p, spec.id, [&p] { p.keyboard().setKeyboardFocus(nullptr); });
-    const double pw = 0.8 * W, top = spec.panelCentreY - spec.panelHeight / 2, left = (W - pw) / 2;
-    addDialogPanel(p, g, spec.id + QStringLiteral("Panel"), pw, top, spec.panelHeight);
+    auto* g = newDialogGroup(p, look.id, [&p] { p.keyboard().setKeyboardFocus(nullptr); });
+    const double pw = 0.8 * W, top = look.panelCentreY - look.panelHeight / 2, left = (W - pw) / 2;
+    addDialogPanel(p, g, look.id + QStringLiteral("Panel"), pw, top, look.panelHeight);
 
     auto* close = d.newImageRect(g, QStringLiteral("images/close.png"), 35, 35);
-    close->id = spec.id + QStringLiteral("Close");
+    close->id = look.id + QStringLiteral("Close");
     close->setPos(left + pw - 20, top + 20);
     auto pressed = std::make_shared<bool>(false);
     close->addTouchListener([pressed, onClose](plat::TouchEvent& e) {
@@ -37,15 +37,15 @@ plat::Group* buildEmailDialog(plat::Platform& p, const AdminDialogLayout& layout
         return true;
     });
 
-    addDialogText(p, g, spec.id + QStringLiteral("Title"), spec.title, W / 2, top + 22, 17, font);
+    addDialogText(p, g, look.id + QStringLiteral("Title"), look.title, W / 2, top + 22, 17, font);
 
     plat::TextFieldOptions fo;
-    fo.id = spec.id + QStringLiteral("Field");
+    fo.id = look.id + QStringLiteral("Field");
     fo.x = W / 2;
     fo.y = top + 60;
     fo.width = pw - 12;
     fo.height = 30;
-    fo.placeholder = spec.prefill;
+    fo.placeholder = look.prefill;
     fo.inputType = QStringLiteral("email");
     fo.fontSize = 16;
     fo.listener = [&p](plat::TextInputEvent& e) {
@@ -53,22 +53,22 @@ plat::Group* buildEmailDialog(plat::Platform& p, const AdminDialogLayout& layout
     };
     field = plat::TextField::create(p.keyboard(), g, std::move(fo));
 
-    if (!spec.summary.isEmpty()) {
-        addDialogButton(p, g, spec.id + QStringLiteral("HideKeypad"), QStringLiteral("Hide\nKeypad"), left + pw - 40,
+    if (!look.summary.isEmpty()) {
+        addDialogButton(p, g, look.id + QStringLiteral("HideKeypad"), QStringLiteral("Hide\nKeypad"), left + pw - 40,
                         top + 98, 70, font, [&p] { p.keyboard().setKeyboardFocus(nullptr); }, 36, 11);
         plat::TextOptions to;
-        to.text = spec.summary;
+        to.text = look.summary;
         to.width = pw - 100;
         to.font = font;
         to.fontSize = 14;
         auto* t = d.newText(g, to);
-        t->id = spec.id + QStringLiteral("Summary");
+        t->id = look.id + QStringLiteral("Summary");
         t->setAnchor(0, 0);
         t->setPos(left + 12, top + 84);
         t->setFillColor(1, 1, 1);
     }
 
-    addDialogButton(p, g, spec.id + QStringLiteral("OK"), QStringLiteral("OK"), W / 2, top + spec.panelHeight - 20, pw,
+    addDialogButton(p, g, look.id + QStringLiteral("OK"), QStringLiteral("OK"), W / 2, top + look.panelHeight - 20, pw,
                     font, std::move(onOk));
     return g;
 }

@@ -27,7 +27,7 @@ struct EmailEntryResult {
 
 namespace detail {
 // What the two e-mail dialogs differ in.
-struct EmailDialogSpec {
+struct EmailDialogLook {
     QString id;
     QString title;
     QString prefill;
@@ -36,7 +36,7 @@ struct EmailDialogSpec {
     QString summary;          // shown under the field with "Hide\nKeypad" when not empty
 };
 // Builds an e-mail dialog in the top layer; `field` gets its text field.
-plat::Group* buildEmailDialog(plat::Platform& platform, const AdminDialogLayout& layout, const EmailDialogSpec& spec,
+plat::Group* buildEmailDialog(plat::Platform& platform, const AdminDialogLayout& layout, const EmailDialogLook& look,
                               plat::TextField*& field, std::function<void()> onOk, std::function<void()> onClose);
 // The answer of "OK": the field's text, or the placeholder when the field is empty.
 EmailEntryResult okResult(const QString& text, const QString& prefill);

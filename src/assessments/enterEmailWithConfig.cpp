@@ -87,19 +87,19 @@ void EnterEmailWithConfig::show(Params params) {
     withSummary_ = params_.formMode != QLatin1String("user") && params_.config.has_value();
     const double H = deps_.platform.display().contentHeight();
     const QString key = QStringLiteral("Enter User Email");
-    detail::EmailDialogSpec spec{.id = QStringLiteral("enterEmailWithConfig"),
+    detail::EmailDialogLook look{.id = QStringLiteral("enterEmailWithConfig"),
                                  .title = deps_.strings ? deps_.strings->GetAppString(key) : key,
                                  .prefill = params_.prefill};
     if (withSummary_) {
-        spec.panelHeight = 0.9 * H;
-        spec.panelCentreY = H / 2;
-        spec.summary = configSummaryText(*params_.config);
+        look.panelHeight = 0.9 * H;
+        look.panelCentreY = H / 2;
+        look.summary = configSummaryText(*params_.config);
     } else {
-        spec.panelHeight = 140;
-        spec.panelCentreY = 0.25 * H;
+        look.panelHeight = 140;
+        look.panelCentreY = 0.25 * H;
     }
     group_ = detail::buildEmailDialog(
-        deps_.platform, deps_.layout, spec, field_,
+        deps_.platform, deps_.layout, look, field_,
         [this] {
             if (!field_) return;
             deps_.platform.keyboard().setKeyboardFocus(nullptr);

@@ -198,7 +198,8 @@ void TaskFormScene::create(plat::Group& view, const QVariantMap& params) {
             };
             auto* box = plat::TextField::create(p.keyboard(), c, std::move(fo));
             boxes_.push_back(box);
-            y += 50;
+            // A native multi-line box draws at least about 70 high whatever it is asked: room for it.
+            y += 80;
         } else if ((kind == QLatin1String("radio") || kind == QLatin1String("check")) && !opts.isEmpty()) {
             const bool radio = kind == QLatin1String("radio");
             auto radios = std::make_shared<std::vector<QPointer<plat::Switch>>>();

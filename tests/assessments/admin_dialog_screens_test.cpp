@@ -28,7 +28,7 @@ struct AdminDialogScreensTest : AppFixture {
         advance(0.6);
         QDir().mkpath(folder());
         const QString file = QDir(folder()).filePath(name + ".png");
-        ASSERT_TRUE(app->platform().display().capture(file, 1.0)) << file.toStdString();
+        ASSERT_TRUE(app->platform().display().capture(file)) << file.toStdString();
         const QImage img(file);
         ASSERT_FALSE(img.isNull());
         // Not one colour: the dialog drew something.
