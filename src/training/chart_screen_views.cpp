@@ -85,11 +85,6 @@ namespace {
 constexpr int kSlideMs = 100;
 constexpr double kIconSize = 25;
 
-void tint(plat::DisplayObject* o, const QString& paletteName) {
-    if (!o) return;
-    if (const auto c = tavrik::getColor(paletteName)) o->setFillColor((*c)[0], (*c)[1], (*c)[2]);
-}
-
 } // namespace
 
 ChartViews::ChartViews(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {

@@ -259,7 +259,7 @@ TEST_F(StartupTest, TheAdministratorListIsWrittenOnlyWhenMissing) {
 }
 
 TEST_F(StartupTest, AnUnreadableAdministratorListIsLeftAloneAndTheBuiltInListsServe) {
-    for (const QByteArray damaged : {QByteArray("{\"level1\": [\"chief@exa"), QByteArray("[\"chief@example.com\"]")}) {
+    for (const QByteArray& damaged : {QByteArray("{\"level1\": [\"chief@exa"), QByteArray("[\"chief@example.com\"]")}) {
         SCOPED_TRACE(damaged.toStdString());
         QDir().mkpath(documentsDir());
         QFile f(QDir(documentsDir()).filePath(startup::kAdminUsersFile));

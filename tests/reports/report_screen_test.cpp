@@ -357,7 +357,9 @@ TEST_F(ReportScreenTest, TheCloudListIsMergedIntoTheLocalOne) {
         const QJsonArray after = localList();
         EXPECT_EQ(daysOf(after), c.merged);
         for (const QJsonValue& v : after)
-            if (v.toObject()["date"] == "2026-01-05") EXPECT_EQ(v.toObject()["note"], "kept from the device");
+            if (v.toObject()["date"] == "2026-01-05") {
+                EXPECT_EQ(v.toObject()["note"], "kept from the device");
+            }
         EXPECT_FALSE(app->busy()->isUp());
         EXPECT_FALSE(app->platform().storage().exists("reportsData_history.json", plat::Folder::Temporary))
             << "the staging copy goes";

@@ -155,7 +155,9 @@ TEST_F(StudyOldTest, AWholeFirstSessionRunsIntroThreeSprintsNoteAndScoreWithoutC
         tracks.back()->ended();
         EXPECT_FALSE(screen->isRecording());
         EXPECT_EQ(stops, k);
-        if (k < 3) EXPECT_EQ(uploads, k) << "uploads after Pre and Focus";
+        if (k < 3) {
+            EXPECT_EQ(uploads, k) << "uploads after Pre and Focus";
+        }
     }
     EXPECT_EQ(uploads, 3) << "none after Post: the note's upload";
     EXPECT_EQ(record().getBSSessionData()["note"].toString(), "felt calm");
