@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "platform/controls.h"
 #include "platform/platform.h"
+#include "platform/widget_scroll.h"
 
 #include <algorithm>
 
@@ -156,6 +157,48 @@ plat::Button* addDialogButton(plat::Platform& platform, plat::Group* g, const QS
                      kAdminButtonOver, std::move(onRelease));
 }
 
+void addButtonPair(plat::Platform& platform, plat::Group* g, double left, double width, double y, const QString& font,
+                   const QString& firstId, const QString& firstLabel, std::function<void()> onFirst,
+                   const QString& secondId, const QString& secondLabel, std::function<void()> onSecond) {
+    const double half = width / 2;
+    addDialogButton(platform, g, firstId, firstLabel, left + half / 2, y, half, font, std::move(onFirst));
+    addDialogButton(platform, g, secondId, secondLabel, left + half * 1.5, y, half, font, std::move(onSecond));
+}
+
+plat::TableViewOptions nameListOptions(const QString& id, double left, double top, double width, double height) {
+    plat::TableViewOptions to;
+    to.id = id;
+    to.left = left;
+    to.top = top;
+    to.width = width;
+    to.height = height;
+    to.rowHeight = kListRowHeight;
+    to.noLines = true;
+    to.background = QColor(255, 255, 255, 0);
+    return to;
+}
+
+plat::RowOptions nameListRow(const QString& name, int overAlpha) {
+    plat::RowOptions r;
+    r.rowColor = QColor(255, 255, 255, 0);
+    r.overColor = QColor(255, 255, 255, overAlpha);
+    r.params.insert(QStringLiteral("name"), name);
+    return r;
+}
+
+plat::Text* addRowLabel(plat::Display& d, plat::Group* row, const QString& text, double x, double rowHeight,
+                        const QString& font) {
+    plat::TextOptions t;
+    t.text = text;
+    t.font = font;
+    t.fontSize = 14;
+    auto* label = d.newText(row, t);
+    label->setAnchor(0, 0.5);
+    label->setPos(x, rowHeight / 2);
+    label->setFillColor(1, 1, 1);
+    return label;
+}
+
 plat::Button* addRoundButton(plat::Platform& platform, plat::Group* g, const QString& id, const QString& label,
                              double x, double y, const QString& font, std::function<void()> onRelease, double fontSize,
                              double diameter) {
@@ -200,6 +243,27 @@ plat::Button* addDialogButton(plat::Display& d, DialogFrame& f, const QString& i
                               double width, std::function<void()> onRelease) {
     return newButton(d, f.group, id, label, cx, f.bottom() - kDialogButtonHeight / 2, width, kDialogButtonHeight,
                      kAdminFont, 18, kEditorButton, kEditorButtonOver, std::move(onRelease));
+}
+
+void addDialogButtonPair(plat::Display& d, DialogFrame& f, const QString& firstId, const QString& firstLabel,
+                         std::function<void()> onFirst, const QString& secondId, const QString& secondLabel,
+                         std::function<void()> onSecond) {
+    const double half = f.width / 2;
+    addDialogButton(d, f, firstId, firstLabel, f.left + half / 2, half, std::move(onFirst));
+    addDialogButton(d, f, secondId, secondLabel, f.left + half * 1.5, half, std::move(onSecond));
+}
+
+plat::ScrollViewOptions frameListOptions(const DialogFrame& f, const QString& id, double top, double height,
+                                         const QColor& background) {
+    plat::ScrollViewOptions so;
+    so.id = id;
+    so.left = f.left + 10;
+    so.top = top;
+    so.width = f.width - 20;
+    so.height = height;
+    so.horizontalScrollDisabled = true;
+    so.background = background;
+    return so;
 }
 
 plat::Text* dialogText(plat::Display& d, plat::Group* parent, const QString& id, const QString& text, double x, double y,

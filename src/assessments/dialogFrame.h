@@ -22,9 +22,13 @@
 #include <functional>
 
 class AppStrings;
+class QColor;
 namespace plat {
 class Platform;
 class Button;
+struct RowOptions;
+struct ScrollViewOptions;
+struct TableViewOptions;
 } // namespace plat
 
 namespace assessments {
@@ -84,6 +88,19 @@ plat::Text* addDialogText(plat::Platform& platform, plat::Group* g, const QStrin
 plat::Button* addDialogButton(plat::Platform& platform, plat::Group* g, const QString& id, const QString& label,
                               double x, double y, double width, const QString& font, std::function<void()> onRelease,
                               double height = 40, double fontSize = 18);
+// Two buttons side by side, each half of `width` from `left`, their centres
+// at y (the first on the left).
+void addButtonPair(plat::Platform& platform, plat::Group* g, double left, double width, double y, const QString& font,
+                   const QString& firstId, const QString& firstLabel, std::function<void()> onFirst,
+                   const QString& secondId, const QString& secondLabel, std::function<void()> onSecond);
+// A list of names: transparent, without lines, rows kListRowHeight high.
+plat::TableViewOptions nameListOptions(const QString& id, double left, double top, double width, double height);
+// A row of such a list carrying `name`; a touched row shows a white tint of
+// overAlpha (0: the rows cannot be chosen).
+plat::RowOptions nameListRow(const QString& name, int overAlpha = 40);
+// A row's white label of size 14, its left edge at x, centred on the row.
+plat::Text* addRowLabel(plat::Display& display, plat::Group* row, const QString& text, double x, double rowHeight,
+                        const QString& font);
 // A round button with a short label.
 plat::Button* addRoundButton(plat::Platform& platform, plat::Group* g, const QString& id, const QString& label,
                              double x, double y, const QString& font, std::function<void()> onRelease,
@@ -124,6 +141,16 @@ DialogFrame makeDialogFrame(plat::Display& display, plat::Group& layer, const Di
 // onRelease runs when a touch that began on it ends over it.
 plat::Button* addDialogButton(plat::Display& display, DialogFrame& frame, const QString& id, const QString& label,
                               double cx, double width, std::function<void()> onRelease);
+
+// Two buttons side by side along the panel's bottom edge, each half its width.
+void addDialogButtonPair(plat::Display& display, DialogFrame& frame, const QString& firstId, const QString& firstLabel,
+                         std::function<void()> onFirst, const QString& secondId, const QString& secondLabel,
+                         std::function<void()> onSecond);
+
+// A list area of the panel scrolling up and down only: from `top` down,
+// `height` high, 10 in from the panel's sides.
+plat::ScrollViewOptions frameListOptions(const DialogFrame& frame, const QString& id, double top, double height,
+                                         const QColor& background);
 
 // A plain white text at (x, y), wrapped at wrapWidth when it is above 0.
 plat::Text* dialogText(plat::Display& display, plat::Group* parent, const QString& id, const QString& text, double x,

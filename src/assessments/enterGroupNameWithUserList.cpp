@@ -83,41 +83,21 @@ void EnterGroupNameWithUserList::show(Params params) {
     // The members: 35 per row, at most 12 (10 on an iPad) in view, ending at least 50 above the panel's bottom.
     const double listTop = top + 124;
     const int rows = std::min(listRowsInView(deps_.layout.isiPad), int(params_.list.size()));
-    plat::TableViewOptions to;
-    to.id = id + QStringLiteral("Members");
-    to.left = left + 10;
-    to.top = listTop;
-    to.width = pw - 20;
-    to.height = std::max(0.0, std::min(rows * kListRowHeight, top + ph - 50 - listTop));
-    to.rowHeight = kListRowHeight;
-    to.noLines = true;
-    to.background = QColor(255, 255, 255, 0);
+    plat::TableViewOptions to =
+        nameListOptions(id + QStringLiteral("Members"), left + 10, listTop, pw - 20,
+                        std::max(0.0, std::min(rows * kListRowHeight, top + ph - 50 - listTop)));
     to.onRowRender = [this, font](plat::RowRenderEvent& e) {
-        plat::TextOptions t;
-        t.text = listRowText(e.params.value(QStringLiteral("name")).toString(), kMemberBytes, deps_.strings);
-        t.font = font;
-        t.fontSize = 14;
-        auto* label = deps_.platform.display().newText(e.row, t);
-        label->setAnchor(0, 0.5);
-        label->setPos(10, e.height / 2);
-        label->setFillColor(1, 1, 1);
+        addRowLabel(deps_.platform.display(), e.row,
+                    listRowText(e.params.value(QStringLiteral("name")).toString(), kMemberBytes, deps_.strings), 10,
+                    e.height, font);
     };
     auto* table = plat::TableView::create(d, g, std::move(to));
-    for (const QString& name : params_.list) {
-        plat::RowOptions r;
-        r.rowColor = QColor(255, 255, 255, 0);
-        r.overColor = QColor(255, 255, 255, 0);   // rows cannot be chosen
-        r.params.insert(QStringLiteral("name"), name);
-        table->insertRow(r);
-    }
+    for (const QString& name : params_.list) table->insertRow(nameListRow(name, 0));   // rows cannot be chosen
 
-    const double bw = pw / 2, by = top + ph - 20;
-    addDialogButton(p, g, QStringLiteral("groupCreate"), QStringLiteral("Create"), left + bw / 2, by, bw, font,
-                    [this] { create(); });
-    addDialogButton(p, g, QStringLiteral("groupCancel"), QStringLiteral("Cancel"), left + bw * 1.5, by, bw, font,
-                    [this] {
-                        if (!check_) close(std::nullopt);
-                    });
+    addButtonPair(p, g, left, pw, top + ph - 20, font, QStringLiteral("groupCreate"), QStringLiteral("Create"),
+                  [this] { create(); }, QStringLiteral("groupCancel"), QStringLiteral("Cancel"), [this] {
+                      if (!check_) close(std::nullopt);
+                  });
 }
 
 void EnterGroupNameWithUserList::showField(bool visible) {

@@ -123,11 +123,9 @@ void SetUserConfig::show(Params params) {
     cover->addTapListener([](plat::TapEvent&) { return true; });
     cover_ = cover;
 
-    const double bw = pw / 2, by = bottom - 20;
-    addDialogButton(p, g, id + QStringLiteral("Continue"), QStringLiteral("Continue"), left + bw / 2, by, bw, font,
-                    [this] { onContinue(); });
-    addDialogButton(p, g, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"), left + bw * 1.5, by, bw, font,
-                    [this] { close(false); });
+    addButtonPair(p, g, left, pw, bottom - 20, font, id + QStringLiteral("Continue"), QStringLiteral("Continue"),
+                  [this] { onContinue(); }, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"),
+                  [this] { close(false); });
     setUpdate(false);
 }
 
