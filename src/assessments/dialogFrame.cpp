@@ -4,6 +4,7 @@
 #include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "platform/controls.h"
+#include "platform/native_text.h"
 #include "platform/platform.h"
 #include "platform/widget_scroll.h"
 
@@ -197,6 +198,29 @@ plat::Text* addRowLabel(plat::Display& d, plat::Group* row, const QString& text,
     label->setPos(x, rowHeight / 2);
     label->setFillColor(1, 1, 1);
     return label;
+}
+
+plat::TextField* addEmailField(plat::Platform& platform, plat::Group* g, const QString& id, double y, double width,
+                               double height, const QString& placeholder) {
+    plat::TextFieldOptions fo;
+    fo.id = id;
+    fo.x = platform.display().contentWidth() / 2;
+    fo.y = y;
+    fo.width = width;
+    fo.height = height;
+    fo.placeholder = placeholder;
+    fo.inputType = QStringLiteral("email");
+    fo.fontSize = 16;
+    fo.listener = [&platform](plat::TextInputEvent& e) {
+        if (e.phase == QLatin1String("submitted")) platform.keyboard().setKeyboardFocus(nullptr);
+    };
+    return plat::TextField::create(platform.keyboard(), g, std::move(fo));
+}
+
+plat::Button* addHideKeypadButton(plat::Platform& platform, plat::Group* g, const QString& id, double panelLeft,
+                                  double panelWidth, double y, const QString& font) {
+    return addDialogButton(platform, g, id, QStringLiteral("Hide\nKeypad"), panelLeft + panelWidth - 40, y, 70, font,
+                           [&platform] { platform.keyboard().setKeyboardFocus(nullptr); }, 36, 11);
 }
 
 plat::Button* addRoundButton(plat::Platform& platform, plat::Group* g, const QString& id, const QString& label,

@@ -26,6 +26,7 @@ class QColor;
 namespace plat {
 class Platform;
 class Button;
+class TextField;
 struct RowOptions;
 struct ScrollViewOptions;
 struct TableViewOptions;
@@ -101,6 +102,14 @@ plat::RowOptions nameListRow(const QString& name, int overAlpha = 40);
 // A row's white label of size 14, its left edge at x, centred on the row.
 plat::Text* addRowLabel(plat::Display& display, plat::Group* row, const QString& text, double x, double rowHeight,
                         const QString& font);
+// A one-line field with the e-mail keyboard, centred across at y, font size
+// 16; its "submitted" drops the keyboard.
+plat::TextField* addEmailField(plat::Platform& platform, plat::Group* g, const QString& id, double y, double width,
+                               double height, const QString& placeholder);
+// "Hide\nKeypad", 70 by 36, its centre 40 in from the panel's right edge at
+// y; it drops the keyboard.
+plat::Button* addHideKeypadButton(plat::Platform& platform, plat::Group* g, const QString& id, double panelLeft,
+                                  double panelWidth, double y, const QString& font);
 // A round button with a short label.
 plat::Button* addRoundButton(plat::Platform& platform, plat::Group* g, const QString& id, const QString& label,
                              double x, double y, const QString& font, std::function<void()> onRelease,

@@ -39,23 +39,10 @@ plat::Group* buildEmailDialog(plat::Platform& p, const AdminDialogLayout& layout
 
     addDialogText(p, g, look.id + QStringLiteral("Title"), look.title, W / 2, top + 22, 17, font);
 
-    plat::TextFieldOptions fo;
-    fo.id = look.id + QStringLiteral("Field");
-    fo.x = W / 2;
-    fo.y = top + 60;
-    fo.width = pw - 12;
-    fo.height = 30;
-    fo.placeholder = look.prefill;
-    fo.inputType = QStringLiteral("email");
-    fo.fontSize = 16;
-    fo.listener = [&p](plat::TextInputEvent& e) {
-        if (e.phase == QLatin1String("submitted")) p.keyboard().setKeyboardFocus(nullptr);
-    };
-    field = plat::TextField::create(p.keyboard(), g, std::move(fo));
+    field = addEmailField(p, g, look.id + QStringLiteral("Field"), top + 60, pw - 12, 30, look.prefill);
 
     if (!look.summary.isEmpty()) {
-        addDialogButton(p, g, look.id + QStringLiteral("HideKeypad"), QStringLiteral("Hide\nKeypad"), left + pw - 40,
-                        top + 98, 70, font, [&p] { p.keyboard().setKeyboardFocus(nullptr); }, 36, 11);
+        addHideKeypadButton(p, g, look.id + QStringLiteral("HideKeypad"), left, pw, top + 98, font);
         plat::TextOptions to;
         to.text = look.summary;
         to.width = pw - 100;

@@ -63,22 +63,9 @@ void EnterGroupNameWithUserList::show(Params params) {
     addDialogPanel(p, g, id + QStringLiteral("Panel"), pw, top, ph);
     addDialogText(p, g, id + QStringLiteral("Title"), params_.titleText, W / 2, top + 22, 17, font);
 
-    plat::TextFieldOptions fo;
-    fo.id = QStringLiteral("groupNameField");   // no hint of its own: the scripts find it by this id
-    fo.x = W / 2;
-    fo.y = top + 58;
-    fo.width = pw - 12;
-    fo.height = 32;
-    fo.placeholder = params_.subTitleText;
-    fo.inputType = QStringLiteral("email");
-    fo.fontSize = 16;
-    fo.listener = [this](plat::TextInputEvent& e) {
-        if (e.phase == QLatin1String("submitted")) deps_.platform.keyboard().setKeyboardFocus(nullptr);
-    };
-    field_ = plat::TextField::create(p.keyboard(), g, std::move(fo));
-
-    addDialogButton(p, g, QStringLiteral("hideKeypad"), QStringLiteral("Hide\nKeypad"), left + pw - 40, top + 98, 70, font,
-                    [this] { deps_.platform.keyboard().setKeyboardFocus(nullptr); }, 36, 11);
+    // No hint of its own: the scripts find the field by its id.
+    field_ = addEmailField(p, g, QStringLiteral("groupNameField"), top + 58, pw - 12, 32, params_.subTitleText);
+    addHideKeypadButton(p, g, QStringLiteral("hideKeypad"), left, pw, top + 98, font);
 
     // The members: 35 per row, at most 12 (10 on an iPad) in view, ending at least 50 above the panel's bottom.
     const double listTop = top + 124;
