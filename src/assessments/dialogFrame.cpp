@@ -64,6 +64,12 @@ bool isAppOwnFileName(const QString& typedName) {
 
 int listRowsInView(bool isiPad) { return isiPad ? 10 : 12; }
 
+void fillPaletteColour(plat::DisplayObject* o, const QString& name, double r, double g, double b) {
+    const auto c = tavrik::getColor(name);
+    if (c && c->size() >= 3) o->setFillColor((*c)[0], (*c)[1], (*c)[2]);
+    else o->setFillColor(r, g, b);
+}
+
 namespace {
 
 // The administration dialogs' buttons and the configuration editor's
@@ -73,19 +79,13 @@ const QColor kAdminButtonOver = QColor(70, 14, 104);
 const QColor kEditorButton = QColor(137, 31, 192);
 const QColor kEditorButtonOver = QColor(110, 24, 155);
 
-void fill(plat::DisplayObject* o, const QString& colour, const tavrik::Color& fallback) {
-    const auto c = tavrik::getColor(colour);
-    const tavrik::Color& use = (c && c->size() >= 3) ? *c : fallback;
-    o->setFillColor(use[0], use[1], use[2]);
-}
-
 // A panel that takes every touch and tap (a tap calls onTap when given).
 plat::Rect* newPanel(plat::Display& d, plat::Group* g, const QString& id, double cy, double width, double height,
                      double radius, const QString& colour, const tavrik::Color& fallback,
                      std::function<void()> onTap = {}) {
     auto* panel = d.newRoundedRect(g, d.contentWidth() / 2, cy, width, height, radius);
     panel->id = id;
-    fill(panel, colour, fallback);
+    fillPaletteColour(panel, colour, fallback[0], fallback[1], fallback[2]);
     panel->addTouchListener([](plat::TouchEvent&) { return true; });
     panel->addTapListener([onTap = std::move(onTap)](plat::TapEvent&) {
         if (onTap) onTap();

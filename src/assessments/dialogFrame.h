@@ -70,6 +70,10 @@ bool isAppOwnFileName(const QString& typedName);
 inline constexpr double kListRowHeight = 35;
 int listRowsInView(bool isiPad);
 
+// Fills `o` with the palette's colour `name`, or (r, g, b) when the palette
+// has none under that name.
+void fillPaletteColour(plat::DisplayObject* o, const QString& name, double r, double g, double b);
+
 // A fresh dialog group in `layer` with its veil ("<id>Veil"): white at 60 %
 // over the whole screen, taking every touch and tap; a tap on it calls
 // onVeilTap when given.
