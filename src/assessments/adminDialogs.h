@@ -4,7 +4,7 @@
 // list editor, the per-user settings, the group name entry, the two e-mail
 // entries and the opener of the task form. The configuration editor takes
 // them from here.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "assessments/enterEmail.h"
 #include "assessments/enterEmailWithConfig.h"
 #include "assessments/enterGroupNameWithUserList.h"

@@ -1,7 +1,7 @@
 // The editor's buttons and what each action does with its dialogs' answers.
 #include "assessments/assessmentConfig.h"
 
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "assessments/adminDialogs.h"
 #include "assessments/baselineControl.h"
 #include "assessments/enterGroupNameWithUserList.h"

@@ -114,52 +114,27 @@ void CheckListDialog::open(Options options) {
     const int n = int(opts_.list.size());
     const int rows = n > maxRows ? maxRows : std::min(maxRows, n + opts_.extraRows);
     const double listH = std::max(0.0, std::min(rows * kListRowHeight, buttonsTop - 30 - listTop));
-    plat::TableViewOptions to;
-    to.id = id + QStringLiteral("List");
-    to.left = left + 10;
-    to.top = listTop;
-    to.width = pw - 20;
-    to.height = listH;
-    to.rowHeight = kListRowHeight;
-    to.noLines = true;
-    to.background = QColor(255, 255, 255, 0);
+    plat::TableViewOptions to = nameListOptions(id + QStringLiteral("List"), left + 10, listTop, pw - 20, listH);
     to.onRowRender = [this, font](plat::RowRenderEvent& e) {
         const QString name = e.params.value(QStringLiteral("name")).toString();
         auto* cb = deps_.toolkit.createCheckBox(
             e.row, selection_.contains(name), QStringLiteral("check_") + name,
             [this, name](const tavrik::CheckBoxEvent& ev) { toggle(name, ev.isOn); }, 18);
         cb->object()->setPos(16, e.height / 2);
-        plat::TextOptions t;
-        t.text = listRowText(name, kNameBytes, deps_.strings);
-        t.x = 34;
-        t.y = e.height / 2;
-        t.font = deps_.layout.fontName;
-        t.fontSize = 14;
-        auto* label = deps_.platform.display().newText(e.row, t);
-        label->setAnchor(0, 0.5);
-        label->setPos(34, e.height / 2);
-        label->setFillColor(1, 1, 1);
+        addRowLabel(deps_.platform.display(), e.row, listRowText(name, kNameBytes, deps_.strings), 34, e.height, font);
     };
     table_ = plat::TableView::create(d, g, std::move(to));
     rebuildRows();
 
-    const double bw = pw / 2, by = top + ph - 20;
-    addDialogButton(p, g, id + QStringLiteral("Continue"), QStringLiteral("Continue"), left + bw / 2, by, bw, font,
-                    [this] { close(true); });
-    addDialogButton(p, g, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"), left + bw * 1.5, by, bw, font,
-                    [this] { close(false); });
+    addButtonPair(p, g, left, pw, top + ph - 20, font, id + QStringLiteral("Continue"), QStringLiteral("Continue"),
+                  [this] { close(true); }, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"),
+                  [this] { close(false); });
 }
 
 void CheckListDialog::rebuildRows() {
     if (!table_) return;
     table_->deleteAllRows();
-    for (const QString& name : shown_) {
-        plat::RowOptions r;
-        r.rowColor = QColor(255, 255, 255, 0);
-        r.overColor = QColor(255, 255, 255, 40);
-        r.params.insert(QStringLiteral("name"), name);
-        table_->insertRow(r);
-    }
+    for (const QString& name : shown_) table_->insertRow(nameListRow(name));
 }
 
 void CheckListDialog::applyFilter(const QString& text) {

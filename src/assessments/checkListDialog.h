@@ -4,7 +4,7 @@
 // an ordered selection that belongs to the names (it survives filtering and
 // redrawing), the optional hidden prefix filter with its round buttons and
 // "Continue" / "Cancel" with the 100 ms close.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "platform/scope.h"
 
 #include <QPointer>

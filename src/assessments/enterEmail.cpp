@@ -39,23 +39,10 @@ plat::Group* buildEmailDialog(plat::Platform& p, const AdminDialogLayout& layout
 
     addDialogText(p, g, look.id + QStringLiteral("Title"), look.title, W / 2, top + 22, 17, font);
 
-    plat::TextFieldOptions fo;
-    fo.id = look.id + QStringLiteral("Field");
-    fo.x = W / 2;
-    fo.y = top + 60;
-    fo.width = pw - 12;
-    fo.height = 30;
-    fo.placeholder = look.prefill;
-    fo.inputType = QStringLiteral("email");
-    fo.fontSize = 16;
-    fo.listener = [&p](plat::TextInputEvent& e) {
-        if (e.phase == QLatin1String("submitted")) p.keyboard().setKeyboardFocus(nullptr);
-    };
-    field = plat::TextField::create(p.keyboard(), g, std::move(fo));
+    field = addEmailField(p, g, look.id + QStringLiteral("Field"), top + 60, pw - 12, 30, look.prefill);
 
     if (!look.summary.isEmpty()) {
-        addDialogButton(p, g, look.id + QStringLiteral("HideKeypad"), QStringLiteral("Hide\nKeypad"), left + pw - 40,
-                        top + 98, 70, font, [&p] { p.keyboard().setKeyboardFocus(nullptr); }, 36, 11);
+        addHideKeypadButton(p, g, look.id + QStringLiteral("HideKeypad"), left, pw, top + 98, font);
         plat::TextOptions to;
         to.text = look.summary;
         to.width = pw - 100;
@@ -73,51 +60,63 @@ plat::Group* buildEmailDialog(plat::Platform& p, const AdminDialogLayout& layout
     return g;
 }
 
-} // namespace detail
+EmailDialog::EmailDialog(plat::Platform& platform, const AdminDialogLayout& layout)
+    : platform_(platform), layout_(layout), scope_(platform) {}
+EmailDialog::~EmailDialog() { dismiss(); }
 
-EnterEmail::EnterEmail(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
-EnterEmail::~EnterEmail() { dismiss(); }
+bool EmailDialog::isShown() const { return group_ && !group_->isRemoved(); }
+plat::Group* EmailDialog::group() const { return group_.data(); }
+plat::TextField* EmailDialog::field() const { return group_ ? field_ : nullptr; }
 
-bool EnterEmail::isShown() const { return group_ && !group_->isRemoved(); }
-plat::Group* EnterEmail::group() const { return group_.data(); }
-plat::TextField* EnterEmail::field() const { return group_ ? field_ : nullptr; }
-
-void EnterEmail::dismiss() {
+void EmailDialog::dismiss() {
     ++generation_;
-    if (group_ && field_ && deps_.platform.keyboard().focused() == field_) deps_.platform.keyboard().setKeyboardFocus(nullptr);
+    if (group_ && field_ && platform_.keyboard().focused() == field_) platform_.keyboard().setKeyboardFocus(nullptr);
     if (group_) group_->removeSelf();
     group_ = nullptr;
     field_ = nullptr;
 }
 
-void EnterEmail::show(Params params) {
+void EmailDialog::show(const EmailDialogLook& look, Callback callback) {
     dismiss();
-    params_ = std::move(params);
+    callback_ = std::move(callback);
+    prefill_ = look.prefill;
     closing_ = false;
-    const double H = deps_.platform.display().contentHeight();
-    group_ = detail::buildEmailDialog(
-        deps_.platform, deps_.layout,
-        {.id = QStringLiteral("enterEmail"), .title = params_.titleText, .prefill = params_.prefill,
-         .panelHeight = 140, .panelCentreY = 0.3 * H},
-        field_,
+    group_ = buildEmailDialog(
+        platform_, layout_, look, field_,
         [this] {
             if (!field_) return;
-            deps_.platform.keyboard().setKeyboardFocus(nullptr);
-            close(detail::okResult(field_->text(), params_.prefill));
+            platform_.keyboard().setKeyboardFocus(nullptr);
+            close(okResult(field_->text(), prefill_));
         },
         [this] { close(EmailEntryResult{QStringLiteral("Cancelled"), std::nullopt}); });
 }
 
-void EnterEmail::close(EmailEntryResult result) {
+void EmailDialog::close(EmailEntryResult result) {
     if (closing_ || !group_) return;
     closing_ = true;
     const int gen = generation_;
     scope_.performWithDelay(kCloseDelayMs, [this, gen, result = std::move(result)] {
         if (gen != generation_) return;
-        Callback callback = params_.callback;
+        Callback callback = callback_;
         dismiss();
         if (callback) callback(result);
     });
+}
+
+} // namespace detail
+
+EnterEmail::EnterEmail(Deps deps) : deps_(std::move(deps)), dialog_(deps_.platform, deps_.layout) {}
+EnterEmail::~EnterEmail() = default;
+
+bool EnterEmail::isShown() const { return dialog_.isShown(); }
+plat::Group* EnterEmail::group() const { return dialog_.group(); }
+plat::TextField* EnterEmail::field() const { return dialog_.field(); }
+
+void EnterEmail::show(Params params) {
+    const double H = deps_.platform.display().contentHeight();
+    dialog_.show({.id = QStringLiteral("enterEmail"), .title = params.titleText, .prefill = params.prefill,
+                  .panelHeight = 140, .panelCentreY = 0.3 * H},
+                 std::move(params.callback));
 }
 
 } // namespace assessments

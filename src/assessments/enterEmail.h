@@ -3,7 +3,7 @@
 // the e-mail keyboard, "OK" and a close button. "OK" hands back the typed
 // text, or the placeholder when the field is empty; the close button hands
 // back "Cancelled". No check of the address is made. No screen opens it yet.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "platform/scope.h"
 
 #include <QPointer>
@@ -40,6 +40,37 @@ plat::Group* buildEmailDialog(plat::Platform& platform, const AdminDialogLayout&
                               plat::TextField*& field, std::function<void()> onOk, std::function<void()> onClose);
 // The answer of "OK": the field's text, or the placeholder when the field is empty.
 EmailEntryResult okResult(const QString& text, const QString& prefill);
+
+// What the two e-mail dialogs share: one dialog at a time, "OK" and the close
+// button answering once, 100 ms after the release, and a new show or the
+// owner's end dropping the one before without an answer.
+class EmailDialog {
+public:
+    using Callback = std::function<void(const EmailEntryResult& result)>;
+    EmailDialog(plat::Platform& platform, const AdminDialogLayout& layout);
+    ~EmailDialog();
+    EmailDialog(const EmailDialog&) = delete;
+    EmailDialog& operator=(const EmailDialog&) = delete;
+
+    void show(const EmailDialogLook& look, Callback callback);
+    bool isShown() const;
+    plat::Group* group() const;
+    plat::TextField* field() const;
+
+private:
+    void close(EmailEntryResult result);
+    void dismiss();
+
+    plat::Platform& platform_;
+    const AdminDialogLayout& layout_;
+    Callback callback_;
+    QString prefill_;
+    bool closing_ = false;
+    int generation_ = 0;
+    QPointer<plat::Group> group_;
+    plat::TextField* field_ = nullptr;   // lives with group_
+    plat::Scope scope_;                  // last: the 100 ms close
+};
 } // namespace detail
 
 class EnterEmail {
@@ -66,16 +97,8 @@ public:
     plat::TextField* field() const;
 
 private:
-    void close(EmailEntryResult result);
-    void dismiss();
-
     Deps deps_;
-    Params params_;
-    bool closing_ = false;
-    int generation_ = 0;
-    QPointer<plat::Group> group_;
-    plat::TextField* field_ = nullptr;   // lives with group_
-    plat::Scope scope_;                  // last: the 100 ms close
+    detail::EmailDialog dialog_;   // last: holds the dialog's scope
 };
 
 } // namespace assessments

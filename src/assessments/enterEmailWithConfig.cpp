@@ -65,59 +65,30 @@ QString configSummaryText(const QJsonObject& config) {
     return lines.join(QLatin1Char('\n'));
 }
 
-EnterEmailWithConfig::EnterEmailWithConfig(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
-EnterEmailWithConfig::~EnterEmailWithConfig() { dismiss(); }
+EnterEmailWithConfig::EnterEmailWithConfig(Deps deps)
+    : deps_(std::move(deps)), dialog_(deps_.platform, deps_.layout) {}
+EnterEmailWithConfig::~EnterEmailWithConfig() = default;
 
-bool EnterEmailWithConfig::isShown() const { return group_ && !group_->isRemoved(); }
-plat::Group* EnterEmailWithConfig::group() const { return group_.data(); }
-plat::TextField* EnterEmailWithConfig::field() const { return group_ ? field_ : nullptr; }
-
-void EnterEmailWithConfig::dismiss() {
-    ++generation_;
-    if (group_ && field_ && deps_.platform.keyboard().focused() == field_) deps_.platform.keyboard().setKeyboardFocus(nullptr);
-    if (group_) group_->removeSelf();
-    group_ = nullptr;
-    field_ = nullptr;
-}
+bool EnterEmailWithConfig::isShown() const { return dialog_.isShown(); }
+plat::Group* EnterEmailWithConfig::group() const { return dialog_.group(); }
+plat::TextField* EnterEmailWithConfig::field() const { return dialog_.field(); }
 
 void EnterEmailWithConfig::show(Params params) {
-    dismiss();
-    params_ = std::move(params);
-    closing_ = false;
-    withSummary_ = params_.formMode != QLatin1String("user") && params_.config.has_value();
+    withSummary_ = params.formMode != QLatin1String("user") && params.config.has_value();
     const double H = deps_.platform.display().contentHeight();
     const QString key = QStringLiteral("Enter User Email");
     detail::EmailDialogLook look{.id = QStringLiteral("enterEmailWithConfig"),
                                  .title = deps_.strings ? deps_.strings->GetAppString(key) : key,
-                                 .prefill = params_.prefill};
+                                 .prefill = params.prefill};
     if (withSummary_) {
         look.panelHeight = 0.9 * H;
         look.panelCentreY = H / 2;
-        look.summary = configSummaryText(*params_.config);
+        look.summary = configSummaryText(*params.config);
     } else {
         look.panelHeight = 140;
         look.panelCentreY = 0.25 * H;
     }
-    group_ = detail::buildEmailDialog(
-        deps_.platform, deps_.layout, look, field_,
-        [this] {
-            if (!field_) return;
-            deps_.platform.keyboard().setKeyboardFocus(nullptr);
-            close(detail::okResult(field_->text(), params_.prefill));
-        },
-        [this] { close(EmailEntryResult{QStringLiteral("Cancelled"), std::nullopt}); });
-}
-
-void EnterEmailWithConfig::close(EmailEntryResult result) {
-    if (closing_ || !group_) return;
-    closing_ = true;
-    const int gen = generation_;
-    scope_.performWithDelay(kCloseDelayMs, [this, gen, result = std::move(result)] {
-        if (gen != generation_) return;
-        Callback callback = params_.callback;
-        dismiss();
-        if (callback) callback(result);
-    });
+    dialog_.show(look, std::move(params.callback));
 }
 
 } // namespace assessments

@@ -4,7 +4,7 @@
 // mode is not "user" and a configuration is given, the summary of that
 // assessment configuration (its pages, times, breathing and media, and its
 // baseline) under the field, with "Hide\nKeypad". No screen opens it yet.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "assessments/enterEmail.h"
 #include "platform/scope.h"
 
@@ -52,17 +52,9 @@ public:
     plat::TextField* field() const;
 
 private:
-    void close(EmailEntryResult result);
-    void dismiss();
-
     Deps deps_;
-    Params params_;
-    bool closing_ = false;
-    int generation_ = 0;
     bool withSummary_ = false;
-    QPointer<plat::Group> group_;
-    plat::TextField* field_ = nullptr;   // lives with group_
-    plat::Scope scope_;                  // last: the 100 ms close
+    detail::EmailDialog dialog_;   // last: holds the dialog's scope
 };
 
 } // namespace assessments

@@ -63,61 +63,28 @@ void EnterGroupNameWithUserList::show(Params params) {
     addDialogPanel(p, g, id + QStringLiteral("Panel"), pw, top, ph);
     addDialogText(p, g, id + QStringLiteral("Title"), params_.titleText, W / 2, top + 22, 17, font);
 
-    plat::TextFieldOptions fo;
-    fo.id = QStringLiteral("groupNameField");   // no hint of its own: the scripts find it by this id
-    fo.x = W / 2;
-    fo.y = top + 58;
-    fo.width = pw - 12;
-    fo.height = 32;
-    fo.placeholder = params_.subTitleText;
-    fo.inputType = QStringLiteral("email");
-    fo.fontSize = 16;
-    fo.listener = [this](plat::TextInputEvent& e) {
-        if (e.phase == QLatin1String("submitted")) deps_.platform.keyboard().setKeyboardFocus(nullptr);
-    };
-    field_ = plat::TextField::create(p.keyboard(), g, std::move(fo));
-
-    addDialogButton(p, g, QStringLiteral("hideKeypad"), QStringLiteral("Hide\nKeypad"), left + pw - 40, top + 98, 70, font,
-                    [this] { deps_.platform.keyboard().setKeyboardFocus(nullptr); }, 36, 11);
+    // No hint of its own: the scripts find the field by its id.
+    field_ = addEmailField(p, g, QStringLiteral("groupNameField"), top + 58, pw - 12, 32, params_.subTitleText);
+    addHideKeypadButton(p, g, QStringLiteral("hideKeypad"), left, pw, top + 98, font);
 
     // The members: 35 per row, at most 12 (10 on an iPad) in view, ending at least 50 above the panel's bottom.
     const double listTop = top + 124;
     const int rows = std::min(listRowsInView(deps_.layout.isiPad), int(params_.list.size()));
-    plat::TableViewOptions to;
-    to.id = id + QStringLiteral("Members");
-    to.left = left + 10;
-    to.top = listTop;
-    to.width = pw - 20;
-    to.height = std::max(0.0, std::min(rows * kListRowHeight, top + ph - 50 - listTop));
-    to.rowHeight = kListRowHeight;
-    to.noLines = true;
-    to.background = QColor(255, 255, 255, 0);
+    plat::TableViewOptions to =
+        nameListOptions(id + QStringLiteral("Members"), left + 10, listTop, pw - 20,
+                        std::max(0.0, std::min(rows * kListRowHeight, top + ph - 50 - listTop)));
     to.onRowRender = [this, font](plat::RowRenderEvent& e) {
-        plat::TextOptions t;
-        t.text = listRowText(e.params.value(QStringLiteral("name")).toString(), kMemberBytes, deps_.strings);
-        t.font = font;
-        t.fontSize = 14;
-        auto* label = deps_.platform.display().newText(e.row, t);
-        label->setAnchor(0, 0.5);
-        label->setPos(10, e.height / 2);
-        label->setFillColor(1, 1, 1);
+        addRowLabel(deps_.platform.display(), e.row,
+                    listRowText(e.params.value(QStringLiteral("name")).toString(), kMemberBytes, deps_.strings), 10,
+                    e.height, font);
     };
     auto* table = plat::TableView::create(d, g, std::move(to));
-    for (const QString& name : params_.list) {
-        plat::RowOptions r;
-        r.rowColor = QColor(255, 255, 255, 0);
-        r.overColor = QColor(255, 255, 255, 0);   // rows cannot be chosen
-        r.params.insert(QStringLiteral("name"), name);
-        table->insertRow(r);
-    }
+    for (const QString& name : params_.list) table->insertRow(nameListRow(name, 0));   // rows cannot be chosen
 
-    const double bw = pw / 2, by = top + ph - 20;
-    addDialogButton(p, g, QStringLiteral("groupCreate"), QStringLiteral("Create"), left + bw / 2, by, bw, font,
-                    [this] { create(); });
-    addDialogButton(p, g, QStringLiteral("groupCancel"), QStringLiteral("Cancel"), left + bw * 1.5, by, bw, font,
-                    [this] {
-                        if (!check_) close(std::nullopt);
-                    });
+    addButtonPair(p, g, left, pw, top + ph - 20, font, QStringLiteral("groupCreate"), QStringLiteral("Create"),
+                  [this] { create(); }, QStringLiteral("groupCancel"), QStringLiteral("Cancel"), [this] {
+                      if (!check_) close(std::nullopt);
+                  });
 }
 
 void EnterGroupNameWithUserList::showField(bool visible) {

@@ -12,7 +12,7 @@
 // "Cancel": a group is never replaced without the question. An answer that
 // comes after the dialog closed, or after its check timed out, changes
 // nothing.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "platform/scope.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 // order, then any ticked again after unticking, in the order of re-ticking);
 // "Cancel" hands back nothing. The configuration editor opens it for Send
 // Group with the members of the chosen group.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 
 #include <QString>
 #include <QStringList>

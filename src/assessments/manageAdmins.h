@@ -12,7 +12,7 @@
 // A folder listing that fails or does not answer within listTimeoutMs ends
 // the wait with an alert; the dialog stays as it was. An answer that comes
 // after the dialog closed changes nothing.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "platform/scope.h"
 
 #include <QString>

@@ -43,11 +43,9 @@ void SaveConfig::show(Params params) {
     fo.font = kAdminFont;
     fo.fontSize = 15;
     field_ = plat::TextField::create(deps_.platform.keyboard(), frame_.group, std::move(fo));
-    const double half = frame_.width / 2;
-    addDialogButton(d, frame_, QStringLiteral("saveConfigOK_btn"), QStringLiteral("OK"), frame_.left + half / 2, half,
-                    [this] { onOk(); });
-    addDialogButton(d, frame_, QStringLiteral("saveConfigCancel_btn"), QStringLiteral("Cancel"),
-                    frame_.left + half * 1.5, half, [this] { finish({QStringLiteral("Cancelled"), std::nullopt}); });
+    addDialogButtonPair(d, frame_, QStringLiteral("saveConfigOK_btn"), QStringLiteral("OK"), [this] { onOk(); },
+                        QStringLiteral("saveConfigCancel_btn"), QStringLiteral("Cancel"),
+                        [this] { finish({QStringLiteral("Cancelled"), std::nullopt}); });
 }
 
 void SaveConfig::onOk() {

@@ -38,26 +38,20 @@ void SelectConfig::show(Params params) {
                               .title = deps_.strings.GetAppString(QStringLiteral("Load Assessment")),
                               .panelHeight = H * 0.8,
                               .panelCentreY = H / 2});
-    const int rowsInView = deps_.isiPad ? 10 : 12;
     const double listTop = frame_.top + 45;
-    const double listH = std::min(rowsInView * kRowHeight, frame_.bottom() - kDialogButtonHeight - 20 - listTop);
-    plat::ScrollViewOptions so;
-    so.id = QStringLiteral("selectConfigList");
-    so.left = frame_.left + 10;
-    so.top = listTop;
-    so.width = frame_.width - 20;
-    so.height = listH;
-    so.horizontalScrollDisabled = true;
-    so.background = QColor(255, 255, 255, 40);
-    list_ = plat::ScrollView::create(d, frame_.group, std::move(so));
-    const double half = frame_.width / 2;
-    addDialogButton(d, frame_, QStringLiteral("selectConfigOK_btn"), QStringLiteral("OK"), frame_.left + half / 2, half,
-                    [this] {
-                        if (chosen_.isEmpty()) finish({QStringLiteral("Cancelled"), {}, {}});
-                        else finish({QStringLiteral("OK"), chosen_, QStringLiteral("assess")});
-                    });
-    addDialogButton(d, frame_, QStringLiteral("selectConfigCancel_btn"), QStringLiteral("Cancel"),
-                    frame_.left + half * 1.5, half, [this] { finish({QStringLiteral("Cancelled"), {}, {}}); });
+    const double listH =
+        std::min(listRowsInView(deps_.isiPad) * kRowHeight, frame_.bottom() - kDialogButtonHeight - 20 - listTop);
+    list_ = plat::ScrollView::create(
+        d, frame_.group,
+        frameListOptions(frame_, QStringLiteral("selectConfigList"), listTop, listH, QColor(255, 255, 255, 40)));
+    addDialogButtonPair(
+        d, frame_, QStringLiteral("selectConfigOK_btn"), QStringLiteral("OK"),
+        [this] {
+            if (chosen_.isEmpty()) finish({QStringLiteral("Cancelled"), {}, {}});
+            else finish({QStringLiteral("OK"), chosen_, QStringLiteral("assess")});
+        },
+        QStringLiteral("selectConfigCancel_btn"), QStringLiteral("Cancel"),
+        [this] { finish({QStringLiteral("Cancelled"), {}, {}}); });
     getList();
 }
 

@@ -44,7 +44,7 @@ struct SelectConfigAnswer {
 
 class SelectConfig {
 public:
-    static constexpr double kRowHeight = 35;
+    static constexpr double kRowHeight = kListRowHeight;
 
     struct Params {
         QString defaultMode = QStringLiteral("assess");

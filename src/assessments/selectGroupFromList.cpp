@@ -50,15 +50,8 @@ void SelectGroupFromList::show(Params params) {
     const double listTop = top + 50, buttonsTop = top + ph - 40;
     const int maxRows = listRowsInView(deps_.layout.isiPad);
     const int rows = std::min(maxRows, int(params_.list.size()));
-    plat::TableViewOptions to;
-    to.id = id + QStringLiteral("List");
-    to.left = left + 10;
-    to.top = listTop;
-    to.width = pw - 20;
-    to.height = std::max(0.0, std::min(rows * kListRowHeight, buttonsTop - 30 - listTop));
-    to.rowHeight = kListRowHeight;
-    to.noLines = true;
-    to.background = QColor(255, 255, 255, 0);
+    plat::TableViewOptions to = nameListOptions(id + QStringLiteral("List"), left + 10, listTop, pw - 20,
+                                                std::max(0.0, std::min(rows * kListRowHeight, buttonsTop - 30 - listTop)));
     to.onRowRender = [this, font](plat::RowRenderEvent& e) {
         const QString name = e.params.value(QStringLiteral("name")).toString();
         plat::SwitchOptions so;
@@ -71,29 +64,14 @@ void SelectGroupFromList::show(Params params) {
         so.initialState = name == selected_;
         so.onPress = [this, name](plat::SwitchEvent&) { select(name); };
         radios_[name] = plat::Switch::create(deps_.platform.display(), e.row, std::move(so));
-        plat::TextOptions t;
-        t.text = listRowText(name, kNameBytes, deps_.strings);
-        t.font = font;
-        t.fontSize = 14;
-        auto* label = deps_.platform.display().newText(e.row, t);
-        label->setAnchor(0, 0.5);
-        label->setPos(40, e.height / 2);
-        label->setFillColor(1, 1, 1);
+        addRowLabel(deps_.platform.display(), e.row, listRowText(name, kNameBytes, deps_.strings), 40, e.height, font);
     };
     table_ = plat::TableView::create(d, g, std::move(to));
-    for (const QString& file : params_.list) {
-        plat::RowOptions r;
-        r.rowColor = QColor(255, 255, 255, 0);
-        r.overColor = QColor(255, 255, 255, 40);
-        r.params.insert(QStringLiteral("name"), withoutJsonEnding(file));
-        table_->insertRow(r);
-    }
+    for (const QString& file : params_.list) table_->insertRow(nameListRow(withoutJsonEnding(file)));
 
-    const double bw = pw / 2, by = top + ph - 20;
-    addDialogButton(p, g, id + QStringLiteral("Continue"), QStringLiteral("Continue"), left + bw / 2, by, bw, font,
-                    [this] { close(true); });
-    addDialogButton(p, g, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"), left + bw * 1.5, by, bw, font,
-                    [this] { close(false); });
+    addButtonPair(p, g, left, pw, top + ph - 20, font, id + QStringLiteral("Continue"), QStringLiteral("Continue"),
+                  [this] { close(true); }, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"),
+                  [this] { close(false); });
 }
 
 void SelectGroupFromList::select(const QString& name) {

@@ -5,7 +5,7 @@
 // "Cancel" hands back nothing. The configuration editor opens it for Send
 // Group and Set Group To Admin; the per-user settings open the same dialog
 // as selectTaskFormFromList to pick a form.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "platform/scope.h"
 
 #include <QPointer>

@@ -8,7 +8,7 @@
 // The configuration editor opens it for Send User, Create Group and Set
 // Group To Admin; the administrator list editor opens it for "add". It
 // reads and writes no file and no network.
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "platform/scope.h"
 
 #include <QPointer>

@@ -71,18 +71,12 @@ void SendListWithOK::show(Params params) {
                               .panelCentreY = 20 + H * 0.4});
     dialogText(d, frame_.group, QStringLiteral("sendListSubTitle"), deps_.strings.GetAppString(params_.subTitleText),
                frame_.centreX(), frame_.top + 42, 17, frame_.width - 16);
-    const int rowsInView = deps_.isiPad ? 10 : 12;
     const double listTop = frame_.top + 60;
-    const double listH = std::min({rowsInView * kRowHeight, std::max<double>(1, int(entries_.size())) * kRowHeight,
-                                   frame_.bottom() - kDialogButtonHeight - 30 - listTop});
-    plat::ScrollViewOptions so;
-    so.id = QStringLiteral("sendListRows");
-    so.left = frame_.left + 10;
-    so.top = listTop;
-    so.width = frame_.width - 20;
-    so.height = listH;
-    so.horizontalScrollDisabled = true;
-    so.background = Qt::transparent;
+    const double listH =
+        std::min({listRowsInView(deps_.isiPad) * kRowHeight, std::max<double>(1, int(entries_.size())) * kRowHeight,
+                  frame_.bottom() - kDialogButtonHeight - 30 - listTop});
+    plat::ScrollViewOptions so =
+        frameListOptions(frame_, QStringLiteral("sendListRows"), listTop, listH, QColor(Qt::transparent));
     so.scrollHeight = std::max(listH, entries_.size() * kRowHeight);
     list_ = plat::ScrollView::create(d, frame_.group, std::move(so));
     const double w = list_->viewWidth();

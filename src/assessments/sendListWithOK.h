@@ -49,7 +49,7 @@ inline constexpr const char* kStagedUserConfigFile = "_userConfig.json";
 class SendListWithOK {
 public:
     static constexpr int kCheckIntervalMs = 1500;
-    static constexpr double kRowHeight = 35;
+    static constexpr double kRowHeight = kListRowHeight;
 
     struct Params {
         QString titleText;

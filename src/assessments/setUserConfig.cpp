@@ -18,11 +18,6 @@ struct KindButton {
 };
 constexpr KindButton kKinds[] = {{"None", "none"}, {"SUD", "sudForm"}, {"Form", "taskForm"}};
 
-void fillPalette(plat::DisplayObject* o, const char* name, double r, double g, double b) {
-    const auto c = tavrik::getColor(QString::fromLatin1(name));
-    if (c && c->size() >= 3) o->setFillColor((*c)[0], (*c)[1], (*c)[2]);
-    else o->setFillColor(r, g, b);
-}
 } // namespace
 
 QJsonObject UserConfigChoice::toJson() const {
@@ -118,16 +113,14 @@ void SetUserConfig::show(Params params) {
     // The cover over rows 3 to 7 while "Update User Config" is off; it takes their touches.
     auto* cover = d.newRect(g, W / 2, (y2 - 24 + y6 + 24) / 2, pw - 4, (y6 + 24) - (y2 - 24));
     cover->id = id + QStringLiteral("Cover");
-    fillPalette(cover, "purpleLight", 0.65, 0.26, 0.85);
+    fillPaletteColour(cover, QStringLiteral("purpleLight"), 0.65, 0.26, 0.85);
     cover->addTouchListener([](plat::TouchEvent&) { return true; });
     cover->addTapListener([](plat::TapEvent&) { return true; });
     cover_ = cover;
 
-    const double bw = pw / 2, by = bottom - 20;
-    addDialogButton(p, g, id + QStringLiteral("Continue"), QStringLiteral("Continue"), left + bw / 2, by, bw, font,
-                    [this] { onContinue(); });
-    addDialogButton(p, g, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"), left + bw * 1.5, by, bw, font,
-                    [this] { close(false); });
+    addButtonPair(p, g, left, pw, bottom - 20, font, id + QStringLiteral("Continue"), QStringLiteral("Continue"),
+                  [this] { onContinue(); }, id + QStringLiteral("Cancel"), QStringLiteral("Cancel"),
+                  [this] { close(false); });
     setUpdate(false);
 }
 
@@ -180,7 +173,7 @@ void SetUserConfig::buildFormRow(plat::Group* g, FormRow& row, const QString& id
     row.nameText->setFillColor(1, 1, 1);
     auto* cover = d.newRect(g, d.contentWidth() / 2, sy, width - 4, 44);
     cover->id = id + QStringLiteral("SelectCover");
-    fillPalette(cover, "purpleLight", 0.65, 0.26, 0.85);
+    fillPaletteColour(cover, QStringLiteral("purpleLight"), 0.65, 0.26, 0.85);
     cover->addTouchListener([](plat::TouchEvent&) { return true; });
     cover->addTapListener([](plat::TapEvent&) { return true; });
     row.cover = cover;

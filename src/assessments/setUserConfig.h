@@ -6,7 +6,7 @@
 // rating or nothing. "Select Form" asks the legacy server for the form names
 // and opens the form picker. "Continue" refuses a task form without a picked
 // name; "Cancel" hands back only "no update".
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "platform/scope.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "assessments/taskForm.h"
 
-#include "assessments/adminDialogKit.h"
+#include "assessments/dialogFrame.h"
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "core/settingsData.h"
