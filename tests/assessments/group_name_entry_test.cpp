@@ -162,14 +162,16 @@ TEST_F(GroupNameEntryTest, AFailedOrStalledCheckNeverOverwritesAndCanBeTriedAgai
             advance(2);
         }
         ASSERT_TRUE(pump([&] { return alertShows("Could Not Check The Group Name"); }));
-        if (c.line2) EXPECT_TRUE(probe::showsText(d(), c.line2));
+        if (c.line2) {
+            EXPECT_TRUE(probe::showsText(d(), c.line2));
+        }
         EXPECT_FALSE(app->busy()->isUp());
         EXPECT_EQ(calls, 0) << "no result: the editor never writes over the group";
         answerAlert("OK");
         EXPECT_TRUE(fieldShows());
         // The next try succeeds and asks before replacing.
-        if (c.fault != Fault::Stall) ASSERT_TRUE(probe::tap(d(), "groupCreate"));
         if (c.fault != Fault::Stall) {   // a stalled peer answers nothing more until it stops
+            ASSERT_TRUE(probe::tap(d(), "groupCreate"));
             ASSERT_TRUE(pump([&] { return alertShows("Team A Exists!"); }));
             answerAlert("No");
         } else {
