@@ -41,6 +41,9 @@ struct CorpusFile {
 void changeASetting(CorpusTest& t);
 void renameADevice(CorpusTest& t);
 void openThePillarsPage(CorpusTest& t);
+void openTheStudyPage(CorpusTest& t);
+void openTheReportsHistory(CorpusTest& t);
+void openTheConfigurationEditor(CorpusTest& t);
 
 // The settings record of an installation that has started before.
 constexpr const char* kSettingsRecord =
@@ -73,6 +76,33 @@ const CorpusFile kFiles[] = {
      R"([{"userId": -100, "performanceDate": "Jan 05, 2026", "performanceTime": "09:00:00 AM", "mood": "7",
           "nutrition": "6", "rest": "5", "practice": "4", "fitness": "3", "environment": "2"}])",
      R"([5, "Jan", {"mood": 11, "performanceDate": 3, "rest": -4}, {"fitness": "x"}, [1], null])", openThePillarsPage},
+    {"current_brastel_study_session.json", Place::Documents,
+     R"({"sessionId": "abcd1234_260105_090000", "activity": "BrastelStudy", "date": "2026-01-05", "time": "09:00:00",
+         "duration": "00:00:00", "appName": "Solvane", "platform": "Linux", "challengeName": "16Day",
+         "isSessionPaused": false, "note": "calm",
+         "powerHours": [{"name": "Day 1", "isFinished": false,
+                         "sprints": [{"name": "sprint_0", "isFinished": true, "syncToServer": false,
+                                      "sessionData": [{"date": "2026-01-05", "time": "09:00:01",
+                                                       "brainTrainData": {"delta": "12"}}]}]}]})",
+     R"({"sessionId": 5, "powerHours": [{"name": 1, "sprints": "none"}, 7, {"sprints": [{"sessionData": 3}]}],
+         "note": ["x"], "isSessionPaused": "yes"})",
+     openTheStudyPage},
+    {"reportsData.json", Place::Documents,
+     R"([{"date": "2026-01-05", "time": "09:00:00", "neuroFlow": 42, "coherence": 55, "sessionDuration": 600,
+          "xHairTimeVaues": {"totalTime": 600, "Flow": 252}, "histogramBarValues": [1, 2, 3],
+          "sessionMeanFreqData": [5, 4, 3, 3, 2, 2, 2, 1, 1]}])",
+     R"([5, "x", {"date": 3, "neuroFlow": "high", "xHairTimeVaues": [1], "histogramBarValues": {"a": 1},
+          "sessionMeanFreqData": "none"}, {"sessionDuration": null}])",
+     openTheReportsHistory},
+    {"assessConfig.json", Place::Documents,
+     R"({"configItems": [{"name": "Pillars", "time": 2, "itemChecked": true}, {"name": "Breathing", "time": 2,
+          "timeKind": "Screen"}, {"name": "Drovana", "time": 2}, {"name": "Brain Training", "time": 2},
+          {"name": "Interventions", "time": 2, "timeKind": "Screen", "interventionName": "Orvell Meditation"}],
+         "breathing": {"guided": "Voice", "duration": 1, "BreathRate": 6}, "pattern": {"name": "Assess 1"},
+         "assessmentName": "Assess 1", "modeKind": "Assess", "chartBars": true})",
+     R"({"configItems": [5, {"name": 7, "time": "long"}, "Pillars"], "breathing": "Voice", "pattern": 3,
+         "assessmentName": ["x"], "modeKind": 2, "baseline": "high"})",
+     openTheConfigurationEditor},
     {"config.json", Place::Config, R"({"portalHost": "https://portal.example.com"})",
      R"({"portalHost": 5, "defaultAdminUsers": "everyone", "connectivityProbeUrl": []})", nullptr},
 };
@@ -221,6 +251,39 @@ void openThePillarsPage(CorpusTest& t) {
     ASSERT_TRUE(t.app->pillars() && t.app->pillars()->isOpen());
     EXPECT_NE(t.app->pillars()->chart(), nullptr);
     t.app->state().changeScreen(QStringLiteral("HS"));
+    t.advance(0.5);
+}
+
+void openTheStudyPage(CorpusTest& t) {
+    t.app->state().changeScreen(QStringLiteral("BS"));   // the page reads the study record
+    t.advance(1);
+    EXPECT_NE(t.app->state().bsSession, nullptr);
+    t.app->state().changeScreen(QStringLiteral("HS"));
+    t.advance(0.5);
+}
+
+void openTheReportsHistory(CorpusTest& t) {
+    plat::SceneManager& scenes = t.app->platform().scenes();
+    ASSERT_TRUE(scenes.showOverlay(QStringLiteral("report_screen"), {}));
+    t.advance(1);
+    EXPECT_EQ(scenes.getSceneName(QStringLiteral("overlay")), "report_screen");
+    scenes.hideOverlay();
+    t.advance(0.5);
+}
+
+void openTheConfigurationEditor(CorpusTest& t) {
+    AppState& s = t.app->state();
+    s.isLogin = true;
+    s.adminUserLevel = 1;
+    s.isAdminUser = true;
+    plat::SceneOptions o;
+    o.isModal = true;
+    o.params.insert(QStringLiteral("reload"), true);
+    plat::SceneManager& scenes = t.app->platform().scenes();
+    ASSERT_TRUE(scenes.showOverlay(QStringLiteral("assessmentConfig"), o));
+    t.advance(1);
+    EXPECT_EQ(scenes.getSceneName(QStringLiteral("overlay")), "assessmentConfig");
+    scenes.hideOverlay();
     t.advance(0.5);
 }
 
