@@ -15,6 +15,56 @@ QString levelName(int session) {
     return QStringLiteral("Vorel %1").arg((session - 1) % 4 + 1);
 }
 
+void drawSessionCircles(plat::Display& d, plat::Group* group, const QString& font, double W, double gridTop,
+                        double gridBottom, const QString& idPrefix, SessionCircles& circles,
+                        const std::function<void(int n)>& onEnded) {
+    const double rowGap = (gridBottom - gridTop) / 4, colGap = (W - 40) / 4;
+    for (int n = 1; n <= BrastelStudy::kSessions; ++n) {
+        const int row = (n - 1) / 4, col = (n - 1) % 4;
+        const double cx = 20 + colGap * (col + 0.5), cy = gridTop + rowGap * (row + 0.4);
+        SessionCircle& c = circles[size_t(n)];
+        c.circle = d.newCircle(group, cx, cy, 15);
+        c.circle->id = idPrefix + QStringLiteral("Circle%1").arg(n);
+        c.circle->setStrokeWidth(2);
+        c.circle->setStrokeColor(1, 1, 1);
+        c.circle->setFillColor(0, 0, 0, 0);
+        c.circle->addTouchListener([onEnded, n](plat::TouchEvent& e) {
+            if (e.phase == QLatin1String("ended")) onEnded(n);
+            return true;
+        });
+        auto* label = d.newText(group, QString::number(n), cx, cy + 26, font, 11);
+        label->setFillColor(0.85, 0.85, 0.95);
+    }
+    for (int col = 0; col < 4; ++col) {
+        auto* level =
+            d.newText(group, QStringLiteral("Vorel %1").arg(col + 1), 20 + colGap * (col + 0.5), gridTop - 12, font, 10);
+        level->setFillColor(0.75, 0.72, 0.9);
+    }
+}
+
+void markSessionCircle(plat::Display& d, plat::Group* group, SessionCircles& circles, int n, bool finished,
+                       bool paused, const QString& idPrefix) {
+    SessionCircle& c = circles[size_t(n)];
+    if (!c.circle) return;
+    c.finished = finished;
+    c.paused = !finished && paused;
+    if (c.icon) c.icon->removeSelf();
+    c.icon = nullptr;
+    if (!finished && !paused) {
+        c.circle->setFillColor(0, 0, 0, 0);
+        return;
+    }
+    if (const auto col = tavrik::getColor(QStringLiteral("purpleLight")))
+        c.circle->setFillColor((*col)[0], (*col)[1], (*col)[2]);
+    c.icon = d.newImageRect(group,
+                            finished ? QStringLiteral("images/check_mark_icon.png")
+                                     : QStringLiteral("images/brastel_assets/resume_icon.png"),
+                            16, 16);
+    c.icon->setPos(c.circle->x(), c.circle->y());
+    c.icon->id = idPrefix + QStringLiteral("Icon%1").arg(n);
+    c.icon->setVisible(c.circle->isVisible());
+}
+
 void askSessionCircle(plat::Platform& platform, tavrik::TavrikLib* toolkit, AppState& state, int n, bool finished,
                       bool paused, std::function<void(int n)> restart,
                       std::function<void(int n, int sprint, int seconds)> resume) {
@@ -107,28 +157,8 @@ plat::Group* BrastelStudy::create(plat::Group& page) {
     // The sixteen circles, week by row and level by column.
     const double buttonY = H - 40;
     const double gridTop = welcome->y() + welcome->height() + 20, gridBottom = buttonY - 40;
-    const double rowGap = (gridBottom - gridTop) / 4, colGap = (W - 40) / 4;
-    for (int n = 1; n <= kSessions; ++n) {
-        const int row = (n - 1) / 4, col = (n - 1) % 4;
-        const double cx = 20 + colGap * (col + 0.5), cy = gridTop + rowGap * (row + 0.4);
-        Circle& c = circles_[size_t(n)];
-        c.circle = d.newCircle(content_, cx, cy, 15);
-        c.circle->id = QStringLiteral("studyCircle%1").arg(n);
-        c.circle->setStrokeWidth(2);
-        c.circle->setStrokeColor(1, 1, 1);
-        c.circle->setFillColor(0, 0, 0, 0);
-        c.circle->addTouchListener([this, n](plat::TouchEvent& e) {
-            if (e.phase == QLatin1String("ended")) onCircle(n);
-            return true;
-        });
-        auto* label = d.newText(content_, QString::number(n), cx, cy + 26, deps_.font, 11);
-        label->setFillColor(0.85, 0.85, 0.95);
-    }
-    for (int col = 0; col < 4; ++col) {
-        auto* level = d.newText(content_, QStringLiteral("Vorel %1").arg(col + 1), 20 + colGap * (col + 0.5),
-                                gridTop - 12, deps_.font, 10);
-        level->setFillColor(0.75, 0.72, 0.9);
-    }
+    drawSessionCircles(d, content_, deps_.font, W, gridTop, gridBottom, QStringLiteral("study"), circles_,
+                       [this](int n) { onCircle(n); });
 
     // "Next Session" and the settings button.
     auto* next = d.newRoundedRect(content_, W / 2, buttonY, W * 0.6, 40, 8);
@@ -164,25 +194,7 @@ void BrastelStudy::hideStudyGroup() {
 }
 
 void BrastelStudy::updateStatus(int n, bool finished, bool paused) {
-    Circle& c = circles_[size_t(n)];
-    if (!c.circle) return;
-    plat::Display& d = deps_.platform.display();
-    c.finished = finished;
-    c.paused = !finished && paused;
-    if (c.icon) c.icon->removeSelf();
-    c.icon = nullptr;
-    if (finished || paused) {
-        if (const auto col = tavrik::getColor(QStringLiteral("purpleLight")))
-            c.circle->setFillColor((*col)[0], (*col)[1], (*col)[2]);
-        c.icon = d.newImageRect(content_,
-                                finished ? QStringLiteral("images/check_mark_icon.png")
-                                         : QStringLiteral("images/brastel_assets/resume_icon.png"),
-                                16, 16);
-        c.icon->setPos(c.circle->x(), c.circle->y());
-        c.icon->id = QStringLiteral("studyIcon%1").arg(n);
-    } else {
-        c.circle->setFillColor(0, 0, 0, 0);
-    }
+    markSessionCircle(deps_.platform.display(), content_, circles_, n, finished, paused, QStringLiteral("study"));
 }
 
 void BrastelStudy::updateProgress() {
@@ -215,7 +227,7 @@ void BrastelStudy::onCircle(int n) {
     if (!record || n > record->getPowerHoursData().size()) return;
     record->currentPowerHour = n;
     record->currentSprint = 0;
-    const Circle& c = circles_[size_t(n)];
+    const SessionCircle& c = circles_[size_t(n)];
     askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.finished, c.paused,
                      [this](int session) { askRestart(session); },
                      [this](int session, int sprint, int seconds) { open(session, sprint, true, seconds); });

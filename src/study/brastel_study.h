@@ -20,6 +20,7 @@ struct AppState;
 class SettingsData;
 namespace plat {
 class Platform;
+class Display;
 class Group;
 class Circle;
 class DisplayObject;
@@ -44,6 +45,26 @@ QString levelName(int session);
 void askSessionCircle(plat::Platform& platform, tavrik::TavrikLib* toolkit, AppState& state, int n, bool finished,
                       bool paused, std::function<void(int n)> restart,
                       std::function<void(int n, int sprint, int seconds)> resume);
+
+// The grid of the sixteen session circles, week by row and level by
+// column, shared by the study page and the four-session screen.
+struct SessionCircle {
+    QPointer<plat::Circle> circle;
+    QPointer<plat::DisplayObject> icon;   // the finished or paused mark
+    bool finished = false, paused = false;
+};
+using SessionCircles = std::array<SessionCircle, 17>;   // by session number, [0] unused
+
+// Draws circles 1..16 with their numbers and the "Vorel n" column heads
+// between gridTop and gridBottom across a width W; circle n gets the id
+// idPrefix + "Circle" + n and calls onEnded(n) when a touch on it ends.
+void drawSessionCircles(plat::Display& d, plat::Group* group, const QString& font, double W, double gridTop,
+                        double gridBottom, const QString& idPrefix, SessionCircles& circles,
+                        const std::function<void(int n)>& onEnded);
+// Marks circle n finished (a check mark), paused (the resume mark) or
+// neither; the mark (id idPrefix + "Icon" + n) shows as the circle does.
+void markSessionCircle(plat::Display& d, plat::Group* group, SessionCircles& circles, int n, bool finished,
+                       bool paused, const QString& idPrefix);
 
 class BrastelStudy {
 public:
@@ -84,18 +105,13 @@ public:
     plat::Group* group() const { return group_.data(); }
 
 private:
-    struct Circle {
-        QPointer<plat::Circle> circle;
-        QPointer<plat::DisplayObject> icon;
-        bool finished = false, paused = false;
-    };
     void updateStatus(int session, bool finished, bool paused);
     void open(int session, int sprint, bool resumed, int seconds);
     void askRestart(int session);
 
     Deps deps_;
     QPointer<plat::Group> group_, content_;
-    std::array<Circle, kSessions + 1> circles_;   // by session number
+    SessionCircles circles_;
     std::vector<plat::HookHandle> hooks_;
     plat::Scope scope_;
 };

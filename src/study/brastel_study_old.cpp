@@ -77,29 +77,11 @@ plat::Group* BrastelStudyOld::create(plat::Group& page) {
 
     const double buttonY = H - 40;
     const double gridTop = welcome->y() + welcome->height() + 20, gridBottom = buttonY - 40;
-    const double rowGap = (gridBottom - gridTop) / 4, colGap = (W - 40) / 4;
-    for (int n = 1; n <= kSessions; ++n) {
-        const int row = (n - 1) / 4, col = (n - 1) % 4;
-        const double cx = 20 + colGap * (col + 0.5), cy = gridTop + rowGap * (row + 0.4);
-        Circle& c = circles_[size_t(n)];
-        c.circle = d.newCircle(group_, cx, cy, 15);
-        c.circle->id = QStringLiteral("studyOldCircle%1").arg(n);
-        c.circle->setStrokeWidth(2);
-        c.circle->setStrokeColor(1, 1, 1);
-        c.circle->setFillColor(0, 0, 0, 0);
-        // Only the first week answers; the later circles are shown and take the touch.
-        c.circle->addTouchListener([this, n](plat::TouchEvent& e) {
-            if (ended(e) && n <= kReachable) onCircle(n);
-            return true;
-        });
-        auto* label = d.newText(group_, QString::number(n), cx, cy + 26, deps_.font, 11);
-        label->setFillColor(0.85, 0.85, 0.95);
-    }
-    for (int col = 0; col < 4; ++col) {
-        auto* level = d.newText(group_, QStringLiteral("Vorel %1").arg(col + 1), 20 + colGap * (col + 0.5),
-                                gridTop - 12, deps_.font, 10);
-        level->setFillColor(0.75, 0.72, 0.9);
-    }
+    // Only the first week answers; the later circles are shown and take the touch.
+    drawSessionCircles(d, group_, deps_.font, W, gridTop, gridBottom, QStringLiteral("studyOld"), circles_,
+                       [this](int n) {
+                           if (n <= kReachable) onCircle(n);
+                       });
     auto* next = d.newRoundedRect(group_, W / 2, buttonY, W * 0.6, 40, 8);
     next->id = QStringLiteral("studyOldNextBtn");
     fillPalette(next, "purpleDark");
@@ -122,25 +104,7 @@ void BrastelStudyOld::show() {
 }
 
 void BrastelStudyOld::updateStatus(int n, bool finished, bool paused) {
-    Circle& c = circles_[size_t(n)];
-    if (!c.circle) return;
-    plat::Display& d = deps_.platform.display();
-    c.finished = finished;
-    c.paused = !finished && paused;
-    if (c.icon) c.icon->removeSelf();
-    c.icon = nullptr;
-    if (finished || paused) {
-        fillPalette(c.circle, "purpleLight");
-        c.icon = d.newImageRect(group_,
-                                finished ? QStringLiteral("images/check_mark_icon.png")
-                                         : QStringLiteral("images/brastel_assets/resume_icon.png"),
-                                16, 16);
-        c.icon->setPos(c.circle->x(), c.circle->y());
-        c.icon->id = QStringLiteral("studyOldIcon%1").arg(n);
-        c.icon->setVisible(c.circle->isVisible());
-    } else {
-        c.circle->setFillColor(0, 0, 0, 0);
-    }
+    markSessionCircle(deps_.platform.display(), group_, circles_, n, finished, paused, QStringLiteral("studyOld"));
 }
 
 void BrastelStudyOld::updateProgress() {
@@ -165,7 +129,7 @@ void BrastelStudyOld::onCircle(int n) {
     if (n < 1 || n > kReachable || !record || n > record->getPowerHoursData().size()) return;
     record->currentPowerHour = n;
     record->currentSprint = 0;
-    const Circle& c = circles_[size_t(n)];
+    const SessionCircle& c = circles_[size_t(n)];
     askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.finished, c.paused,
                      [this](int session) { restart(session); },
                      [this](int session, int sprint, int seconds) { brastel_study_popup(session, sprint, true, seconds); });

@@ -10,6 +10,7 @@
 // list as the live page. Nothing in the app builds it: the main screen hosts
 // the live page; it is kept as a module with its own tests.
 #include "platform/scope.h"
+#include "study/brastel_study.h"   // the session circles
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -96,11 +97,6 @@ public:
     static double sessionScore(const QJsonObject& bandColumns, int session);
 
 private:
-    struct Circle {
-        QPointer<plat::Circle> circle;
-        QPointer<plat::DisplayObject> icon;
-        bool finished = false, paused = false;
-    };
     void updateStatus(int session, bool finished, bool paused);
     void restart(int session);
     void playSprint();
@@ -112,7 +108,7 @@ private:
 
     Deps deps_;
     QPointer<plat::Group> group_, background_;
-    std::array<Circle, kSessions + 1> circles_;
+    SessionCircles circles_;
 
     // The player.
     QPointer<plat::Group> player_, playerContent_;
