@@ -190,7 +190,7 @@ void App::applyDisplayGlobals() {
 assessments::HomeLib::Layout App::homeLayout() const {
     return {.topBarHeight = globals_.topBarHeight,
             .bottomBarHeight = globals_.bottomBarHeight,
-            .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+            .fontName = globals_.font(),
             .isiPad = globals_.isiPad};
 }
 
@@ -298,7 +298,7 @@ void App::loadModules() {
     });
     // The training pages: they install the main screen's page slots, and
     // their configuration and catalogue load now.
-    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    const QString font = globals_.font();
     breathLib_ = std::make_unique<pages::BreathLib>(pages::BreathLib::Deps{
         .platform = p,
         .state = state_,
@@ -360,7 +360,7 @@ void App::loadModules() {
         .storage = p.storage(),
         .state = state_,
         .toolkit = *toolkit_,
-        .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+        .fontName = globals_.font(),
     });
     loadPageModules();
     loadStudyModules();
@@ -391,7 +391,7 @@ void App::loadPageModules() {
         .cloudDeps = [this] { return cloudDeps(); },
         .forms = serverForms_.get(),
         .strings = strings_.get(),
-        .layout = {.fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+        .layout = {.fontName = globals_.font(),
                    .isiPad = globals_.isiPad}});
     configEditor_ = std::make_unique<assessments::AssessmentConfig>(assessments::AssessmentConfig::Deps{
         .platform = p,
@@ -405,7 +405,7 @@ void App::loadPageModules() {
         .cloudDeps = [this] { return cloudDeps(); },
         .layout = {.topBarHeight = globals_.topBarHeight,
                    .bottomBarHeight = globals_.bottomBarHeight,
-                   .fontName = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+                   .fontName = globals_.font(),
                    .isiPad = globals_.isiPad},
     });
     serverSession_ = std::make_unique<server::serverSession>(server::serverSession::Deps{
@@ -440,7 +440,7 @@ void App::loadPageModules() {
     serverSettings_ = std::make_unique<server::serverSettings>(server::serverSettings::Deps{
         .platform = p, .state = state_, .settings = *settings_, .config = config_, .toolkit = toolkit_.get()});
     oneSignal_ = std::make_unique<server::oneSignal_lib>(server::oneSignal_lib::Deps{.config = config_});
-    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    const QString font = globals_.font();
     drovana_ = std::make_unique<pages::DrovanaLib>(pages::DrovanaLib::Deps{
         .platform = p,
         .state = state_,
@@ -510,7 +510,7 @@ server::SessionFacts App::sessionFacts() {
 // The research study: its page on the main screen.
 void App::loadStudyModules() {
     plat::Platform& p = *platform_;
-    const QString font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName;
+    const QString font = globals_.font();
     studySettings_ = std::make_unique<study::StudySettingsPopup>(study::StudySettingsPopup::Deps{
         .platform = p,
         .state = state_,
@@ -545,7 +545,7 @@ void App::loadStudyModules() {
                 return g;
             },
         .destroySettings = [this] { studySettings_->destroy(brastelStudy_.get()); },
-        .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+        .font = globals_.font(),
     });
     chords_ = std::make_unique<study::MidiFeedbackPlayer>(study::MidiFeedbackPlayer::Deps{
         .audio = p.audio(),
@@ -576,7 +576,7 @@ void App::loadStudyModules() {
             },
         .mediaList = config_.text(QLatin1String(study::BrastelStudyPopup::kMediaListKey)).trimmed(),
         .mediaBaseUrl = config_.text(QLatin1String(study::BrastelStudyPopup::kMediaBaseUrlKey)).trimmed(),
-        .font = globals_.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : globals_.fontName,
+        .font = globals_.font(),
         .topBarHeight = globals_.topBarHeight,
     });
 }

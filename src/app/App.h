@@ -77,6 +77,8 @@ struct DisplayGlobals {
     double topBarHeight = 35;         // the main screen's top bar
     double bottomBarHeight = 50;      // the main screen's bottom bar; 85 on tall phones
     QString fontName;                 // "Lexend-Regular.ttf"
+    // The font screens are given: fontName, or the app's regular font while it is unset.
+    QString font() const { return fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : fontName; }
     QString fontNameMedium;           // "Lexend-Medium.ttf"
     QString AllPatternFileName;       // the toolkit's legacy protocol table
     bool isBetaTesting = false;       // the version text carries " (Beta)"

@@ -135,7 +135,7 @@ server::OverlayDeps overlayDeps(App& app) {
         .strings = app.strings(),
         .toolkit = *app.toolkit(),
         .gateway = app.gateway(),
-        .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+        .fontName = g.font(),
         .fontNameMedium = g.fontNameMedium.isEmpty() ? QStringLiteral("Lexend-Medium.ttf") : g.fontNameMedium,
     };
 }
@@ -203,8 +203,7 @@ void registerScenes(App& app) {
         const DisplayGlobals& g = app.globals();
         training::ChartScreen::Layout layout{.topBarHeight = g.topBarHeight,
                                              .bottomBarHeight = g.bottomBarHeight,
-                                             .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf")
-                                                                              : g.fontName,
+                                             .fontName = g.font(),
                                              .isSimulator = g.isSimulator,
                                              .isiPad = g.isiPad};
         return std::make_unique<training::ChartScreen>(training::ChartScreen::Deps{
@@ -238,7 +237,7 @@ void registerScenes(App& app) {
             .orvell = app.orvell(),
             .toolkit = app.toolkit(),
             .goNogo = app.goNogoTest(),
-            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .fontName = g.font(),
             .topBarHeight = g.topBarHeight,
             .bottomBarHeight = g.bottomBarHeight,
         });
@@ -254,7 +253,7 @@ void registerScenes(App& app) {
             .charts = app.chartImages(),
             .toolkit = app.toolkit(),
             .busy = app.busy(),
-            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .fontName = g.font(),
             .topBarHeight = g.topBarHeight,
             .bottomBarHeight = g.bottomBarHeight,
             .isiPad = g.isiPad,
@@ -269,14 +268,14 @@ void registerScenes(App& app) {
             .strings = app.strings(),
             .isGameRunning = [&app] { return app.drovana() && app.drovana()->isSessionRunning; },
             .setVisibleGlobalGrp = [&app](bool v) { if (app.toolkit()) app.toolkit()->setVisibleGlobalGrp(v); },
-            .fontName = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
+            .fontName = app.globals().font(),
         });
     });
     app.platform().scenes().registerScene(QString::fromLatin1(reports::CalendarPopup::kSceneName), [&app] {
         return std::make_unique<reports::CalendarPopup>(reports::CalendarPopup::Deps{
             .platform = app.platform(),
             .toolkit = app.toolkit(),
-            .font = app.globals().fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : app.globals().fontName,
+            .font = app.globals().font(),
         });
     });
     // The settings overlay, built afresh at each opening (the main screen's settings button).
@@ -295,7 +294,7 @@ void registerScenes(App& app) {
             .toolkit = *app.toolkit(),
             .archive = *app.sessionArchive(),
             .supportMailAddress = app.config().text(QStringLiteral("supportMailAddress")).trimmed(),
-            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .fontName = g.font(),
             .isiPad = g.isiPad,
         });
     });
@@ -320,7 +319,7 @@ void registerScenes(App& app) {
                         scenes.hideOverlay(false, {}, 0);
                     scenes.gotoScene(QString::fromLatin1(startup::kMainSceneName), {QStringLiteral("fade"), 100});
                 },
-            .fontName = g.fontName.isEmpty() ? QStringLiteral("Lexend-Regular.ttf") : g.fontName,
+            .fontName = g.font(),
             .isiPad = g.isiPad,
             .isiPhoneX = g.isiPhoneX,
         });
