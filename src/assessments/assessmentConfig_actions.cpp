@@ -61,12 +61,6 @@ constexpr ButtonInfo kButtons[] = {
 
 QString statusText(int status) { return status > 0 ? QString::number(status) : QStringLiteral("No Reply"); }
 
-void sortIgnoringCase(QStringList& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-}
-
 QStringList textList(const QJsonValue& v) {
     QStringList out;
     for (const QJsonValue& e : v.toArray())
@@ -165,20 +159,10 @@ QString AssessmentConfig::pickerTitle() const {
 }
 
 QStringList AssessmentConfig::userListFrom(const QStringList& rootNames) const {
-    static const QStringList reserved{QStringLiteral("globals"), QStringLiteral("errorlog"), QStringLiteral("unknown")};
-    const AdminUsers& admins = deps_.state.adminUsers;
     QStringList out;
-    for (const QString& n : rootNames) {
-        if (reserved.contains(n)) continue;
-        if (admins.level1.contains(n) || admins.level2.contains(n)) continue;
-        // Administrators are also listed by their folder's spelling.
-        bool admin = false;
-        for (const QString& a : admins.level1 + admins.level2)
-            if (utils::safePathName(a).compare(n, Qt::CaseInsensitive) == 0) admin = true;
-        if (!admin) out << n;
-    }
-    sortIgnoringCase(out);
-    return out;
+    for (const QString& n : rootNames)
+        if (isUserFolder(n, deps_.state.adminUsers)) out << n;
+    return sortedIgnoringCase(out);
 }
 
 // --- Save Assessment ---

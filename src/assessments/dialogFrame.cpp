@@ -1,5 +1,6 @@
 #include "assessments/dialogFrame.h"
 
+#include "core/AppState.h"
 #include "core/appStrings_lib.h"
 #include "core/tavrikLib.h"
 #include "core/utils.h"
@@ -24,6 +25,18 @@ QString cutName(const QString& name, int maxBytes) {
 QString listRowText(const QString& name, int maxBytes, const AppStrings* strings) {
     const QString shown = cutName(name, maxBytes);
     return strings ? strings->GetAppString(shown) : shown;
+}
+
+bool isUserFolder(const QString& folder, const AdminUsers& admins) {
+    static const QStringList notUsers{QStringLiteral("globals"), QStringLiteral("errorlog"), QStringLiteral("unknown")};
+    if (notUsers.contains(folder, Qt::CaseInsensitive)) return false;
+    for (const QStringList* level : {&admins.level1, &admins.level2}) {
+        for (const QString& admin : *level) {
+            if (admin.compare(folder, Qt::CaseInsensitive) == 0) return false;
+            if (utils::safePathName(admin).compare(folder, Qt::CaseInsensitive) == 0) return false;
+        }
+    }
+    return true;
 }
 
 QStringList sortedIgnoringCase(QStringList names) {

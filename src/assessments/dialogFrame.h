@@ -22,6 +22,7 @@
 #include <functional>
 
 class AppStrings;
+struct AdminUsers;
 class QColor;
 namespace plat {
 class Platform;
@@ -54,6 +55,13 @@ QString cutName(const QString& name, int maxBytes = 24);
 
 // The list sorted ignoring case (names equal but for case keep their order).
 QStringList sortedIgnoringCase(QStringList names);
+
+// True when a root folder of the cloud file store belongs to a user who can
+// be offered in the pickers: not "globals", "errorlog" or "unknown", and no
+// administrator of either level, who are stored as entered while folder
+// names are lower case and made safe for a path, so both forms are compared
+// ignoring case.
+bool isUserFolder(const QString& folder, const AdminUsers& admins);
 
 // The names of the app's own JSON files in the documents folder and the
 // cloud file store ("settingsData", "adminLevels", "assessConfig", ...),

@@ -12,22 +12,6 @@
 
 namespace assessments {
 
-namespace {
-// Root folders of the store that are no users.
-bool isUserFolder(const QString& name, const AdminUsers& admins) {
-    static const QStringList notUsers{QStringLiteral("globals"), QStringLiteral("errorlog"), QStringLiteral("unknown")};
-    if (notUsers.contains(name, Qt::CaseInsensitive)) return false;
-    // Administrators are stored as entered; folder names are lower case and
-    // made safe for a path, so both forms are compared ignoring case.
-    for (const QStringList* level : {&admins.level1, &admins.level2}) {
-        for (const QString& admin : *level) {
-            if (admin.compare(name, Qt::CaseInsensitive) == 0) return false;
-            if (utils::safePathName(admin).compare(name, Qt::CaseInsensitive) == 0) return false;
-        }
-    }
-    return true;
-}
-} // namespace
 
 ManageAdmins::ManageAdmins(Deps deps)
     : deps_(std::move(deps)),
