@@ -300,6 +300,8 @@ TEST_F(AppWiringTest, AGatewayFailureReadsAsOfflineUntilTheProbeItAsksForAnswers
     App& a = startApp(std::move(o));
     plat::Scheduler& sched = a.platform().scheduler();
     ASSERT_TRUE(peers::pumpUntil(sched, [&] { return a.state().isConnection; }, 5000, 0));
+    advance(3);   // the start-up's own connectivity checks are over
+    ASSERT_TRUE(a.state().isConnection);
     auto probes = [&] {
         int n = 0;
         for (const peers::PeerRequest& r : probe.requests()) n += r.path == "/probe";
