@@ -347,8 +347,9 @@ void api::setAside(const QString& who, const QJsonObject& record, const Reply& r
         qWarning().noquote() << "api: the refused session" << id << "could not be set aside; it stays in the outbox";
         return;
     }
-    qWarning().noquote() << "api: the gateway refused the session" << id << "(HTTP" << reply.status
-                         << "); it is kept as" << name << "until its owner logs in again";
+    qWarning().noquote() << "api: the gateway refused the session" << id
+                         << QStringLiteral("(HTTP %1); it is kept as").arg(reply.status) << name
+                         << "until its owner logs in again";
     drop(who, id);
 }
 
