@@ -28,13 +28,14 @@
 // yet"). After each successful token renewal and each log-in the kept
 // sessions of the logged-in account are sent again, one after another in
 // order, each under that account's token only; another account's sessions
-// wait for its own log-in. A repeated post carries the same record, so the
-// same `sessionId`, and the gateway can tell it from a new session.
+// wait for its own log-in. A repeated post carries the same record in the
+// same bytes, so the same `sessionId`, and the gateway can tell it from a
+// new session.
 //
 // What a reply does to a kept session:
 //   success                        it leaves the outbox
-//   transport failure, 5xx, a reply that is no envelope, 401 (the token was
-//   not accepted: the next renewal brings another), 408, 429
+//   transport failure, 5xx, 401 (the token was not accepted: the next
+//   renewal brings another), 408, 429, and any other reply that is no success
 //                                  it keeps its place; a round ends there
 //   any other 4xx (the gateway refuses the session itself)
 //                                  it is set aside with the refusal in a file
