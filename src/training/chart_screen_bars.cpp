@@ -106,6 +106,10 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
     liveDotLine_->setStrokeColor(0.702, 0.702, 0.702);
     liveDotLine_->setStrokeWidth(1);
     liveDotLine_->setVisible(false);
+    // The level labels stay readable over the dots and their line (a dot
+    // starts near the base line, where the labels are).
+    for (Bar& b : bars_)
+        if (b.valueTxt) b.valueTxt->toFront();
     feedbackMark_ = d.newPolygon(parent, 0, 0, {{-5, -5}, {5, -5}, {0, 5}});
     feedbackMark_->id = QStringLiteral("feedbackBandMark");
     updateFrequencyBandMarkerPosition();
