@@ -331,7 +331,8 @@ TEST_F(GatewayTest, TransportFailuresAreNetworkErrors) {
         got = r;
         ++calls;
     });
-    ASSERT_TRUE(waitUntil([&] { return peer.http().stalledCount() == 1; }));
+    // Virtual time stands still until the stall has begun, however long the machine takes.
+    ASSERT_TRUE(peers::pumpUntil(scheduler, [&] { return peer.http().stalledCount() == 1; }, 5000, 0));
     scheduler.advanceBy(4900);
     peers::pumpFor(20);
     EXPECT_EQ(calls, 0);
@@ -520,7 +521,7 @@ TEST_F(GatewayTest, TheSessionIsInTheOutboxWhileItsPostStallsAndGoesOutAfterAnEx
     ASSERT_EQ(outbox().size(), 1);
     EXPECT_EQ(outbox()[0].toObject().value("owner"), "jane@example.com");
     EXPECT_EQ(outbox()[0].toObject().value("session").toObject(), a.data.toJson());
-    ASSERT_TRUE(waitUntil([&] { return peer.http().stalledCount() == 1; }));
+    ASSERT_TRUE(peers::pumpUntil(scheduler, [&] { return peer.http().stalledCount() == 1; }, 5000, 0));
     // The app ends while the post stalls.
     client.reset();
     peers::pumpFor(30);
