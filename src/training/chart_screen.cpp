@@ -19,7 +19,10 @@
 #include "platform/platform.h"
 #include "training/patterns.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -286,6 +289,7 @@ void ChartScreen::create(plat::Group& view, const QVariantMap&) {
     // and none is loaded: a run's record comes from the user's folder.
     st.isAssessment = false;
     deps_.platform.storage().remove(QStringLiteral("assessment.json"));
+    writeAssessmentStep();
     st.focusScoreLive = 0;
     st.currentFocusLevel = QStringLiteral("Vorel1");
     if (deps_.busy) deps_.busy->stop();
@@ -654,6 +658,36 @@ void ChartScreen::placeTrendStrip(const QString& code, bool headbandOn) {
     const QRectF bounds = trendBarGroup_->contentBounds();
     if (!bounds.isEmpty()) trendBarGroup_->setY(trendBarGroup_->y() + top - bounds.top());
     trendBarGroup_->setVisible(headbandOn);
+}
+
+void ChartScreen::changeScreenListener_menu(const QString& label) {
+    static const QHash<QString, QString> codes{{QStringLiteral("Brain Train"), QStringLiteral("CT")},
+                                               {QStringLiteral("Breathing"), QStringLiteral("BT")},
+                                               {QStringLiteral("Interventions"), QStringLiteral("MT")},
+                                               {QStringLiteral("Drovana"), QStringLiteral("DT")},
+                                               {QStringLiteral("Home"), QStringLiteral("HS")}};
+    const QString code = codes.value(label, QStringLiteral("PT"));
+    if (code != deps_.state.curScreen) changeScreen(code);
+}
+
+void ChartScreen::resetTitleX() {
+    if (title_) title_->setX(10);
+}
+
+// The study steps' record, written whole at every start; nothing reads it.
+void ChartScreen::writeAssessmentStep() {
+    const QString now = deps_.platform.scheduler().date(QStringLiteral("%y%m%d_%H%M%S"));
+    QJsonArray steps{QJsonObject{{"stepName", "Step 1"},
+                                 {"startDateTime", now},
+                                 {"endDateTime", now},
+                                 {"numDays", 1},
+                                 {"numSesssions", 1},
+                                 {"completedCount", 1},
+                                 {"completed", false}}};
+    for (const char* name : {"Step 2", "Step 3", "Step 4"}) steps.append(QJsonObject{{"stepName", name}});
+    const QJsonObject record{{"name", "Flow Study"}, {"startDateTime", now}, {"currentStep", 1},
+                             {"kind", "count"},      {"enabled", true},       {"steps", steps}};
+    deps_.platform.storage().saveJson(QJsonDocument(record), QStringLiteral("AssessmentStep.json"));
 }
 
 void ChartScreen::onHomeButton() {

@@ -223,6 +223,12 @@ public:
 
     // --- pages ---
     void changeScreen(const QString& code);
+    // The page menu's choice by its label ("Brain Train", "Breathing",
+    // "Interventions", "Drovana", "Home"; any other the pillars page); a
+    // change only when the page differs. No menu is built in this release.
+    void changeScreenListener_menu(const QString& label);
+    // The title back at its left margin (leaving the study page).
+    void resetTitleX();
     QString currentPage() const;
 
     // --- session driver ---
@@ -307,6 +313,7 @@ private:
     void buildHomeStub();
     plat::Group* pageGroup(const QString& code);
     void placeTrendStrip(const QString& code, bool headbandOn);
+    void writeAssessmentStep();
     void updatePatternText(const QString& name);
     void resetScoreBox();
     void playCueTone();
@@ -434,7 +441,8 @@ private:
     struct Bar {
         QPointer<plat::Rect> bar;
         QPointer<plat::Text> valueTxt, averageTxt;
-        QPointer<plat::Path> marker;
+        QPointer<plat::Path> averageXLine;   // the threshold marker's line
+        QPointer<plat::Text> freqRange, freqName;   // the range label and the band name
         QPointer<plat::Circle> liveDot;
         QPointer<plat::Rect> touchArea;   // the marker's touch area
         QPointer<plat::Image> rewardImage, inhibitImage;
@@ -444,7 +452,7 @@ private:
         double eegValue = 0;
         double dotValue = 1;
         bool enabled = true;
-        bool reward = true;
+        bool barReward = true;   // rewarded below the threshold; false: inhibited
         int lastValue = 0;
     };
     std::array<Bar, chart::kBandCount> bars_;

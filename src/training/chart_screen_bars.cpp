@@ -70,19 +70,21 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
         b.valueTxt->id = QStringLiteral("barValue%1").arg(i + 1);
         b.averageTxt = d.newText(parent, QString(), x, top + 10, font, 12);
         b.averageTxt->id = QStringLiteral("threshold%1").arg(i + 1);
-        b.marker = d.newLine(parent, x - w / 2 - 5, 0, x + w / 2 + 5, 0);
-        b.marker->setStrokeWidth(3);
-        b.marker->setStrokeColor(0.7, 0.7, 0.7);
-        b.marker->id = QStringLiteral("marker%1").arg(i + 1);
+        b.averageXLine = d.newLine(parent, x - w / 2 - 5, 0, x + w / 2 + 5, 0);
+        b.averageXLine->setStrokeWidth(3);
+        b.averageXLine->setStrokeColor(0.7, 0.7, 0.7);
+        b.averageXLine->id = QStringLiteral("marker%1").arg(i + 1);
         b.liveDot = d.newCircle(parent, x, baseY_, 4);
         b.liveDot->setFillColor(0.7, 0.7, 0.7);
         b.liveDot->id = QStringLiteral("liveDot%1").arg(i + 1);
         b.liveDot->setVisible(false);   // shown below with the band's look
         auto* range = d.newText(parent, QString::fromLatin1(info.range), x, plotTop_ + plotHeight_ + 8, font, 8);
+        b.freqRange = range;
         range->setFillColor(0.9, 0.9, 0.9);
         auto* name = d.newText(parent, deps_.strings.GetAppString(QString::fromLatin1(info.name)), x - w / 2 + 4,
                                plotTop_ + 40, font, 10);
         name->setRotation(-90);
+        b.freqName = name;
         name->setFillColor(0.8, 0.8, 0.8);
         b.inhibitImage = d.newImageRect(parent, QStringLiteral("images/inhibit.png"), w + 5, 12);
         b.inhibitImage->setX(x);
@@ -97,13 +99,17 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
         b.touchArea->addTouchListener([this, i](plat::TouchEvent& e) { return markerTouch(i, e); });
         b.touchArea->addTapListener([this, i](plat::TapEvent&) { return markerTap(i); });
         applyBandLook(i, p.thresholds[size_t(i)], p.rewards[size_t(i)]);
-        b.reward = p.rewards[size_t(i)];
+        b.barReward = p.rewards[size_t(i)];
     }
     liveDotLine_ = d.newLine(parent, 0, 0, 1, 0);
     liveDotLine_->id = QStringLiteral("liveDotLine");
     liveDotLine_->setStrokeColor(0.702, 0.702, 0.702);
     liveDotLine_->setStrokeWidth(1);
     liveDotLine_->setVisible(false);
+    // The level labels stay readable over the dots and their line (a dot
+    // starts near the base line, where the labels are).
+    for (Bar& b : bars_)
+        if (b.valueTxt) b.valueTxt->toFront();
     feedbackMark_ = d.newPolygon(parent, 0, 0, {{-5, -5}, {5, -5}, {0, 5}});
     feedbackMark_->id = QStringLiteral("feedbackBandMark");
     updateFrequencyBandMarkerPosition();
@@ -163,7 +169,7 @@ void ChartScreen::redrawLiveDotLine() {
 void ChartScreen::applyBandLook(int i, double threshold, bool rewarded) {
     Bar& b = bars_[size_t(i)];
     b.enabled = chart::bandIsOn(threshold);
-    b.reward = rewarded;
+    b.barReward = rewarded;
     if (b.bar) {
         b.bar->setAlpha(b.enabled ? 1 : 0.1);
         b.bar->setVisible(b.enabled && markersOn_);
@@ -180,10 +186,10 @@ void ChartScreen::applyBandLook(int i, double threshold, bool rewarded) {
         b.rewardImage->setY(thresholdY(threshold) + 8);
         b.rewardImage->setVisible(markersOn_ && b.enabled && rewarded);
     }
-    if (b.marker) {
-        b.marker->setY(thresholdY(threshold));
-        if (!b.enabled) b.marker->setStrokeColor(0.5, 0.5, 0.5);
-        else b.marker->setStrokeColor(0.7, 0.7, 0.7);
+    if (b.averageXLine) {
+        b.averageXLine->setY(thresholdY(threshold));
+        if (!b.enabled) b.averageXLine->setStrokeColor(0.5, 0.5, 0.5);
+        else b.averageXLine->setStrokeColor(0.7, 0.7, 0.7);
     }
 }
 
@@ -202,14 +208,14 @@ bool ChartScreen::markerTouch(int i, const plat::TouchEvent& e) {
         d.setFocus(b.touchArea, e.id);
         b.dragging = true;
         b.moved = false;
-        b.grabOffset = e.y - (b.marker ? b.marker->y() - 6 : e.y);
+        b.grabOffset = e.y - (b.averageXLine ? b.averageXLine->y() - 6 : e.y);
         return true;
     }
     if (!b.dragging) return true;
     if (e.phase == QLatin1String("moved")) {
         b.moved = true;
         b.ayValue = thresholdAt(e.y - b.grabOffset);
-        applyBandLook(i, b.ayValue, b.reward);
+        applyBandLook(i, b.ayValue, b.barReward);
         if (b.liveDot) b.liveDot->setVisible(chart::bandIsOn(b.ayValue) && phenoOn_);
         redrawLiveDotLine();
         return true;
@@ -256,7 +262,7 @@ void ChartScreen::updateAverageLine() {
         // show or not, so scoring always uses the current pattern's bands.
         applyBandLook(i, std::round(double(p.thresholds[size_t(i)])), p.rewards[size_t(i)]);
         Bar& b = bars_[size_t(i)];
-        if (b.marker) b.marker->setVisible(markersOn_);
+        if (b.averageXLine) b.averageXLine->setVisible(markersOn_);
         if (b.liveDot && !b.enabled) b.liveDot->setVisible(false);
         if (b.bar && b.enabled)
             b.bar->setSize(b.bar->width(),
@@ -307,11 +313,11 @@ void ChartScreen::scoreSample(const QStringList& levels) {
         b.lastValue = int(utils::round(b.dotValue));
         switch (chart::scoreBand(level, p.thresholds[size_t(i)], p.rewards[size_t(i)])) {
         case chart::BandScore::Satisfied:
-            if (b.marker) b.marker->setStrokeColor(0.2, 0.8, 0.2);
+            if (b.averageXLine) b.averageXLine->setStrokeColor(0.2, 0.8, 0.2);
             if (b.bar) b.bar->setAlpha(1);
             break;
         case chart::BandScore::Unsatisfied:
-            if (b.marker) b.marker->setStrokeColor(1, 0, 0);
+            if (b.averageXLine) b.averageXLine->setStrokeColor(1, 0, 0);
             if (b.bar) b.bar->setAlpha(0.5);
             all = false;
             break;

@@ -202,7 +202,7 @@ void ChartScreen::enterStudyPage() {
 void ChartScreen::leaveStudyPage() {
     deps_.state.formShowing = false;
     if (backBtn_) backBtn_->setAlpha(0);
-    if (title_) title_->setX(10);
+    resetTitleX();
 }
 
 void ChartScreen::onBackArrow() {
@@ -265,10 +265,10 @@ void ChartScreen::toggleMarkers(bool on) {
     markersOn_ = on;
     for (Bar& b : bars_) {
         for (plat::DisplayObject* o : std::initializer_list<plat::DisplayObject*>{
-                 b.bar.data(), b.valueTxt.data(), b.averageTxt.data(), b.marker.data(), b.touchArea.data()})
-            if (o) o->setVisible(on && (b.enabled || o == b.marker.data() || o == b.touchArea.data()));
-        if (b.rewardImage) b.rewardImage->setVisible(on && b.enabled && b.reward);
-        if (b.inhibitImage) b.inhibitImage->setVisible(on && b.enabled && !b.reward);
+                 b.bar.data(), b.valueTxt.data(), b.averageTxt.data(), b.averageXLine.data(), b.touchArea.data()})
+            if (o) o->setVisible(on && (b.enabled || o == b.averageXLine.data() || o == b.touchArea.data()));
+        if (b.rewardImage) b.rewardImage->setVisible(on && b.enabled && b.barReward);
+        if (b.inhibitImage) b.inhibitImage->setVisible(on && b.enabled && !b.barReward);
     }
 }
 

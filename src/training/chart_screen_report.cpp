@@ -71,8 +71,13 @@ void ChartScreen::showAlertAfterCompleteSession() {
     header["endTime"] = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     header["rewardPercent"] = scores_.rewardPercent;
     header["rewardCount"] = scores_.episodeCount;
+    header["rewardTime"] = st.varRewardTime;
     header["bfvIndex"] = scores_.bfvIndexPercent;
     header["coherence"] = o.stats().totalCoherence();
+    // The session log keeps no starting note or rating of its own.
+    header["startNote"] = QString();
+    header["sudStartText"] = QString();
+    header["sudStartScore"] = -1;
     header["endNote"] = st.sessionNote;
     header["sudEndText"] = st.sudText;
     header["sudEndScore"] = st.sudScore;

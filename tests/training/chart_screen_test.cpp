@@ -311,6 +311,13 @@ TEST_F(ChartScreenTest, AManualStopReportsFromSixtyGoodSeconds) {
         EXPECT_EQ(r["sessionDuration"].toInt(), seconds + 1) << "every second, good or not";
         EXPECT_EQ(r["sessionMeanFreqData"].toArray().size(), 9);
         EXPECT_FALSE(QJsonDocument(list).toJson().contains("nan"));
+        // The session log's header gains its end fields.
+        const QJsonObject header = screen->sessionLog().value("sessionHeader").toObject();
+        for (const char* key : {"endTime", "rewardPercent", "rewardCount", "rewardTime", "bfvIndex", "coherence",
+                                "startNote", "sudStartText", "sudStartScore", "endNote", "sudEndText", "sudEndScore"})
+            EXPECT_TRUE(header.contains(key)) << key;
+        EXPECT_EQ(header.value("sudStartScore").toInt(), -1);
+        EXPECT_EQ(header.value("rewardTime").toString(), app->state().varRewardTime);
         // The hand-off: the report overlay with the good seconds.
         auto* overlay = byId(ChartScreen::kReportOverlayId);
         ASSERT_NE(overlay, nullptr);
@@ -1142,6 +1149,47 @@ TEST_F(ChartScreenTest, TheStatusBarGoesBehindThePagesAndBackToTheFront) {
     EXPECT_EQ(index(), 0);
     st.showStatusBar();
     EXPECT_EQ(index(), parent->numChildren() - 1);
+}
+
+} // namespace
+
+namespace {
+
+// Each start writes the study steps' record whole.
+TEST_F(ChartScreenTest, EachStartWritesTheStudyStepsRecord) {
+    start();
+    const auto doc = app->platform().storage().loadJson("AssessmentStep.json");
+    ASSERT_TRUE(doc && doc->isObject());
+    const QJsonObject r = doc->object();
+    EXPECT_EQ(r["name"].toString(), "Flow Study");
+    EXPECT_EQ(r["currentStep"].toInt(), 1);
+    EXPECT_EQ(r["kind"].toString(), "count");
+    EXPECT_TRUE(r["enabled"].toBool());
+    const QJsonArray steps = r["steps"].toArray();
+    ASSERT_EQ(steps.size(), 4);
+    const QJsonObject first = steps[0].toObject();
+    EXPECT_EQ(first["stepName"].toString(), "Step 1");
+    EXPECT_EQ(first["startDateTime"].toString(), r["startDateTime"].toString());
+    EXPECT_EQ(first["endDateTime"].toString(), r["startDateTime"].toString());
+    EXPECT_EQ(r["startDateTime"].toString().size(), 13) << "yymmdd_HHMMSS";
+    for (const char* key : {"numDays", "numSesssions", "completedCount"}) EXPECT_EQ(first[key].toInt(), 1) << key;
+    EXPECT_FALSE(first["completed"].toBool());
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(steps[i].toObject().keys(), QStringList{"stepName"});
+}
+
+// The page menu's labels lead to their pages; any other label to the pillars.
+TEST_F(ChartScreenTest, ThePageMenusLabelsLeadToTheirPages) {
+    start();
+    const struct {
+        const char* label;
+        const char* code;
+    } cases[] = {{"Brain Train", "CT"}, {"Breathing", "BT"}, {"Interventions", "MT"},
+                 {"Drovana", "DT"},     {"Home", "HS"},      {"Something else", "PT"}};
+    for (const auto& c : cases) {
+        screen->changeScreenListener_menu(c.label);
+        advance(0.2);
+        EXPECT_EQ(app->state().curScreen, c.code) << c.label;
+    }
 }
 
 } // namespace
