@@ -227,17 +227,22 @@ void HomeLib::buildRows(plat::Group* g, double top) {
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth();
     const double rowH = deps_.layout.isiPad ? 45 : 55;
-    const double inner = rowH - 10;
+    double inner = rowH - 10;
     auto* menu = d.newGroup(g);
     menu->id = QStringLiteral("menuGroup");
     rows_.clear();
     rows_.reserve(std::size(kRows));
-    // Rows follow at 1.1 times their height, closer where the last one
-    // would reach the administrators' "Config" button above the bottom bar
-    // (35 high, 2 above the bar) on short screens.
+    // Rows follow at 1.1 times their height. On a short screen, where the
+    // last one would reach the administrators' "Config" button above the
+    // bottom bar (35 high, 2 above the bar), the rows grow smaller and keep
+    // their gaps, so that no row lies over the next.
     const int n = int(std::size(kRows));
-    const double room = d.contentHeight() - deps_.layout.bottomBarHeight - 2 - 35 - 4 - top - inner;
-    const double step = std::min(1.1 * inner, room / (n - 1));
+    const double limit = d.contentHeight() - deps_.layout.bottomBarHeight - 2 - 35 - 4;
+    double step = 1.1 * inner;
+    if (top + (n - 1) * step + inner > limit) {
+        step = std::max(20.0, (limit - top) / (n - 1 + 1 / 1.1));
+        inner = step / 1.1;
+    }
     double y = top + inner / 2;
     for (const RowInfo& info : kRows) {
         Row row;
