@@ -156,7 +156,7 @@ void GoNoGoTest::showIntroScreen() {
     double gap = 40;
     if (fixed + 2 * gap + 2 * boxH > h) {
         gap = std::max(8.0, (h - fixed - 2 * boxH) / 2);
-        boxH = std::max(36.0, std::min(boxH, (h - fixed - 2 * gap) / 2));
+        boxH = std::max(30.0, std::min(boxH, (h - fixed - 2 * gap) / 2));
     }
     double y = first->y() + first->height() + gap + boxH / 2;
     box(g, 0, y, boxH, QStringLiteral("4BB543"), QStringLiteral("GO\nTap here"), QStringLiteral("goNogoSampleGo"));
