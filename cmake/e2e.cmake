@@ -1,7 +1,12 @@
 # End-to-end scripts: every tests/e2e/*.txt is a ctest of its own
 # (e2e.<script>), run once by the script runner, which starts the app
 # offscreen in build/e2e/<script>/ and checks what the script's header
-# declares (see tests/e2e/runner/solvane_e2e.cpp).
+# declares (see tests/e2e/runner/solvane_e2e.cpp) and the layout of every
+# screen it dumped. A script runs on every device preset: e2e.<script> on the
+# desktop in build/e2e/<script>/, e2e.<script>.<preset> on the others in
+# build/e2e/<script>.<preset>/; a script whose options name a device is the
+# one entry e2e.<script> on it, and the runner skips (77) a preset its header
+# leaves out.
 if(SOLVANE_TESTS)
   file(GLOB SOLVANE_E2E_RUNNER_SOURCES CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/tests/e2e/runner/*.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/runner/*.h)
@@ -15,16 +20,31 @@ if(SOLVANE_TESTS)
   target_compile_definitions(solvane_e2e PRIVATE SOLVANE_NODE_MODULES="${CMAKE_SOURCE_DIR}/node_modules")
 
   file(GLOB SOLVANE_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.txt)
+  set(SOLVANE_E2E_PRESETS iphone ipad android-phone android-tablet)
   foreach(script ${SOLVANE_E2E_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e.${name}
              COMMAND solvane_e2e --app $<TARGET_FILE:solvane> --work ${CMAKE_BINARY_DIR}/e2e/${name} ${script})
-    set_tests_properties(e2e.${name} PROPERTIES LABELS e2e ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(e2e.${name} PROPERTIES LABELS e2e ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         SKIP_RETURN_CODE 77)
+    file(STRINGS ${script} pinned REGEX "^# options:.*--device")
+    if(NOT pinned)
+      foreach(preset ${SOLVANE_E2E_PRESETS})
+        add_test(NAME e2e.${name}.${preset}
+                 COMMAND solvane_e2e --app $<TARGET_FILE:solvane> --work ${CMAKE_BINARY_DIR}/e2e/${name}.${preset}
+                         --device ${preset} ${script})
+        set_tests_properties(e2e.${name}.${preset} PROPERTIES LABELS "e2e;e2e-${preset}"
+                             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_RETURN_CODE 77)
+      endforeach()
+    endif()
   endforeach()
 
   # The runner's own test (tests/app) runs it on scripts that must fail.
   if(TARGET test_app)
     target_compile_definitions(test_app PRIVATE SOLVANE_E2E_RUNNER="$<TARGET_FILE:solvane_e2e>")
+    # ... and checks its layout check on small display trees.
+    target_sources(test_app PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e/runner/layout.cpp)
+    target_include_directories(test_app PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e/runner)
     add_dependencies(test_app solvane_e2e)
   endif()
 endif()

@@ -179,12 +179,41 @@ tavrik::ToolkitConfig App::toolkitConfig() const {
     return c;
 }
 
+namespace {
+// The display facts each page module lays out with, from the display globals.
+pages::BreathLib::Layout breathLayout(const DisplayGlobals& g) {
+    return {.fontName = g.font(), .topBarHeight = g.topBarHeight, .bottomBarHeight = g.bottomBarHeight};
+}
+pages::MeditationLib::Layout meditationLayout(const DisplayGlobals& g) {
+    return {.fontName = g.font(), .topBarHeight = g.topBarHeight, .bottomBarHeight = g.bottomBarHeight,
+            .isSimulator = g.isSimulator};
+}
+assessments::AssessmentConfig::Layout configEditorLayout(const DisplayGlobals& g) {
+    return {.topBarHeight = g.topBarHeight, .bottomBarHeight = g.bottomBarHeight, .fontName = g.font(), .isiPad = g.isiPad};
+}
+pages::DrovanaLib::Layout drovanaLayout(const DisplayGlobals& g) {
+    return {.topBarHeight = g.topBarHeight, .bottomBarHeight = g.bottomBarHeight, .fontName = g.font(),
+            .isiPhoneX = g.isiPhoneX, .originOffsetY = g.topInset};
+}
+pages::PillarsLib::Layout pillarsLayout(const DisplayGlobals& g) {
+    return {.topBarHeight = g.topBarHeight, .bottomBarHeight = g.bottomBarHeight, .fontName = g.font(), .isiPad = g.isiPad};
+}
+} // namespace
+
 void App::applyDisplayGlobals() {
     if (toolkit_) toolkit_->setConfig(toolkitConfig());
     if (busy_) busy_->setAppBuild(globals_.appBuild);
     if (protocolPopup_) protocolPopup_->setLayout({.isiPad = globals_.isiPad, .isAndroid = globals_.isAndroid,
                                                    .bottomBarHeight = globals_.bottomBarHeight});
     if (home_) home_->setLayout(homeLayout());
+    // The page modules were made before the device class was settled: they lay out with its facts from now on.
+    if (breathLib_) breathLib_->setLayout(breathLayout(globals_));
+    if (meditationLib_) meditationLib_->setLayout(meditationLayout(globals_));
+    if (goNogoTest_) goNogoTest_->setIsiPad(globals_.isiPad);
+    if (enterSudScore_) enterSudScore_->setIsiPad(globals_.isiPad);
+    if (configEditor_) configEditor_->setLayout(configEditorLayout(globals_));
+    if (drovana_) drovana_->setLayout(drovanaLayout(globals_));
+    if (pillars_) pillars_->setLayout(pillarsLayout(globals_));
 }
 
 assessments::HomeLib::Layout App::homeLayout() const {
@@ -308,7 +337,7 @@ void App::loadModules() {
         .isSampling = [this] { return orvell_->isSampling; },
         .cloudDeps = [this] { return cloudDeps(); },
         .portalAddress = config_.text(QStringLiteral("portalHost")),
-        .layout = {.fontName = font, .topBarHeight = globals_.topBarHeight, .bottomBarHeight = globals_.bottomBarHeight},
+        .layout = breathLayout(globals_),
     });
     meditationLib_ = std::make_unique<pages::MeditationLib>(pages::MeditationLib::Deps{
         .platform = p,
@@ -317,10 +346,7 @@ void App::loadModules() {
         .toolkit = *toolkit_,
         .busy = *busy_,
         .isSampling = [this] { return orvell_->isSampling; },
-        .layout = {.fontName = font,
-                   .topBarHeight = globals_.topBarHeight,
-                   .bottomBarHeight = globals_.bottomBarHeight,
-                   .isSimulator = globals_.isSimulator},
+        .layout = meditationLayout(globals_),
     });
     goNogoTest_ = std::make_unique<pages::GoNoGoTest>(pages::GoNoGoTest::Deps{
         .platform = p,
@@ -403,10 +429,7 @@ void App::loadPageModules() {
         .busy = *busy_,
         .dialogs = *adminDialogs_,
         .cloudDeps = [this] { return cloudDeps(); },
-        .layout = {.topBarHeight = globals_.topBarHeight,
-                   .bottomBarHeight = globals_.bottomBarHeight,
-                   .fontName = globals_.font(),
-                   .isiPad = globals_.isiPad},
+        .layout = configEditorLayout(globals_),
     });
     serverSession_ = std::make_unique<server::serverSession>(server::serverSession::Deps{
         .platform = p,
@@ -440,7 +463,6 @@ void App::loadPageModules() {
     serverSettings_ = std::make_unique<server::serverSettings>(server::serverSettings::Deps{
         .platform = p, .state = state_, .settings = *settings_, .config = config_, .toolkit = toolkit_.get()});
     oneSignal_ = std::make_unique<server::oneSignal_lib>(server::oneSignal_lib::Deps{.config = config_});
-    const QString font = globals_.font();
     drovana_ = std::make_unique<pages::DrovanaLib>(pages::DrovanaLib::Deps{
         .platform = p,
         .state = state_,
@@ -450,11 +472,7 @@ void App::loadPageModules() {
         .toolkit = toolkit_.get(),
         .isSampling = [this] { return orvell_->isSampling; },
         .frequencyBandDataStr = [this] { return orvell_->frequencyBandDataStr; },
-        .layout = {.topBarHeight = globals_.topBarHeight,
-                   .bottomBarHeight = globals_.bottomBarHeight,
-                   .fontName = font,
-                   .isiPhoneX = globals_.isiPhoneX,
-                   .originOffsetY = globals_.topInset},
+        .layout = drovanaLayout(globals_),
     });
     pillars_ = std::make_unique<pages::PillarsLib>(pages::PillarsLib::Deps{
         .platform = p,
@@ -466,10 +484,7 @@ void App::loadPageModules() {
         .fileStore = *dropboxapi_,
         .cloudDeps = [this] { return cloudDeps(); },
         .toolkit = toolkit_.get(),
-        .layout = {.topBarHeight = globals_.topBarHeight,
-                   .bottomBarHeight = globals_.bottomBarHeight,
-                   .fontName = font,
-                   .isiPad = globals_.isiPad},
+        .layout = pillarsLayout(globals_),
     });
 }
 

@@ -293,7 +293,10 @@ void AssessmentConfig::createScene(bool reload) {
 
     // The page list.
     const double listTop = top + 34;
-    const double listH = H * (deps_.layout.isiPad ? 0.60 : 0.63);
+    // The list and the mode control under it end above the button grid (two rows of 44 at the bottom).
+    const double gridTop = H - 2 * 44 - 8;
+    const double modeY = std::min(listTop + H * (deps_.layout.isiPad ? 0.60 : 0.63) + 20, gridTop - 8 - 13);
+    const double listH = modeY - 20 - listTop;
     plat::ScrollViewOptions so;
     so.id = QStringLiteral("configList");
     so.left = 0;
@@ -314,7 +317,7 @@ void AssessmentConfig::createScene(bool reload) {
     plat::SegmentedOptions seg;
     seg.id = QStringLiteral("modeControl");
     seg.x = W / 2;
-    seg.y = listTop + listH + 20;
+    seg.y = modeY;
     seg.segmentWidth = 90;
     seg.height = 26;
     seg.segments = {QStringLiteral("Guided"), QStringLiteral("User")};

@@ -177,6 +177,9 @@ public:
     BaselineControl& baselineDialog() { return *baseline_; }
     SendListWithOK& sendListDialog() { return *sendList_; }
 
+    // The display facts once the start-up has settled the device class.
+    void setLayout(Layout layout) { deps_.layout = std::move(layout); }
+
 private:
     struct RowView;
     void buildRow(plat::Group* content, const QString& page, double& y);

@@ -35,7 +35,7 @@ constexpr RowInfo kRows[] = {
 };
 
 // The top bar's items that stay in the demonstration mode.
-const QStringList kDemoTopBarItems{"topBarBg", "titleTxt", "login", "pillarsHelp"};
+const QStringList kDemoTopBarItems{"topBarBg", "titleTxt", "loginBtn", "pillarsHelp"};
 
 QString idOf(const QString& label) { return QString(label).remove(QLatin1Char(' ')); }
 
@@ -227,16 +227,22 @@ void HomeLib::buildRows(plat::Group* g, double top) {
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth();
     const double rowH = deps_.layout.isiPad ? 45 : 55;
-    const double inner = rowH - 10;
+    double inner = rowH - 10;
     auto* menu = d.newGroup(g);
     menu->id = QStringLiteral("menuGroup");
     rows_.clear();
     rows_.reserve(std::size(kRows));
-    // Rows follow at 1.1 times their height, closer where the last one
-    // would reach under the bottom bar (the smallest phones).
+    // Rows follow at 1.1 times their height. On a short screen, where the
+    // last one would reach the administrators' "Config" button above the
+    // bottom bar (35 high, 2 above the bar), the rows grow smaller and keep
+    // their gaps, so that no row lies over the next.
     const int n = int(std::size(kRows));
-    const double room = d.contentHeight() - deps_.layout.bottomBarHeight - 4 - top - inner;
-    const double step = std::min(1.1 * inner, room / (n - 1));
+    const double limit = d.contentHeight() - deps_.layout.bottomBarHeight - 2 - 35 - 4;
+    double step = 1.1 * inner;
+    if (top + (n - 1) * step + inner > limit) {
+        step = std::max(20.0, (limit - top) / (n - 1 + 1 / 1.1));
+        inner = step / 1.1;
+    }
     double y = top + inner / 2;
     for (const RowInfo& info : kRows) {
         Row row;
@@ -346,7 +352,9 @@ void HomeLib::applySwitch(bool headband) {
     if (st.topbarGrp)
         for (plat::DisplayObject* item : st.topbarGrp->children()) {
             if (item->id == QLatin1String("pillarsHelp")) continue;
-            if (headband || !kDemoTopBarItems.contains(item->id)) item->setVisible(headband);
+            // The kept items show again (the log-in icon once the server is reachable).
+            const bool kept = kDemoTopBarItems.contains(item->id);
+            item->setVisible(headband || (kept && (item->id != QLatin1String("loginBtn") || st.isServerReady)));
         }
     // The settings button answers only with the headband switched on.
     if (st.settings_btn) st.settings_btn->setAlpha(headband ? 1 : 0.35);

@@ -5,6 +5,9 @@
 #include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "platform/platform.h"
+#include "platform/widget_scroll.h"
+
+#include <algorithm>
 
 namespace assessments {
 
@@ -84,17 +87,35 @@ void PageHelpScene::create(plat::Group& view, const QVariantMap& params) {
 
     plat::TextOptions to;
     to.text = text;
-    to.x = left + 10;
-    to.y = top + 48;
     to.width = panelW - 20;
     to.font = L.fontName;
     to.fontSize = fontSize;
+    // The panel grows with the text up to the screen's bottom edge; a longer
+    // text scrolls inside it, above the OK button.
+    const double textTop = top + 48;
+    const double room = std::max(40.0, H - 10 - 40 - 35 - textTop);
     auto* body = d.newText(&view, to);
     body->id = QStringLiteral("pageHelpText");
     body->setAnchor(0, 0);
-    // The panel grows with the text and never scrolls.
-    const double textH = (text.isEmpty() ? 0 : body->height()) + 35;
-    const double buttonTop = top + 48 + textH;
+    const double bodyH = text.isEmpty() ? 0 : body->height();
+    const double shownH = std::min(bodyH, room);
+    if (bodyH > room) {
+        plat::ScrollViewOptions so;
+        so.id = QStringLiteral("pageHelpScroll");
+        so.left = left + 10;
+        so.top = textTop;
+        so.width = panelW - 20;
+        so.height = shownH;
+        so.background = Qt::transparent;
+        so.horizontalScrollDisabled = true;
+        plat::ScrollView* scroll = plat::ScrollView::create(d, &view, so);
+        scroll->insert(body);
+        body->setPos(0, 0);
+        scroll->setScrollHeight(bodyH + 10);
+    } else {
+        body->setPos(left + 10, textTop);
+    }
+    const double buttonTop = textTop + shownH + 35;
     panel->setSize(panelW, buttonTop + 40 - top);
 
     auto* ok = d.newRect(&view, W / 2, buttonTop + 20, panelW, 40);

@@ -1,5 +1,7 @@
 #include "assessments/setUserConfig.h"
 
+#include <algorithm>
+
 #include "assessments/selectGroupFromList.h"
 #include "core/tavrikLib.h"
 #include "platform/controls.h"
@@ -153,8 +155,10 @@ void SetUserConfig::buildFormRow(plat::Group* g, FormRow& row, const QString& id
     // "Select Form" and the picked name in a box half the panel wide.
     const double sy = y + 50;
     FormRow* r = &row;
-    addDialogButton(p, g, id + QStringLiteral("Select"), QStringLiteral("Select Form"), left + 70, sy, 120, font,
-                    [this, r] { selectForm(*r); }, 36, 14);
+    // The button ends a gap before the box on a narrow panel.
+    const double selectW = std::min(120.0, width * 0.45 - 16);
+    addDialogButton(p, g, id + QStringLiteral("Select"), QStringLiteral("Select Form"), left + 10 + selectW / 2, sy, selectW,
+                    font, [this, r] { selectForm(*r); }, 36, selectW < 110 ? 12 : 14);
     auto* box = d.newRect(g, left + width * 0.7, sy, width / 2, 40);
     box->setFillColor(1, 1, 1, 0.15);
     box->setStrokeColor(1, 1, 1);

@@ -75,7 +75,8 @@ std::shared_ptr<Alert> TavrikLib::showAlert(const AlertOptions& o) {
     auto* m1 = newText(g, msg1, size1, 0.8 * boxW, QStringLiteral("center"));
     m1->id = QStringLiteral("alertMessage1");
     if (o.message2.isEmpty() && !o.fitToText) {
-        m1->setPos(cx, cy - 12.5);
+        // Centred in the box, but a message of several lines starts below the title.
+        m1->setPos(cx, std::max(cy - 12.5, titleBottom + 10 + m1->height() / 2));
     } else {
         m1->setAnchor(0.5, 0);
         m1->setPos(cx, titleBottom + 15);

@@ -219,6 +219,9 @@ public:
     // The pacer's fields for the automation driver's state record.
     QJsonObject dumpState() const;
 
+    // The display facts once the start-up has settled the device class.
+    void setLayout(Layout layout) { deps_.layout = std::move(layout); }
+
 private:
     void loadAtStart();
     void applyToFields(bool rateAsNumber);

@@ -171,11 +171,14 @@ void DrovanaLib::new_(plat::Group& page) {
         settingsBtn_->sprite()->setVisible(false);
     }
 
-    // 6. The fish, all swimming to the right at first.
+    // 6. The fish, all swimming to the right at first, behind the texts (just above the background).
     QRandomGenerator& rng = deps_.random;
+    const auto& onPage = page_->children();
+    int fishAt = int(std::find(onPage.begin(), onPage.end(), bg) - onPage.begin()) + 1;
     for (int i = 0; i < kFishCount; ++i) {
         Fish f;
         f.group = d.newGroup(page_);
+        page_->insert(std::min(fishAt++, page_->numChildren() - 1), f.group);
         f.group->id = QStringLiteral("fish%1").arg(i + 1);
         for (int k = 0; k < 4; ++k) {
             auto* img = d.newImageRect(f.group, QString::fromLatin1(kFishFiles[k]), kFishW, kFishH);
@@ -392,9 +395,14 @@ void DrovanaLib::showResultPanel() {
     d.newText(resultPanel_, o)->id = QStringLiteral("drovanaResultScore");
     o.y = top + side * 0.24;
     o.text = deps_.strings.GetAppString(verdictKey(totalScore));
-    d.newText(resultPanel_, o)->id = QStringLiteral("drovanaVerdict");
-    auto* pic = d.newImageRect(resultPanel_, QStringLiteral("images/Drovana/%1.png").arg(verdictNumber(totalScore)), 230, 140);
-    pic->setPos(W / 2, top + side * 0.5);
+    auto* verdict = d.newText(resultPanel_, o);
+    verdict->id = QStringLiteral("drovanaVerdict");
+    // The picture fills the room between the verdict and the Ok button, keeping its shape.
+    const double picTop = verdict->contentBounds().bottom() + 6, picBottom = top + side * 0.88 - 17.5 - 8;
+    const double picH = std::clamp(picBottom - picTop, 40.0, 140.0);
+    auto* pic = d.newImageRect(resultPanel_, QStringLiteral("images/Drovana/%1.png").arg(verdictNumber(totalScore)),
+                               230 * picH / 140, picH);
+    pic->setPos(W / 2, picTop + picH / 2);
     pic->id = QStringLiteral("drovanaVerdictPicture");
     plat::Group* btn = d.newGroup(resultPanel_);
     btn->id = QStringLiteral("drovanaResultOk");

@@ -141,6 +141,9 @@ public:
     static int calmCount(const QString& state);
     static int calmImage(const QString& state);
 
+    // The display facts once the start-up has settled the device class.
+    void setLayout(Layout layout) { deps_.layout = std::move(layout); }
+
 private:
     void tick();
     void applyState(const QString& s);

@@ -134,7 +134,7 @@ void GoNoGoTest::showIntroScreen() {
     auto* bg = d.newRect(g, 0, 0, w, h);
     bg->setFillColor(options_.introBgColor[0], options_.introBgColor[1], options_.introBgColor[2]);
     bg->setVisible(false);
-    const double boxH = deps_.isiPad ? 60 : 70;
+    double boxH = deps_.isiPad ? 60 : 70;
     auto text = [&](const QString& s, double y) {
         plat::TextOptions o;
         o.text = s;
@@ -150,10 +150,19 @@ void GoNoGoTest::showIntroScreen() {
     };
     auto* first = text(QStringLiteral("In the following Test, only press the Green Box as quickly as you can when it appears."),
                        top + 10);
-    double y = first->y() + first->height() + 40 + boxH / 2;
+    auto* second = text(QStringLiteral("Do nothing when you see Red box appears."), 0);
+    // The two texts, two gaps of 40 and the two sample boxes fill the intro's height at most:
+    // on a short test area the gaps close up first, then the boxes shrink.
+    const double fixed = 10 + first->height() + 15 + second->height() + 10;
+    double gap = 40;
+    if (fixed + 2 * gap + 2 * boxH > h) {
+        gap = std::max(8.0, (h - fixed - 2 * boxH) / 2);
+        boxH = std::max(30.0, std::min(boxH, (h - fixed - 2 * gap) / 2));
+    }
+    double y = first->y() + first->height() + gap + boxH / 2;
     box(g, 0, y, boxH, QStringLiteral("4BB543"), QStringLiteral("GO\nTap here"), QStringLiteral("goNogoSampleGo"));
-    auto* second = text(QStringLiteral("Do nothing when you see Red box appears."), y + boxH / 2 + 15);
-    y = second->y() + second->height() + 40 + boxH / 2;
+    second->setY(y + boxH / 2 + 15);
+    y = second->y() + second->height() + gap + boxH / 2;
     box(g, 0, y, boxH, QStringLiteral("F92333"), QStringLiteral("NOGO\nPress nothing"), QStringLiteral("goNogoSampleNoGo"));
 }
 

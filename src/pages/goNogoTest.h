@@ -133,6 +133,9 @@ public:
     int blockPosition() const { return position_; }
     plat::Group* testObject() const { return object_.data(); }
 
+    // The device class once the start-up has settled it.
+    void setIsiPad(bool isiPad) { deps_.isiPad = isiPad; }
+
 private:
     void shuffleBlock();
     void nextTrial();

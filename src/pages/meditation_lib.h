@@ -170,6 +170,9 @@ public:
     bool videoIsPlaying = false;
     QString selectedMainGrp, selectedSubGrp;
 
+    // The display facts once the start-up has settled the device class.
+    void setLayout(Layout layout) { deps_.layout = std::move(layout); }
+
 private:
     QJsonObject itemById(const QString& id) const;
     QString localPath(const QJsonObject& item) const;   // "interventions/<safe name>", or empty

@@ -159,6 +159,19 @@ void MeditationLib::drawRadioGroup() {
         ro.verticalScrollDisabled = true;
         ro.background = Qt::transparent;
         ro.scrollWidth = std::max(W, 12 + subs.size() * (tileW + 10));
+        // A vertical drag of more than 20 units that starts on the row scrolls the group list.
+        ro.listener = [this](plat::ScrollEvent& e) {
+            const double dx = e.x - e.xStart, dy = e.y - e.yStart;
+            if (e.phase != QLatin1String("moved") || !scroll_ || std::abs(dy) <= 20 || std::abs(dy) <= std::abs(dx)) return;
+            plat::TouchEvent t;
+            t.phase = e.phase;
+            t.x = e.x;
+            t.y = e.y;
+            t.xStart = e.xStart;
+            t.yStart = e.yStart;
+            t.id = e.id;
+            scroll_->takeFocus(t);
+        };
         auto* row = plat::ScrollView::create(d, groupList_, ro);
         for (int i = 0; i < subs.size(); ++i) {
             const QString sub = subs[i];

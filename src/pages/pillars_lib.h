@@ -117,6 +117,9 @@ public:
     // its place (nothing when it could not be kept aside).
     static std::optional<QJsonArray> loadTable(plat::Storage& storage);
 
+    // The display facts once the start-up has settled the device class.
+    void setLayout(Layout layout) { deps_.layout = std::move(layout); }
+
 private:
     void save();
     void drawChart(const QJsonArray& newestFirst);

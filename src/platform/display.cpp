@@ -524,6 +524,11 @@ QBrush Shape::brush(const QRectF& r) const {
     return fill_.alpha() > 0 ? QBrush(fill_) : QBrush(Qt::NoBrush);
 }
 
+double Shape::fillOpacity() const {
+    if (gradient_) return std::min(gradFrom_.alphaF(), gradTo_.alphaF());
+    return fill_.alphaF();
+}
+
 QPen Shape::pen() const {
     if (strokeWidth_ <= 0 || stroke_.alpha() == 0) return QPen(Qt::NoPen);
     QPen p(stroke_, strokeWidth_);
@@ -1451,6 +1456,45 @@ bool Display::captureGroup(const DisplayObject& obj, const QString& file, double
 }
 
 namespace {
+// The share of a picture's pixels that are opaque, on a grid of at most 24 x 24 samples.
+double opaqueShare(const QImage& img) {
+    if (img.isNull() || img.width() <= 0 || img.height() <= 0) return 0;
+    if (!img.hasAlphaChannel()) return 1;
+    const int nx = std::min(24, img.width()), ny = std::min(24, img.height());
+    int solid = 0;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const int x = int((i + 0.5) * img.width() / nx), y = int((j + 0.5) * img.height() / ny);
+            if (qAlpha(img.pixel(x, y)) >= 230) ++solid;
+        }
+    return double(solid) / double(nx * ny);
+}
+} // namespace
+
+double Image::solidShare() const { return loaded_ ? opaqueShare(image_) : 0.0; }
+
+double Sprite::solidShare() const {
+    const int i = sheetFrame();
+    return i >= 0 && sheet_ ? opaqueShare(sheet_->frame(i)) : 0.0;
+}
+
+namespace {
+// Layout facts a check needs beyond the bounds: what takes touches, what
+// clips its children, how opaque a fill or picture is.
+void dumpLayoutFacts(const DisplayObject* o, QVariantMap& m) {
+    if (o->hasTouchListeners() || o->hasTapListeners()) m[QStringLiteral("touch")] = true;
+    if (auto* s = dynamic_cast<const Shape*>(o)) m[QStringLiteral("fill")] = s->fillOpacity();
+    if (auto* i = dynamic_cast<const Image*>(o)) m[QStringLiteral("solid")] = i->solidShare();
+    if (auto* s = dynamic_cast<const Sprite*>(o)) m[QStringLiteral("solid")] = s->solidShare();
+    if (auto* g = dynamic_cast<const Group*>(o); g && g->clips()) {
+        const QRectF c = g->item()->sceneTransform().mapRect(g->clipRect());
+        m[QStringLiteral("clip")] = QVariantMap{{QStringLiteral("x"), c.x()},
+                                                {QStringLiteral("y"), c.y()},
+                                                {QStringLiteral("w"), c.width()},
+                                                {QStringLiteral("h"), c.height()}};
+    }
+}
+
 QVariantMap dumpObject(const DisplayObject* o) {
     QVariantMap m;
     m[QStringLiteral("type")] = o->typeName();
@@ -1463,6 +1507,7 @@ QVariantMap dumpObject(const DisplayObject* o) {
                                               {QStringLiteral("h"), b.height()}};
     m[QStringLiteral("visible")] = o->isVisible();
     m[QStringLiteral("alpha")] = o->alpha();
+    dumpLayoutFacts(o, m);
     if (auto* s = dynamic_cast<const Sprite*>(o)) {
         m[QStringLiteral("sequence")] = s->sequence();
         m[QStringLiteral("frame")] = s->frame();

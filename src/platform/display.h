@@ -262,6 +262,9 @@ public:
     // times the picture's. A file that cannot be read paints the plain colour.
     void setStrokeImage(const QString& file) override;
     QString strokeImage() const override { return strokeFile_; }
+    // How opaque the fill is where it is least so (0 without a fill; a
+    // gradient counts its fainter end).
+    double fillOpacity() const;
 
 protected:
     Shape(Display& d, QGraphicsItem* item) : DisplayObject(d, item) {}
@@ -423,6 +426,9 @@ public:
     double height() const override { return h_; }
     void setSize(double w, double h) override;
     void setFillColor(double r, double g, double b, double a = 1.0) override;   // tints
+    // The share of the picture's area that is opaque (alpha 0.9 or more),
+    // sampled on a coarse grid; 0 when not loaded.
+    double solidShare() const;
 
 protected:
     Image(Display& d, const QString& file, const QImage& img, double w, double h);
@@ -482,6 +488,7 @@ public:
     void setSpriteListener(SpriteListener fn) { listener_ = std::move(fn); }
     const ImageSheet* sheet() const { return sheet_.get(); }
     int sheetFrame() const;                  // 0-based frame of the sheet shown now, or -1
+    double solidShare() const;               // as Image's, of the frame shown now
 
 protected:
     Sprite(Display& d, std::shared_ptr<ImageSheet> sheet, std::vector<SpriteSequence> seqs);

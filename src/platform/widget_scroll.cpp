@@ -76,6 +76,7 @@ void ScrollView::notify(const QString& phase, const TouchEvent* e, const QString
         se.y = e->y;
         se.xStart = e->xStart;
         se.yStart = e->yStart;
+        se.id = e->id;
     }
     se.limitReached = !direction.isEmpty();
     se.direction = direction;

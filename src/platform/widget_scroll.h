@@ -17,6 +17,7 @@ struct ScrollEvent {
     QString phase;
     ScrollView* target = nullptr;
     double x = 0, y = 0, xStart = 0, yStart = 0;   // content units
+    int id = 0;                 // the touch's id
     bool limitReached = false;
     QString direction;          // with limitReached: "up", "down", "left", "right"
 };

@@ -306,6 +306,14 @@ void EndSessionReport::buildRatioPage(plat::Group* parent, const QJsonArray& rec
     addSwipe(g);
     auto* table = drawRatioTable(d, g, *inputs, W - 10, deps_.fontName);
     table->setPos(5, pageTop_ + 6);
+    // On a short screen the table shrinks to end above the "Ok" in the bottom bar's place.
+    const double room = d.contentHeight() - deps_.bottomBarHeight - 6 - (pageTop_ + 6);
+    const QRectF b = table->contentBounds();
+    if (b.height() > room && room > 0) {
+        const double s = room / b.height();
+        table->setScale(s, s);
+        table->setPos((W - (W - 10) * s) / 2, pageTop_ + 6);
+    }
     g->setX(W);   // off screen to the right
     pages_.push_back({kRatioTable, g});
 }
@@ -372,16 +380,15 @@ void EndSessionReport::runHint() {
         if (p.name == kNeurogram) neuro = p.group;
         if (p.name == kRatioTable) ratio = p.group;
     }
-    // 1000 ms: the ratio table slides in from the right.
-    scope_.performWithDelay(1000, [this, ratio, W] {
-        if (!ratio) return;
-        ratio->setX(W);
-        slide(ratio, 0);
-    });
-    // 1500 ms: the neurogram slides off to the left; 500 ms after, both
-    // slide back; 700 ms after that the carousel is ready, the neurogram
-    // alone on screen as its current page.
+    // 1500 ms: the ratio table slides in from the right as the neurogram
+    // slides off to the left, side by side, so that neither page shows
+    // through the other; 500 ms after, both slide back; 700 ms after that
+    // the carousel is ready, the neurogram alone on screen as its current page.
     scope_.performWithDelay(1500, [this, neuro, ratio, W] {
+        if (ratio) {
+            ratio->setX(W);
+            slide(ratio, 0);
+        }
         slide(neuro, -W, [this, neuro, ratio, W] {
             scope_.performWithDelay(500, [this, neuro, ratio, W] {
                 slide(ratio, W);

@@ -84,6 +84,9 @@ public:
     plat::Group* group() const { return group_.data(); }
     plat::TextField* noteField() const { return group_ ? note_ : nullptr; }
 
+    // The device class once the start-up has settled it.
+    void setIsiPad(bool isiPad) { deps_.isiPad = isiPad; }
+
 private:
     void setStep(int step);
     void choose();

@@ -1,5 +1,7 @@
 #include "server/login_popup.h"
 
+#include <algorithm>
+
 #include "cloud/api.h"
 #include "core/AppState.h"
 #include "core/appStrings_lib.h"
@@ -26,7 +28,14 @@ void LoginPopup::create(plat::Group& view, const QVariantMap&) {
               QStringLiteral("loginTitle"));
     kit::button(deps_, page_, s.GetAppString(QStringLiteral("Log In")), cx, top + 212, 170, 40,
                 QStringLiteral("loginBtn_login"), [this] { onLogIn(); });
-    auto* forgot = kit::text(deps_, page_, s.GetAppString(QStringLiteral("ForgotYourPassword")), cx, top + 252, 13,
+    // The consent text is measured first: on a short screen the rows from "Forgot Your Password?"
+    // down close up so that the "HERE" link still ends above the screen's bottom edge.
+    auto* consent = kit::text(deps_, page_, s.GetAppString(QStringLiteral("dataConsentStr")), cx, 0, 11, deps_.fontName,
+                              QStringLiteral("loginConsent"), w - 40);
+    const double naturalBottom = top + 402 + consent->contentBounds().height() + 14 + 12;
+    const double k = std::clamp(1 - (naturalBottom - (d.contentHeight() - 6)) / (402 - 212), 0.7, 1.0);
+    auto Y = [&](double n) { return top + 212 + (n - 212) * k; };
+    auto* forgot = kit::text(deps_, page_, s.GetAppString(QStringLiteral("ForgotYourPassword")), cx, Y(252), 13,
                              deps_.fontName, QStringLiteral("loginForgot"));
     forgot->addTapListener([this](plat::TapEvent&) {
         onForgotPassword();
@@ -37,17 +46,17 @@ void LoginPopup::create(plat::Group& view, const QVariantMap&) {
         l->setStrokeColor(1, 1, 1, 0.45);
         l->setStrokeWidth(1);
     };
-    rule(top + 276);
-    kit::text(deps_, page_, s.GetAppString(QStringLiteral("doNotHaveAccount")), cx, top + 298, 14, deps_.fontName,
+    rule(Y(276));
+    kit::text(deps_, page_, s.GetAppString(QStringLiteral("doNotHaveAccount")), cx, Y(298), 14, deps_.fontName,
               QStringLiteral("loginNoAccount"));
-    kit::button(deps_, page_, s.GetAppString(QStringLiteral("RegisterNow")), cx, top + 336, 170, 36,
+    kit::button(deps_, page_, s.GetAppString(QStringLiteral("RegisterNow")), cx, Y(336), 170, 36,
                 QStringLiteral("loginRegisterNow"), [this] { onRegisterNow(); });
-    rule(top + 368);
-    auto* heading = kit::text(deps_, page_, s.GetAppString(QStringLiteral("DataCollectionConsent")), cx, top + 388, 15,
+    rule(Y(368));
+    auto* heading = kit::text(deps_, page_, s.GetAppString(QStringLiteral("DataCollectionConsent")), cx, Y(388), 15,
                               deps_.fontNameMedium, QStringLiteral("loginConsentTitle"));
     kit::underline(deps_, page_, heading);
-    auto* consent = kit::text(deps_, page_, s.GetAppString(QStringLiteral("dataConsentStr")), cx, top + 402, 11,
-                              deps_.fontName, QStringLiteral("loginConsent"), w - 40);
+    consent->setY(Y(402));
+    consent->toFront();
     const double linkY = consent->contentBounds().bottom() + 14;
     auto* here = kit::text(deps_, page_, s.GetAppString(QStringLiteral("HERE")), cx, linkY, 14, deps_.fontNameMedium,
                            QStringLiteral("loginHere"));

@@ -28,15 +28,16 @@ void LegalTextPopup::create(plat::Group& view, const QVariantMap& params) {
 
     plat::ScrollViewOptions so;
     so.id = name_ + QStringLiteral("Scroll");
+    // The text scrolls in the band below the close button, never under it.
+    const double textTop = d.safeTop + 50;
     so.left = 0;
-    so.top = 0;
+    so.top = textTop;
     so.width = w;
-    so.height = h;
+    so.height = h - textTop;
     so.background = Qt::transparent;
     so.horizontalScrollDisabled = true;
     scroll_ = plat::ScrollView::create(d, &view, so);
-    // The first block starts under the close button, which stays above the text.
-    double y = d.safeTop + 56;
+    double y = 6;
     for (const Block& b : blocks_) {
         y += b.gapBefore;
         plat::TextOptions o;

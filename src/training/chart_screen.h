@@ -367,6 +367,7 @@ private:
     void ensureStudyRecord();
     // chart_screen_controls.cpp
     void buildBottomBarControls(plat::Group* bar);
+    void fitBaselineFigure();
     void alignSimulatorMark();
     void applySettingsButtonState();
     void onSettingsButton();

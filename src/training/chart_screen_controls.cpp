@@ -81,7 +81,7 @@ void ChartScreen::buildBottomBarControls(plat::Group* bar) {
 
 void ChartScreen::alignSimulatorMark() {
     if (!simulatorTxt_ || !baselineTxt_) return;
-    simulatorTxt_->setX(baselineTxt_->x() - baselineTxt_->width() / 2 - 2);
+    simulatorTxt_->setX(baselineTxt_->x() - baselineTxt_->width() - 2);
 }
 
 // Without the headband the app settings stay shut: dimmed, no response.
@@ -96,7 +96,9 @@ void ChartScreen::onSettingsButton() {
     plat::SceneManager& scenes = deps_.platform.scenes();
     if (scenes.getSceneName(QStringLiteral("overlay")) == QLatin1String(kProtocolOverlay) && !isSampling())
         label_ = QStringLiteral("Default");
-    if (st.curScreen == QLatin1String("RT")) st.curScreen = QStringLiteral("HS");
+    // The settings replace the reports history: the home page under it is the page again,
+    // with its title and help icon.
+    if (st.curScreen == QLatin1String("RT")) changeScreen(QStringLiteral("HS"));
     plat::SceneOptions o;
     o.effect = QStringLiteral("fade");
     o.time = 100;

@@ -107,6 +107,7 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
     baselineTxt_->id = QStringLiteral("baselineTxt_CT");
     if (const auto c = tavrik::getColor(QStringLiteral("purpleLight")))
         baselineTxt_->setFillColor((*c)[0], (*c)[1], (*c)[2]);
+    fitBaselineFigure();
 
     // The start/stop button, disabled until the headband link's start gate opens it.
     if (deps_.toolkit) {
@@ -201,7 +202,7 @@ void ChartScreen::buildBaselineGroup() {
                 if (e.phase == QLatin1String("ended")) setSkillLevelSlider(v);
             },
             200);
-        baselineSlider_->group()->setPos(W / 2 - 100, y);
+        baselineSlider_->group()->setPos(W / 2, y);   // the track is centred on its position
         if (baselineSlider_->valueTxt) baselineSlider_->valueTxt->setVisible(false);
     }
     baselineGrp_->setVisible(false);
@@ -214,7 +215,20 @@ void ChartScreen::setSkillLevelSlider(double level) {
     if (baselineValue_) baselineValue_->setText(QString::number(v));
     deps_.state.currentPattern.baseLine = v;
     if (baselineTxt_) baselineTxt_->setText(QString::number(v));
+    fitBaselineFigure();
     deps_.orvell.setSkillLevel(v);
+}
+
+// The bottom bar's baseline figure: right of the right arrow (which ends 25
+// from the screen's edge), a gap from it, smaller when three digits need it.
+void ChartScreen::fitBaselineFigure() {
+    if (!baselineTxt_) return;
+    const double W = deps_.platform.display().contentWidth(), room = 20;
+    baselineTxt_->setAnchor(1, 0.5);
+    baselineTxt_->setX(W - 2);
+    baselineTxt_->setFontSize(18);
+    if (baselineTxt_->width() > room) baselineTxt_->setFontSize(std::max(10.0, 18 * room / baselineTxt_->width()));
+    alignSimulatorMark();
 }
 
 // The lock button asks first; "Yes" locks the screen.
@@ -344,6 +358,11 @@ void ChartScreen::setScreenLock(bool on) {
     key->id = QStringLiteral("lockKey");
     key->setPos(lockBtn_ ? lockBtn_->x() : 60, H - deps_.layout.bottomBarHeight / 2);
     if (lockBtn_) lockBtn_->setVisible(false);
+    // The protocol overlay leaves the bottom bar lifted above this screen:
+    // the veil and its key go above it too, as they lie above it otherwise.
+    if (plat::Group* bar = deps_.state.bottomBarGrp.data(); bar && !bar->isRemoved() && bar->parentGroup() &&
+                                                          bar->parentGroup() != view_)
+        bar->parentGroup()->insert(lockVeil_);
     // Holding the key for two whole seconds unlocks.
     key->addTouchListener([this](plat::TouchEvent& e) {
         if (e.phase == QLatin1String("began")) {

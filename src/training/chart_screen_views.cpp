@@ -21,6 +21,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <algorithm>
 
 namespace training {
 
@@ -139,6 +140,15 @@ plat::DisplayObject* ChartViews::icon(const QString& id) const {
 
 // ---------------------------------------------------------------- view groups
 
+// A view group goes just above the chart page in the main screen's group:
+// under the bars and under what is shown over the page (the start help in
+// the bottom bar), as the chart page's own content is.
+void ChartViews::placeView(plat::Group* view) {
+    const auto& kids = deps_.sceneGroup.children();
+    const auto at = std::find(kids.begin(), kids.end(), &deps_.chartPage);
+    if (at != kids.end()) deps_.sceneGroup.insert(int(at - kids.begin()) + 1, view);
+}
+
 double ChartViews::viewsBottom() const { return H_ - deps_.layout.bottomBarHeight - kCornerRow; }
 
 void ChartViews::createBfvChart(const std::vector<int>& data) {
@@ -146,6 +156,7 @@ void ChartViews::createBfvChart(const std::vector<int>& data) {
     if (!histView_) {
         histView_ = d.newGroup(&deps_.sceneGroup);
         histView_->id = QStringLiteral("bfvChartView");
+        placeView(histView_);
         histView_->setVisible(false);
         histView_->setX(W_);
     }
@@ -169,6 +180,7 @@ void ChartViews::createCrossHairChart() {
     if (!xhairView_) {
         xhairView_ = d.newGroup(&deps_.sceneGroup);
         xhairView_->id = QStringLiteral("xHairView");
+        placeView(xhairView_);
         xhairView_->setVisible(false);
         xhairView_->setX(W_);
     } else if (xhair_ && xhair_->curveChartGrp()) {
@@ -203,6 +215,7 @@ void ChartViews::createGoNoGo() {
     if (gngView_) gngView_->removeSelf();
     gngView_ = d.newGroup(&deps_.sceneGroup);
     gngView_->id = QStringLiteral("goNogoView");
+    placeView(gngView_);
     gngView_->setVisible(false);
     gngView_->setX(W_);
     gngTestGrp_ = d.newGroup(gngView_);
@@ -711,6 +724,8 @@ void ChartViews::showChartToolTipBuble() {
         };
         auto tip = deps_.toolkit->showToolTipAlert(o);
         if (tip && tip->group) {
+            // Over the views too, which lie above the chart page: the hint is never painted over.
+            deps_.sceneGroup.insert(tip->group);
             tip->group->id = QStringLiteral("gaugeToolTip");
             deps_.state.chartHelpPopup = tip->group.data();
         }

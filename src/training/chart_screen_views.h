@@ -194,6 +194,7 @@ private:
     void createMeterGauge();
     void buildSmallMeter();
     void createAvatar();
+    void placeView(plat::Group* view);
     void createBfvChart(const std::vector<int>& data = {});
     void createCrossHairChart();
     void createGoNoGo();

@@ -302,6 +302,10 @@ void XHairChart::addTimeLabel(int t) {
     if (int(std::ceil(double(t) / kLabelEvery)) > xLimitOt_) {
         otContentWidth_ = t + 20;
         otScrollTarget_ -= kLabelEvery;
+        // A label that the strip's left edge would cut ("01:00" shown as ":00") goes.
+        for (plat::DisplayObject* c : otContent_->children())
+            if (auto* l = qobject_cast<plat::Text*>(c); l && l->id.startsWith(QLatin1String("otTime")))
+                l->setVisible(l->x() - l->width() / 2 >= -otScrollTarget_);
         plat::TransitionParams p;
         p.time = 200;
         p.props = {{plat::Prop::X, otScrollTarget_}};

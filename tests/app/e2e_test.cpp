@@ -155,6 +155,12 @@ TEST_F(E2eTest, TheScriptRunnerReportsEveryCheckThatFails) {
         {"exit", "tap id=nothing\n" + body, 1, {"exit status 1, expected 0"}, {}},
         {"expected_exit", "# expect-exit: 1\ntap id=nothing\n" + body, 0, {}, {"exit status"}},
         {"bad_header", "# expect-fil: documents\n" + body, 2, {":1: unknown header line 'expect-fil'"}, {}},
+        // A device the script leaves out with its reason is a skip; a reason is required.
+        {"skipped", "# skip-device: desktop iphone -- shows nothing here\n" + body, 77,
+         {"is not run on desktop: shows nothing here"}, {"failed"}},
+        {"no_reason", "# skip-device: desktop\n# layout-exempt: ipad d.json\n" + body, 2,
+         {":1: skip-device needs PRESET... -- REASON", ":2: layout-exempt needs PRESET DUMP -- REASON"}, {}},
+        {"pinned", "# options: --device ipad\n# skip-device: iphone -- a tablet's screen\n" + body, 0, {}, {"failed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

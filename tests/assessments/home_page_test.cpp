@@ -154,7 +154,8 @@ TEST_F(HomePageTest, TheDemonstrationSwitchClosesThePluginAndLeavesOnlyWhatWorks
     for (plat::DisplayObject* item : st().topbarGrp->children())
         if (item->isVisible()) visible << item->id;
     for (const QString& id : visible)
-        EXPECT_TRUE(QStringList({"topBarBg", "titleTxt", "login", "pillarsHelp"}).contains(id)) << id.toStdString();
+        EXPECT_TRUE(QStringList({"topBarBg", "titleTxt", "loginBtn", "pillarsHelp"}).contains(id)) << id.toStdString();
+    for (const char* id : {"topBarBg", "titleTxt"}) EXPECT_TRUE(visible.contains(id)) << id;
     // A disabled row ignores touches; its help icon still opens its help.
     touch("menu_Drovana");
     advance(0.3);
@@ -220,6 +221,8 @@ TEST_F(HomePageTest, BuiltInTheDemonstrationModeThePagePointsAtTheHeadbandHalf) 
     EXPECT_TRUE(display().findByText("Tap To Use Orvell") != nullptr);
     EXPECT_FALSE(home().rowEnabled("Brain Train"));
     EXPECT_TRUE(shows("orv_na_on"));
+    // The top bar shows its background and title from the start.
+    for (const char* id : {"topBarBg", "titleTxt"}) EXPECT_TRUE(display().findById(id)->isEffectivelyVisible()) << id;
     // The tooltip takes every touch until its button is released.
     touch("menu_Pillars");
     advance(0.3);

@@ -294,6 +294,27 @@ TEST_F(GoNoGoTestTest, TheResultPageShowsTheScoreOrNoData) {
     EXPECT_EQ(moves, (std::vector<bool>{true, false}));
 }
 
+// The introduction's texts and sample boxes stay inside the test area on the
+// chart page of every device: a short area closes their gaps up, a tall one
+// keeps them.
+TEST_F(GoNoGoTestTest, TheIntroductionFitsItsTestArea) {
+    for (const double height : {244.0, 200.0, 360.0}) {
+        SCOPED_TRACE(height);
+        page->removeSelf();
+        page = display().newGroup();
+        state.goNogoTest.create(*page, 315, height, 160, 288);
+        const QRectF area = display().findById("goNogoTapArea")->contentBounds();
+        for (const char* id : {"goNogoSampleGo", "goNogoSampleNoGo", "goNogoSampleNoGoLabel"}) {
+            const QRectF b = display().findById(id)->contentBounds();
+            EXPECT_GE(b.top(), area.top()) << id;
+            EXPECT_LE(b.bottom(), area.bottom()) << id;
+        }
+        const QRectF go = display().findById("goNogoSampleGo")->contentBounds();
+        const QRectF noGo = display().findById("goNogoSampleNoGo")->contentBounds();
+        EXPECT_LT(go.bottom(), noGo.top());
+    }
+}
+
 TEST(GoNoGoTable, TheScoreIsTheMeanTimeTimesTheErrorsPlusOne) {
     const struct {
         QList<GoNoGoTrial> trials;

@@ -456,6 +456,35 @@ TEST_F(MeditationTest, EducationSubGroupsOfferTheExplainerAndMusicItsText) {
     EXPECT_FALSE(probe::shows(display(), "explainerTile"));
 }
 
+// A finger that starts on a row of tiles and moves up scrolls the group
+// list (the row itself only scrolls sideways), so the last group is reached;
+// a sideways drag stays with the row.
+TEST_F(MeditationTest, AVerticalDragFromARowOfTilesScrollsTheGroupList) {
+    start();
+    app->state().changeScreen("MT");
+    advance(0.5);
+    plat::DisplayObject* tile = display().findById("tile_Havening");
+    ASSERT_NE(tile, nullptr);
+    const QPointF at = tile->contentBounds().center();
+    const double listTop = display().findById("groupList")->contentBounds().top();
+    auto drag = [&](double dx, double dy) {
+        display().touchBegan(at.x(), at.y());
+        for (int i = 1; i <= 8; ++i) {
+            advance(0.016);
+            display().touchMoved(at.x() + dx * i / 8, at.y() + dy * i / 8);
+        }
+        display().touchEnded(at.x() + dx, at.y() + dy);
+        advance(1.5);
+    };
+    drag(-60, 0);
+    EXPECT_EQ(display().findById("groupList")->contentBounds().top(), listTop) << "a sideways drag scrolls the row only";
+    drag(0, -400);
+    EXPECT_LT(display().findById("groupList")->contentBounds().top(), listTop - 20);
+    // Scrolled to its end, the last group's tiles end above the bottom bar.
+    const QRectF last = display().findById("tile_Business")->contentBounds();
+    EXPECT_LE(last.bottom(), display().contentHeight() - app->globals().bottomBarHeight);
+}
+
 } // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <functional>
 
 using reports::EndSessionReport;
@@ -278,12 +279,22 @@ TEST_F(EndSessionReportTest, TheOneTimeHintHoldsTheControlsFor3100ms) {
     open();   // 500 ms in
     EXPECT_FALSE(report()->controlsReady());
     EXPECT_TRUE(app->settings().getBool("endSessionReportsAnimShow"));
-    advance(0.7);   // 1200: the ratio table has slid in
-    EXPECT_EQ(display().findById("reportRatioTable")->x(), 0);
+    const double W = display().contentWidth();
+    advance(0.7);   // 1200: the neurogram alone; the ratio table waits on the right
+    EXPECT_EQ(display().findById("reportRatioTable")->x(), W);
+    EXPECT_EQ(display().findById("reportNeurogram")->x(), 0);
     probe::tap(display(), "reportOk");
     advance(0.1);
     EXPECT_EQ(callbacks, 0) << "Ok does nothing during the hint";
-    advance(1.7);   // 3000
+    // The two pages slide side by side: at no time does one lie over the other.
+    for (int ms = 1300; ms <= 2500; ms += 50) {
+        const double ratioX = display().findById("reportRatioTable")->x();
+        const double neuroX = display().findById("reportNeurogram")->x();
+        EXPECT_GE(std::abs(ratioX - neuroX), W - 1) << ms << " ms: the pages overlap";
+        advance(0.05);
+    }
+    EXPECT_EQ(display().findById("reportRatioTable")->x(), W);
+    advance(0.45);   // 3000
     EXPECT_FALSE(report()->controlsReady());
     advance(0.2);   // 3200
     EXPECT_TRUE(report()->controlsReady());

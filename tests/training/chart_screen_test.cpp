@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 using training::ChartScreen;
 
@@ -401,6 +402,10 @@ TEST_F(ChartScreenTest, TheBaselineIsClampedAndSentToTheHeadband) {
         app->state().setSkillLevelSlider(in);
         EXPECT_EQ(app->state().currentPattern.baseLine, out);
         EXPECT_EQ(static_cast<plat::Text*>(byId("baselineTxt_CT"))->text(), QString::number(out));
+        // The figure keeps clear of the right arrow and inside the screen, three digits too.
+        const QRectF figure = byId("baselineTxt_CT")->contentBounds();
+        EXPECT_GE(figure.left(), byId("right")->contentBounds().right() + 1) << out;
+        EXPECT_LE(figure.right(), app->platform().display().contentWidth()) << out;
         EXPECT_EQ(plugin->calls.last(), QString("orvSetMasterGain(%1)").arg(out));
         EXPECT_EQ(static_cast<plat::Text*>(byId("baselineValue"))->text(), QString::number(out));
     }
@@ -977,6 +982,31 @@ TEST_F(ChartScreenTest, TheStudyPageTakesTheBarsAndItsBackArrowRestoresTheFeedba
     EXPECT_TRUE(st.loginBtn->isVisible());
     EXPECT_DOUBLE_EQ(byId("backBtn")->alpha(), 0);
     EXPECT_TRUE(st.bottomBarGrp->isVisible());
+}
+
+// The histogram, neurogram and Go/No-Go views lie above the chart page but
+// under the bars, so that what the bottom bar shows over the page (the
+// start help and its veil) lies over them too.
+TEST_F(ChartScreenTest, TheViewsLieUnderTheBarsAsTheChartPageDoes) {
+    start();
+    app->state().changeScreen("CT");
+    advance(1.2);
+    plat::Group* main = byId("chartGroup")->parentGroup();
+    ASSERT_NE(main, nullptr);
+    const auto& kids = main->children();
+    auto at = [&](const char* id) {
+        plat::DisplayObject* o = main->findById(id, false);
+        return o ? int(std::find(kids.begin(), kids.end(), o) - kids.begin()) : -1;
+    };
+    const int bars = at("bottomBarGrp");
+    ASSERT_GE(bars, 0);
+    for (const char* view : {"bfvChartView", "xHairView"}) {
+        SCOPED_TRACE(view);
+        ASSERT_GE(at(view), 0);
+        EXPECT_GT(at(view), at("chartGroup"));
+        EXPECT_LT(at(view), bars);
+        EXPECT_LT(at(view), at("topbarGrp"));
+    }
 }
 
 namespace {

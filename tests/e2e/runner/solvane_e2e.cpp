@@ -1,7 +1,10 @@
 // Runs one end-to-end script once and checks what its header declares:
 //
-//   solvane_e2e --app BINARY --work DIR SCRIPT
+//   solvane_e2e --app BINARY --work DIR [--device PRESET] SCRIPT
 //
+// With --device the app runs as on that device preset (desktop, iphone, ipad,
+// android-phone, android-tablet); a script whose options name a device runs
+// on that one only.
 // The app runs offscreen in DIR (made empty first) with DIR/documents as its
 // documents folder, then the header's checks run on what it left there. The
 // header is the script's leading block of comment lines; a line of the form
@@ -42,7 +45,15 @@
 //   expect-filestore: PATH            the file-store peer holds a file at PATH after the run
 //   documents-file: NAME FILE         FILE (beside the script) is put into the documents
 //                                     folder as NAME before the run
+//   skip-device: PRESET... -- REASON  the script is not run on these presets (the reason
+//                                     is required); the runner exits with 77, a skip
+//   layout-exempt: PRESET DUMP -- REASON  the layout findings of DUMP (a name of the
+//                                     script's dump lines, wildcards allowed; * for all),
+//                                     or with #ID those naming that object, on PRESET
+//                                     (* for all) are printed, not failed
 //
+// Every `dump FILE` of the script gets the layout check of layout.h; each
+// finding fails the run at the dump's line.
 // PATH is dotted (orvell.isORVConnected, #home_btn.bounds.w,
 // orvell.frequencybandLevels.length); OP is = != < <= > >=, and
 // "= VALUE within TOLERANCE" compares numbers. VALUE may be put in double
@@ -50,6 +61,7 @@
 // is 0 when everything held, 1 when something failed, 2 for a bad header or
 // command line.
 #include "checks.h"
+#include "layout.h"
 #include "peers/chart_peer.h"
 #include "peers/filestore_peer.h"
 #include "peers/gateway_peer.h"
@@ -65,7 +77,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -83,7 +97,28 @@ struct Directive {
 const QStringList kKeys{"options",        "given-file",     "seed",             "expect-exit",    "expect-file",
                         "expect-no-file", "expect-output",  "expect-no-output", "expect-state",   "expect-dump",
                         "check",          "peers",          "gateway-user",     "gateway-fault",  "filestore-file",
-                        "expect-filestore", "documents-file"};
+                        "expect-filestore", "documents-file", "skip-device", "layout-exempt"};
+
+const QStringList kPresets{"desktop", "iphone", "ipad", "android-phone", "android-tablet"};
+
+// "WORDS -- REASON": the words, or nothing when the reason is missing.
+std::optional<QStringList> wordsWithReason(const QString& value) {
+    const int at = int(value.indexOf(QStringLiteral(" -- ")));
+    if (at <= 0 || value.mid(at + 4).trimmed().isEmpty()) return std::nullopt;
+    return value.left(at).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The `dump FILE` lines of the script's body: file and line.
+std::vector<std::pair<QString, int>> dumpLines(const QString& text) {
+    static const QRegularExpression dump(QStringLiteral("^dump\\s+(\\S+)\\s*$"));
+    std::vector<std::pair<QString, int>> out;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto m = dump.match(lines[i].trimmed());
+        if (m.hasMatch()) out.emplace_back(m.captured(1), i + 1);
+    }
+    return out;
+}
 
 // The directives of the script's leading comment block.
 std::vector<Directive> readHeader(const QString& text, QStringList* errors) {
@@ -172,8 +207,11 @@ int main(int argc, char** argv) {
     QCoreApplication cli(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const int appAt = int(args.indexOf(QStringLiteral("--app"))), workAt = int(args.indexOf(QStringLiteral("--work")));
-    if (args.size() != 6 || appAt < 0 || workAt < 0 || appAt + 1 >= args.size() || workAt + 1 >= args.size()) {
-        print(stderr, QStringLiteral("usage: solvane_e2e --app BINARY --work DIR SCRIPT\n"));
+    const int deviceAt = int(args.indexOf(QStringLiteral("--device")));
+    const QString preset = deviceAt > 0 ? args.value(deviceAt + 1) : QString();
+    if (args.size() != (deviceAt > 0 ? 8 : 6) || appAt < 0 || workAt < 0 || appAt + 1 >= args.size() ||
+        workAt + 1 >= args.size() || (deviceAt > 0 && !kPresets.contains(preset))) {
+        print(stderr, QStringLiteral("usage: solvane_e2e --app BINARY --work DIR [--device PRESET] SCRIPT\n"));
         return 2;
     }
     const QString app = args[appAt + 1];
@@ -186,9 +224,41 @@ int main(int argc, char** argv) {
         return 2;
     }
     QStringList headerErrors;
-    const std::vector<Directive> header = readHeader(QString::fromUtf8(scriptFile.readAll()), &headerErrors);
+    const QString scriptText = QString::fromUtf8(scriptFile.readAll());
+    const std::vector<Directive> header = readHeader(scriptText, &headerErrors);
+    for (const Directive& d : header) {
+        if (d.key != QLatin1String("skip-device") && d.key != QLatin1String("layout-exempt")) continue;
+        const auto words = wordsWithReason(d.value);
+        const bool ok = words && (d.key == QLatin1String("skip-device")
+                                      ? std::all_of(words->begin(), words->end(), [](const QString& w) { return kPresets.contains(w); })
+                                      : words->size() == 2 && (words->at(0) == QLatin1String("*") || kPresets.contains(words->at(0))));
+        if (!ok)
+            headerErrors << QStringLiteral("%1: %2 needs %3 -- REASON")
+                                .arg(d.line)
+                                .arg(d.key, d.key == QLatin1String("skip-device") ? QStringLiteral("PRESET...") : QStringLiteral("PRESET DUMP"));
+    }
     for (const QString& e : headerErrors) print(stderr, script + QLatin1Char(':') + e + QLatin1Char('\n'));
     if (!headerErrors.isEmpty()) return 2;
+
+    // The device the app runs as: the script's own, or the preset asked for.
+    QString pinned;
+    for (const Directive& d : header)
+        if (d.key == QLatin1String("options")) {
+            const QStringList w = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (const int at = int(w.indexOf(QStringLiteral("--device"))); at >= 0) pinned = w.value(at + 1);
+        }
+    const QString device = !pinned.isEmpty() ? pinned : preset.isEmpty() ? QStringLiteral("desktop") : preset;
+    if (!pinned.isEmpty() && !preset.isEmpty() && pinned != preset) {
+        print(stdout, QStringLiteral("solvane_e2e: %1 runs on %2 only (its options name the device)\n")
+                          .arg(QFileInfo(script).fileName(), pinned));
+        return 77;
+    }
+    for (const Directive& d : header)
+        if (d.key == QLatin1String("skip-device") && wordsWithReason(d.value)->contains(device)) {
+            print(stdout, QStringLiteral("solvane_e2e: %1 is not run on %2: %3\n")
+                              .arg(QFileInfo(script).fileName(), device, d.value.mid(d.value.indexOf(QStringLiteral(" -- ")) + 4)));
+            return 77;
+        }
 
     // The run's folder starts empty; a folder the runner did not make is left alone.
     QDir work(workPath);
@@ -226,6 +296,7 @@ int main(int argc, char** argv) {
     }
 
     QStringList appArgs{"--offscreen", "--documents", work.filePath("documents"), "--script", script};
+    if (pinned.isEmpty() && !preset.isEmpty()) appArgs << QStringLiteral("--device") << preset;
     int expectedExit = 0;
     for (const Directive& d : header) {
         if (d.key == QLatin1String("options")) appArgs << d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -430,6 +501,33 @@ int main(int argc, char** argv) {
         }
         report(d.line, d.key, r.failures());
     }
+    // The layout of every screen the script dumped.
+    for (const auto& [file, line] : dumpLines(scriptText)) {
+        if (!QFileInfo::exists(run.file(file))) continue;   // a dump the run never reached fails on its own line
+        e2e::Report r;
+        const QJsonObject tree = e2e::loadJson(run, file, r);
+        const QStringList found = e2e::layoutFindings(tree);
+        for (const QString& f : found) {
+            bool exempt = false;
+            for (const Directive& d : header) {
+                if (d.key != QLatin1String("layout-exempt")) continue;
+                const QStringList w = *wordsWithReason(d.value);
+                if (w[0] != QLatin1String("*") && w[0] != device) continue;
+                // DUMP names dump files (wildcards allowed) or, as #ID, the findings naming that object.
+                if (w[1].startsWith(QLatin1Char('#')))
+                    exempt = exempt || f.contains(QRegularExpression(QRegularExpression::escape(w[1]) + QStringLiteral("\\b")));
+                else
+                    exempt = exempt || w[1] == QLatin1String("*") ||
+                             QRegularExpression(QRegularExpression::wildcardToRegularExpression(w[1])).match(file).hasMatch();
+            }
+            if (exempt)
+                print(stdout, QStringLiteral("%1:%2: layout (exempt on %3): %4: %5\n").arg(script).arg(line).arg(device, file, f));
+            else
+                r.fail(file + QStringLiteral(": ") + f);
+        }
+        report(line, QStringLiteral("layout on ") + device, r.failures());
+    }
+
     if (failed > 0) {
         print(stderr, QStringLiteral("solvane_e2e: %1 failed (%2 failure(s)); its files are in %3\n")
                           .arg(QFileInfo(script).fileName()).arg(failed).arg(workPath));
