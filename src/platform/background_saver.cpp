@@ -4,7 +4,7 @@
 
 namespace plat {
 
-BackgroundSaver::BackgroundSaver(Storage& storage) : storage_(storage), worker_([this] { run(); }) {}
+BackgroundSaver::BackgroundSaver(Storage& storage) : storage_(storage), worker_([this] { work(); }) {}
 
 BackgroundSaver::~BackgroundSaver() {
     {
@@ -16,18 +16,28 @@ BackgroundSaver::~BackgroundSaver() {
 }
 
 void BackgroundSaver::saveTable(const QJsonObject& record, const QString& name, Folder f) {
+    give({QJsonDocument(record), name, f, {}});
+}
+
+void BackgroundSaver::saveJson(const QJsonDocument& doc, const QString& name, Folder f) { give({doc, name, f, {}}); }
+
+void BackgroundSaver::run(std::function<bool()> work) { give({{}, {}, Folder::Documents, std::move(work)}); }
+
+void BackgroundSaver::give(Job job) {
     {
         std::lock_guard lock(mutex_);
         ++given_;
-        // A snapshot of the same file still waiting is replaced by this one:
-        // only the newest needs writing.
-        auto same = std::find_if(queue_.begin(), queue_.end(),
-                                 [&](const Job& j) { return j.name == name && j.folder == f; });
-        if (same != queue_.end()) {
-            same->record = record;
+        // A whole save of a file still waiting, with no other work given
+        // after it (which may read the file), is replaced by this one: only
+        // the newest needs writing.
+        auto same = std::find_if(queue_.rbegin(), queue_.rend(), [&](const Job& j) {
+            return j.work || (j.name == job.name && j.folder == job.folder);
+        });
+        if (!job.work && same != queue_.rend() && !same->work) {
+            same->doc = std::move(job.doc);
             ++settled_;
         } else {
-            queue_.push_back({record, name, f});
+            queue_.push_back(std::move(job));
         }
     }
     wake_.notify_one();
@@ -44,7 +54,7 @@ int BackgroundSaver::failures() const {
     return failures_;
 }
 
-void BackgroundSaver::run() {
+void BackgroundSaver::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -52,7 +62,7 @@ void BackgroundSaver::run() {
         Job job = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        const bool ok = storage_.saveTable(job.record, job.name, job.folder);
+        const bool ok = job.work ? job.work() : storage_.saveJson(job.doc, job.name, job.folder);
         job = {};   // drop the snapshot's share outside the lock
         lock.lock();
         if (!ok) ++failures_;

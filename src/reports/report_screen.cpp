@@ -142,6 +142,7 @@ void ReportScreen::getChartsConfig() {
     deps_.dropbox.download(staging, plat::Folder::Temporary, remote,
                            [this, alive, &state, &storage, staging](const cloud::FileStoreEvent& ev) {
                                if (ev.status == 200) {
+                                   deps_.platform.saver().flush();
                                    const auto bytes = storage.readBytes(staging, plat::Folder::Temporary);
                                    const auto doc = bytes ? parse(*bytes) : std::nullopt;
                                    if (doc && doc->isObject())
@@ -245,7 +246,8 @@ void ReportScreen::drawCharts(int range) {
     chartSlots_ = {};
     drawChartsGroup();
 
-    // 3. The list on disk.
+    // 3. The list on disk, once the saves in the background are in.
+    deps_.platform.saver().flush();
     QJsonArray records;
     if (const auto bytes = deps_.platform.storage().readBytes(QString::fromLatin1(kReportsFile)))
         if (const auto list = history::readList(*bytes)) records = *list;
