@@ -114,8 +114,9 @@ double renderCycle(Strip& s, int n) {
 void BM_TrendBarRender(benchmark::State& state) {
     Strip s;
     const int n = static_cast<int>(state.range(0));
+    renderCycle(s, 0);   // warms the caches
     double first = 0;
-    for (int i = 0; i < 3; ++i) first += renderCycle(s, 0) / 3;
+    for (int i = 0; i < 5; ++i) first += renderCycle(s, 0) / 5;
     double sum = 0;
     for (auto _ : state) {
         const double t = renderCycle(s, n);

@@ -4,7 +4,7 @@
 
 namespace plat {
 
-BackgroundSaver::BackgroundSaver(Storage& storage) : storage_(storage), worker_([this] { work(); }) {}
+BackgroundSaver::BackgroundSaver(Storage& storage) : storage_(storage) {}
 
 BackgroundSaver::~BackgroundSaver() {
     {
@@ -12,7 +12,7 @@ BackgroundSaver::~BackgroundSaver() {
         stopping_ = true;
     }
     wake_.notify_all();
-    worker_.join();   // the worker empties the queue before it ends
+    if (worker_.joinable()) worker_.join();   // the worker empties the queue before it ends
 }
 
 void BackgroundSaver::saveTable(const QJsonObject& record, const QString& name, Folder f) {
@@ -26,6 +26,8 @@ void BackgroundSaver::run(std::function<bool()> work) { give({{}, {}, Folder::Do
 void BackgroundSaver::give(Job job) {
     {
         std::lock_guard lock(mutex_);
+        // The thread starts with the first job: a saver nothing is given to costs none.
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
         ++given_;
         // A whole save of a file still waiting, with no other work given
         // after it (which may read the file), is replaced by this one: only

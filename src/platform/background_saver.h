@@ -64,7 +64,7 @@ private:
     std::uint64_t settled_ = 0;   // snapshots written, failed or replaced by a newer one
     int failures_ = 0;
     bool stopping_ = false;
-    std::thread worker_;          // last: starts once the rest is ready
+    std::thread worker_;          // started by the first job
 };
 
 } // namespace plat

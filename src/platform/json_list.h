@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonValue>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -24,12 +26,20 @@ struct Scanner {
     // p on the opening quote; afterwards past the closing one.
     void string() {
         ++p;
-        while (p < end) {
-            const char c = *p++;
-            if (c == '"') return;
-            if (c == '\\') ++p;
+        for (;;) {
+            const void* q = p < end ? std::memchr(p, '"', size_t(end - p)) : nullptr;
+            if (!q) {
+                p = end;
+                ok = false;
+                return;
+            }
+            const char* quote = static_cast<const char*>(q);
+            // A quote after an odd number of backslashes is part of the text.
+            const char* b = quote;
+            while (b > p && b[-1] == '\\') --b;
+            p = quote + 1;
+            if ((quote - b) % 2 == 0) return;
         }
-        ok = false;
     }
     // Any value, p on its first character; afterwards just past it.
     void value() {
@@ -43,17 +53,30 @@ struct Scanner {
             return;
         }
         if (*p == '{' || *p == '[') {
+            // What each byte means inside a container: 1 a quote, 2 an opening
+            // bracket, 3 a closing one, 0 anything else.
+            static constexpr auto kinds = [] {
+                std::array<unsigned char, 256> t{};
+                t['"'] = 1;
+                t['{'] = t['['] = 2;
+                t['}'] = t[']'] = 3;
+                return t;
+            }();
             int depth = 0;
             while (p < end) {
-                const char c = *p;
-                if (c == '"') {
+                const unsigned char k = kinds[static_cast<unsigned char>(*p)];
+                if (k == 0) {
+                    ++p;
+                    continue;
+                }
+                if (k == 1) {
                     string();
                     if (!ok) return;
                     continue;
                 }
                 ++p;
-                if (c == '{' || c == '[') ++depth;
-                else if ((c == '}' || c == ']') && --depth == 0) return;
+                if (k == 2) ++depth;
+                else if (--depth == 0) return;
             }
             ok = false;
             return;

@@ -645,6 +645,7 @@ void ChartViews::showAvatar(bool back) {
     } else {
         out = {gaugeView_};
     }
+    buildAvatar();
     enter(QStringLiteral("avatar"), avatarView_, out, back);
 }
 
