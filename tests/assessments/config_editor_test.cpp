@@ -4,6 +4,7 @@
 #include "editor_fixture.h"
 
 #include "assessments/baselineControl.h"
+#include "assessments/dialogFrame.h"
 #include "assessments/saveConfig.h"
 #include "assessments/selectConfig.h"
 #include "platform/controls.h"
@@ -63,6 +64,15 @@ TEST_F(ConfigEditorTest, TheFirstOpeningShowsANewConfigurationAndSavesItWithoutB
     EXPECT_EQ(editor().config().value("baseline").toDouble(), 37);
     EXPECT_EQ(plat::Control::of<plat::SegmentedControl>(display().findById("modeControl"))->segmentLabel(), "User");
     EXPECT_EQ(plat::Control::of<plat::SegmentedControl>(display().findById("Breathing_timeKind"))->segmentLabel(), "Screen");
+    // Its medium is one the app's own catalogue holds, and the row shows that item.
+    const QString media = pageEntry(editor().config(), "Interventions").value("interventionName").toString();
+    const auto catalogue = app->platform().storage().loadJson("interventionMedia.json");
+    ASSERT_TRUE(catalogue && catalogue->isArray());
+    QString itemName;
+    for (const QJsonValue& v : catalogue->array())
+        if (v.toObject().value("id").toString() == media) itemName = v.toObject().value("name").toString().simplified();
+    EXPECT_FALSE(itemName.isEmpty()) << media.toStdString() << " is not in the app's catalogue";
+    EXPECT_EQ(text("Interventions_media"), itemName);
 }
 
 TEST_F(ConfigEditorTest, ALocalFileItCannotBuildFromIsKeptAsideForANewConfiguration) {
@@ -332,6 +342,44 @@ TEST_F(ConfigEditorTest, LoadListsEveryPageSortedAndReplacesTheConfiguration) {
     EXPECT_TRUE(ticked("Drovana"));
     EXPECT_FALSE(editor().unsavedMarkShown());
     EXPECT_EQ(localObject(kConfigFile)->value("assessmentName"), "beta check");
+}
+
+TEST_F(ConfigEditorTest, NamesWithEscapedCharactersAreStoredOnceEscapedAndListedAndLoadedAsTyped) {
+    start();
+    store->putFile("/globals/assess/Alpha.json", QJsonDocument(freshConfig()).toJson().toStdString());
+    openEditor();
+    struct Case {
+        const char* name;
+        const char* stored;   // one file of the folder, escaped once
+    };
+    const Case cases[] = {
+        {"50% Test", "/globals/assess/50%25 Test.json"},
+        {"Lab 1/2", "/globals/assess/Lab 1%2F2.json"},
+        {"v..2", "/globals/assess/v%2E%2E2.json"},
+    };
+    QStringList listed{"Alpha"};
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        saveAs(name);
+        ASSERT_TRUE(pump([&] { return alert().startsWith("Config Upload"); }));
+        EXPECT_EQ(alert(), "Config Upload / " + name + " / Successful");
+        closeAlert();
+        EXPECT_TRUE(uploaded(c.stored));
+        listed << name;
+        tap("Drovana_check");
+        tap("loadAssessment_btn");
+        ASSERT_TRUE(pump([&] { return editor().selectConfigDialog().rows().size() == listed.size(); }));
+        EXPECT_EQ(assessments::sortedIgnoringCase(editor().selectConfigDialog().rows()), assessments::sortedIgnoringCase(listed));
+        EXPECT_TRUE(probe::showsText(display(), name));
+        tap("configRowBg_" + name);
+        press("selectConfigOK_btn");
+        ASSERT_TRUE(pump([&] { return !alert().isEmpty(); }));
+        EXPECT_EQ(alert(), "Config Download / Successful / ");
+        closeAlert();
+        EXPECT_EQ(text("configTitle"), "Assessment: " + name);
+        EXPECT_TRUE(ticked("Drovana")) << "the stored configuration replaced the edit";
+    }
 }
 
 TEST_F(ConfigEditorTest, AReopenedSelectionStartsWithNothingChosen) {
