@@ -4,10 +4,10 @@
 // its end-of-session report. The first session makes one real record; the
 // report list is then that record copied once a day, RECORDS long (default
 // 10, 365 and 1000 in turn), and each length gets a session of its own.
-// Prints for each the app thread's time in the stop's tap and in the
-// report's first frame, the list's size on disk and the peak of resident
-// memory from the stop until the list is on disk, beyond what the app held
-// just before the stop, with their targets.
+// Prints for each (the median of three stops) the app thread's time in the
+// stop's tap and in the report's first frame, the list's size on disk and the
+// highest peak of resident memory from a stop until the list is on disk,
+// beyond what the app held just before the stop, with their targets.
 //   solvane_session_stop [MINUTES] [RECORDS...]
 #include "bench_app.h"
 #include "app/app_runner.h"
@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -119,55 +120,65 @@ int main(int argc, char** argv) {
     const qint64 recordBytes = QJsonDocument(QJsonArray{record}).toJson().size();
     std::printf("one %d-minute record: %.0f KB as stored\n", minutes, double(recordBytes) / 1024.0);
 
+    // Each length is stopped three times (the list written anew each time):
+    // the median of the app thread's times and the highest peak count.
     double baseTap = -1;
     for (int n : lengths) {
-        {
-            QJsonArray list;
-            for (int i = 0; i < n; ++i) {
-                QJsonObject r = record;
-                r[QStringLiteral("date")] = QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate);
-                list.append(r);
+        std::vector<double> taps, frames;
+        double peakBeyond = 0, steadyMb = 0, listMb = 0;
+        for (int rep = 0; rep < 3; ++rep) {
+            {
+                QJsonArray list;
+                for (int i = 0; i < n; ++i) {
+                    QJsonObject r = record;
+                    r[QStringLiteral("date")] = QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate);
+                    list.append(r);
+                }
+                QFile f(listPath(app));
+                if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(list).toJson()) < 0) return 1;
             }
-            QFile f(listPath(app));
-            if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(list).toJson()) < 0) return 1;
+            const qint64 listBytes = QFileInfo(listPath(app)).size();
+            if (!run.startSession()) {
+                std::fprintf(stderr, "session-stop: session %d did not start\n", n);
+                return 1;
+            }
+            run.train(minutes);
+            const double steady = statusMb("VmRSS:");
+            resetPeak();
+            QElapsedTimer t;
+            t.start();
+            run.line("tap id=StartStop_btn");
+            taps.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            // The report fades in over 400 ms: its first frame is the first step's,
+            // the whole screen drawn at the window's scale of 2.
+            app.platform().scheduler().advanceBy(17);
+            QCoreApplication::processEvents();
+            {
+                plat::Display& d = app.platform().display();
+                QImage frame(int(d.contentWidth() * 2), int(d.contentHeight() * 2), QImage::Format_ARGB32_Premultiplied);
+                QPainter p(&frame);
+                d.scene()->render(&p, QRectF(0, 0, frame.width(), frame.height()),
+                                  QRectF(0, 0, d.contentWidth(), d.contentHeight()));
+            }
+            frames.push_back(double(t.nsecsElapsed()) / 1e6);
+            waitForList(app, listBytes + recordBytes - 64);
+            peakBeyond = std::max(peakBeyond, statusMb("VmHWM:") - steady);
+            steadyMb = steady;
+            listMb = double(QFileInfo(listPath(app)).size()) / (1024.0 * 1024.0);
+            run.line("wait 1");
+            run.line("tap id=reportOk");
+            run.line("wait 1");
         }
-        const qint64 listBytes = QFileInfo(listPath(app)).size();
-        if (!run.startSession()) {
-            std::fprintf(stderr, "session-stop: session %d did not start\n", n);
-            return 1;
-        }
-        run.train(minutes);
-        const double steady = statusMb("VmRSS:");
-        resetPeak();
-        QElapsedTimer t;
-        t.start();
-        run.line("tap id=StartStop_btn");
-        const double tapMs = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        // The report fades in over 400 ms: its first frame is the first step's,
-        // the whole screen drawn at the window's scale of 2.
-        app.platform().scheduler().advanceBy(17);
-        QCoreApplication::processEvents();
-        {
-            plat::Display& d = app.platform().display();
-            QImage frame(int(d.contentWidth() * 2), int(d.contentHeight() * 2), QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&frame);
-            d.scene()->render(&p, QRectF(0, 0, frame.width(), frame.height()),
-                              QRectF(0, 0, d.contentWidth(), d.contentHeight()));
-        }
-        const double frameMs = double(t.nsecsElapsed()) / 1e6;
-        waitForList(app, listBytes + recordBytes - 64);
-        const double peak = statusMb("VmHWM:");
-        const double listMb = double(QFileInfo(listPath(app)).size()) / (1024.0 * 1024.0);
+        std::sort(taps.begin(), taps.end());
+        std::sort(frames.begin(), frames.end());
+        const double tapMs = taps[1], frameMs = frames[1];
         if (baseTap < 0) baseTap = tapMs + frameMs;
         std::printf("%5d records (%.1f MB on disk): stop %.1f ms + report's first frame %.1f ms on the app's thread "
                     "(%+.1f ms against the first length; target at most +50 ms); peak %.1f MB beyond %.1f MB "
                     "(target at most %.1f MB, twice the list)\n",
-                    n, listMb, tapMs, frameMs, tapMs + frameMs - baseTap, peak - steady, steady, 2 * listMb);
+                    n, listMb, tapMs, frameMs, tapMs + frameMs - baseTap, peakBeyond, steadyMb, 2 * listMb);
         std::fflush(stdout);
-        run.line("wait 1");
-        run.line("tap id=reportOk");
-        run.line("wait 1");
     }
     return 0;
 }

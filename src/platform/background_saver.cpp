@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace plat {
 
 BackgroundSaver::BackgroundSaver(Storage& storage) : storage_(storage) {}
@@ -57,6 +62,11 @@ int BackgroundSaver::failures() const {
 }
 
 void BackgroundSaver::work() {
+#ifdef __linux__
+    // Below the app's thread, whose frames come first (on Linux a thread
+    // has a niceness of its own).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

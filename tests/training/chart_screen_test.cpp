@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 using training::ChartScreen;
 
@@ -351,6 +352,24 @@ TEST_F(ChartScreenTest, TheStopAddsItsRecordBehindTheStoredOnesAndTheReportAvera
         ASSERT_NE(avg, nullptr);
         EXPECT_EQ(avg->text(), QString::number(gamma / theta, 'f', 2));
     }
+}
+
+// The system may end a suspended app at once: the suspend waits until the
+// record being added in the background is on disk (the saver is kept busy
+// a moment first, so that only the wait can bring it there in time).
+TEST_F(ChartScreenTest, ASuspendRightAfterAReportedStopFindsTheRecordOnDisk) {
+    start(false);
+    startManual();
+    goodSeconds(61);
+    app->platform().saver().run([] {
+        QThread::msleep(300);
+        return true;
+    });
+    screen->sessionButtonClicked();
+    app->platform().device().emitSystemEvent(plat::SystemEvent::Suspend);
+    const auto list = app->platform().storage().loadJson("reportsData.json");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->array().size(), 1);
 }
 
 TEST_F(ChartScreenTest, EveryOutsideStopEndsTheSessionWithoutAReport) {
