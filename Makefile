@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 export XDG_RUNTIME_DIR ?= $(shell mkdir -p /tmp/solvane-xdg-$$(id -u) && chmod 700 /tmp/solvane-xdg-$$(id -u) && echo /tmp/solvane-xdg-$$(id -u))
 
-.PHONY: run test install build build-test bench fuzz clean
+.PHONY: run test install build build-test build-bench bench fuzz clean
 
 install:
 	@bash scripts/install.sh
@@ -26,10 +26,14 @@ test: build-test
 	@bash scripts/test.sh $(TEST_BUILD)
 
 # Benchmarks measure an optimised build of their own, without sanitizers.
-bench: install
+# build-bench builds every target of that tree (the app, the benchmarks and
+# the programs of bench/perf) without running any.
+build-bench: install
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLVANE_SANITIZE=OFF -DSOLVANE_TESTS=OFF \
 	  -DSOLVANE_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target solvane_bench
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+bench: build-bench
 	@$(BENCH_BUILD)/solvane_bench
 
 # The headband event fuzzer, built with clang's libFuzzer under the sanitizers:

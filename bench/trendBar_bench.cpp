@@ -90,15 +90,43 @@ BENCHMARK(BM_TrendBarAddSliceAndSceneUpdate)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 
-// The strip's repaint at the window's scale of 2.
-void BM_TrendBarRender(benchmark::State& state) {
-    Strip s;
-    s.fillTo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) {
+// The strip's repaint at the window's scale of 2, as the mean over one cycle
+// of kSlicesPerRun slices from N on: the cost climbs with the live slices
+// through the cycle and drops when they go into the picture, so a single
+// point of the cycle (at N itself the cheapest) says little. The counter
+// vsFirstCycle compares it with the same mean over the strip's first cycle
+// (target: at most 2, the repaint does not grow with the session).
+double renderCycle(Strip& s, int n) {
+    s.fillTo(n, 500);
+    double total = 0;
+    for (int k = 1; k <= kWindow; ++k) {
+        s.bar.addNewLineToTrendBar(Strip::colour(n + k));
+        s.display.flushDeletes();
+        QCoreApplication::processEvents();
+        const auto t0 = std::chrono::steady_clock::now();
         QImage img = s.display.renderGroup(*s.bar.group(), 2);
         benchmark::DoNotOptimize(img.constBits());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    return total / kWindow;
 }
-BENCHMARK(BM_TrendBarRender)->ArgsProduct({{10, 3600, 7200}, {500}})->Unit(benchmark::kMicrosecond);
+
+void BM_TrendBarRender(benchmark::State& state) {
+    Strip s;
+    const int n = static_cast<int>(state.range(0));
+    renderCycle(s, 0);   // warms the caches
+    double first = 0;
+    for (int i = 0; i < 5; ++i) first += renderCycle(s, 0) / 5;
+    double sum = 0;
+    for (auto _ : state) {
+        const double t = renderCycle(s, n);
+        sum += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["slices"] = n;
+    state.counters["vsFirstCycle"] = sum / double(state.iterations()) / first;
+    state.counters["target"] = 2;
+}
+BENCHMARK(BM_TrendBarRender)->Arg(10)->Arg(3600)->Arg(7200)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -137,6 +137,7 @@ server::OverlayDeps overlayDeps(App& app) {
         .gateway = app.gateway(),
         .fontName = g.font(),
         .fontNameMedium = g.fontNameMedium.isEmpty() ? QStringLiteral("Lexend-Medium.ttf") : g.fontNameMedium,
+        .saver = &p.saver(),
     };
 }
 

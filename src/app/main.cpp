@@ -245,6 +245,9 @@ void onSystemEvent(App& app, plat::SystemEvent event) {
             if (st.stopSession) st.stopSession(false);
         }
         if (headbandReady) plugin.orvDisconnect();
+        // The system may end a suspended app without a word: what is being
+        // saved in the background reaches the disk first.
+        app.platform().saver().flush();
         break;
     case plat::SystemEvent::Resume:
         if (headbandReady) {
@@ -252,8 +255,10 @@ void onSystemEvent(App& app, plat::SystemEvent event) {
             plugin.orvOpen(0);
         }
         break;
-    case plat::SystemEvent::Start:
     case plat::SystemEvent::Exit:
+        app.platform().saver().flush();
+        break;
+    case plat::SystemEvent::Start:
         break;
     }
 }

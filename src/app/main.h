@@ -53,7 +53,7 @@ void runStartup(App& app);
 
 // The system-event handler the start-up installs: suspend stops a running
 // session (after sending its completion while onlineSession is on) and
-// disconnects the headband, resume reopens it; start and exit do nothing.
+// disconnects the headband, resume reopens it; suspend and exit wait for the background saves; start does nothing.
 // Both headband calls only once the plugin has reported Bluetooth ready and
 // while the headband is enabled in the settings.
 void onSystemEvent(App& app, plat::SystemEvent event);

@@ -180,8 +180,10 @@ void Assessment::fetchReports() {
     const QString file = QString::fromLatin1(training::chart::kReportsFile);
     plat::Storage& storage = deps_.platform.storage();
     // The stored list joins the local one record by record: nothing local is lost.
-    auto merge = [&storage, file](const QByteArray& body) -> std::optional<QByteArray> {
+    plat::BackgroundSaver& saver = deps_.platform.saver();
+    auto merge = [&storage, &saver, file](const QByteArray& body) -> std::optional<QByteArray> {
         const auto doc = parse(body);
+        saver.flush();
         if (!doc || !doc->isArray()) return std::nullopt;
         QJsonArray local;
         if (const auto stored = storage.loadJson(file); stored && stored->isArray()) local = stored->array();

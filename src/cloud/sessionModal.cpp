@@ -1,5 +1,6 @@
 #include "cloud/sessionModal.h"
 
+#include "platform/json_list.h"
 #include "platform/scheduler.h"
 
 #include <QDateTime>
@@ -25,7 +26,38 @@ void field(QByteArray& out, const char* name, const QJsonValue& v, bool first = 
     out += jsonValue(v);
 }
 
+QDateTime utcAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
+
 } // namespace
+
+QString SessionRow::date() const { return utcAt(localMs).toString(QStringLiteral("yyyy-MM-dd")); }
+QString SessionRow::time() const { return utcAt(localMs).toString(QStringLiteral("HH:mm:ss")); }
+QString SessionRow::UTCTime() const {
+    return utcAt(utcMs).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QStringLiteral(".000Z");
+}
+
+void SessionRow::writeSample(QByteArray& out) const {
+    out += '{';
+    plat::jsonlist::Scanner s{values.constData(), values.constData() + values.size()};
+    const qsizetype n = keys ? qsizetype(keys->size()) : 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0) {
+            out += ',';
+            ++s.p;   // the comma between two values
+        }
+        out += (*keys)[size_t(i)];
+        const char* from = s.p;
+        s.value();
+        out.append(from, s.p - from);
+    }
+    out += '}';
+}
+
+QJsonObject SessionRow::brainTrainData() const {
+    QByteArray text;
+    writeSample(text);
+    return QJsonDocument::fromJson(text).object();
+}
 
 QString sec2HourMin(qint64 seconds) {
     if (seconds < 0) seconds = 0;
@@ -52,11 +84,11 @@ QByteArray SessionUpload::encode() const {
         if (!first) out += ',';
         first = false;
         out += '{';
-        field(out, "date", r.date, true);
-        field(out, "time", r.time);
-        field(out, "UTCTime", r.UTCTime);
+        field(out, "date", r.date(), true);
+        field(out, "time", r.time());
+        field(out, "UTCTime", r.UTCTime());
         out += ",\"brainTrainData\":";
-        out += QJsonDocument(r.brainTrainData).toJson(QJsonDocument::Compact);
+        r.writeSample(out);
         out += '}';
     }
     out += "]}";
@@ -124,17 +156,33 @@ SessionRecord::SessionRecord(const plat::Scheduler& clock, QString platform, std
     data.platform = std::move(platform);
 }
 
-QJsonObject& SessionRecord::addBrainTrainData(const QJsonObject& sample) {
+void SessionRecord::addBrainTrainData(const QJsonObject& sample) {
     const QDateTime local = clock_.nowLocal();
-    const QDateTime utc = clock_.nowUtc();
-    data.sessionData.push_back(SessionRow{
-        .date = local.toString(QStringLiteral("yyyy-MM-dd")),
-        .time = local.toString(QStringLiteral("HH:mm:ss")),
-        .UTCTime = utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QStringLiteral(".000Z"),
-        .brainTrainData = sample,
-    });
+    SessionRow row;
+    row.localMs = local.toMSecsSinceEpoch() + qint64(local.offsetFromUtc()) * 1000;
+    row.utcMs = clock_.nowUtc().toMSecsSinceEpoch();
+    // The compact text `{"k":v,...}` splits into its keys and its values.
+    const QByteArray text = QJsonDocument(sample).toJson(QJsonDocument::Compact);
+    plat::jsonlist::Scanner s{text.constData() + 1, text.constData() + text.size() - 1};
+    std::vector<QByteArray> keys;
+    keys.reserve(size_t(sample.size()));
+    row.values.reserve(text.size() / 2);
+    while (s.ok && s.p < s.end) {
+        const char* key = s.p;
+        s.string();
+        ++s.p;   // the colon
+        keys.emplace_back(key, s.p - key);
+        const char* from = s.p;
+        s.value();
+        if (!row.values.isEmpty()) row.values += ',';
+        row.values.append(from, s.p - from);
+        if (s.p < s.end && *s.p == ',') ++s.p;
+    }
+    if (!keys_ || *keys_ != keys) keys_ = std::make_shared<const std::vector<QByteArray>>(std::move(keys));
+    row.keys = keys_;
+    row.values.squeeze();
+    data.sessionData.push_back(std::move(row));
     updateDuration(qint64(data.sessionData.size()));
-    return data.sessionData.back().brainTrainData;
 }
 
 void SessionRecord::updateDuration(qint64 seconds) { data.duration = sec2HourMin(seconds); }
@@ -142,9 +190,10 @@ void SessionRecord::updateDuration(qint64 seconds) { data.duration = sec2HourMin
 QJsonArray SessionRecord::getNineFreqBandDataV2() const {
     QJsonArray out;
     for (const SessionRow& r : data.sessionData) {
-        QJsonObject e{{QStringLiteral("date"), r.date}, {QStringLiteral("time"), r.time}};
-        if (r.brainTrainData.contains(QLatin1String("delta")))
-            for (const char* k : kBandKeys) e.insert(QLatin1String(k), r.brainTrainData.value(QLatin1String(k)));
+        QJsonObject e{{QStringLiteral("date"), r.date()}, {QStringLiteral("time"), r.time()}};
+        const QJsonObject sample = r.brainTrainData();
+        if (sample.contains(QLatin1String("delta")))
+            for (const char* k : kBandKeys) e.insert(QLatin1String(k), sample.value(QLatin1String(k)));
         out.append(e);
     }
     return out;
@@ -154,10 +203,11 @@ QJsonObject SessionRecord::getNineFreqBandData() const {
     QJsonArray dates, times;
     QJsonArray bands[9];
     for (const SessionRow& r : data.sessionData) {
-        dates.append(r.date);
-        times.append(r.time);
-        if (!r.brainTrainData.contains(QLatin1String("delta"))) continue;
-        for (int i = 0; i < 9; ++i) bands[i].append(r.brainTrainData.value(QLatin1String(kBandKeys[i])));
+        dates.append(r.date());
+        times.append(r.time());
+        const QJsonObject sample = r.brainTrainData();
+        if (!sample.contains(QLatin1String("delta"))) continue;
+        for (int i = 0; i < 9; ++i) bands[i].append(sample.value(QLatin1String(kBandKeys[i])));
     }
     QJsonObject out{{QStringLiteral("date"), dates}, {QStringLiteral("time"), times}};
     for (int i = 0; i < 9; ++i) out.insert(QLatin1String(kBandKeys[i]), bands[i]);

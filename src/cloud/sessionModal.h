@@ -10,13 +10,17 @@
 //   sessionId, activity, date, time, duration, appName, platform, note,
 //   sessionData: [{date, time, UTCTime, brainTrainData}, ...]
 // `duration` is always the row count as "HH:MM:SS" (hours grow past 99).
-// The row list has no bound: one row a second for the whole session.
+// The row list has no bound: one row a second for the whole session, so a
+// row is kept compact (two times and its sample's values as JSON text, about
+// 0.4 KB) and its JSON objects are made only when asked for or written.
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat {
 class Scheduler;
@@ -25,10 +29,19 @@ class Scheduler;
 namespace cloud {
 
 struct SessionRow {
-    QString date;             // local "%Y-%m-%d" when the row was added
-    QString time;             // local "%H:%M:%S"
-    QString UTCTime;          // "%Y-%m-%dT%H:%M:%S.000Z"
-    QJsonObject brainTrainData;
+    qint64 localMs = 0;       // the local wall time when the row was added, as ms since the epoch read as UTC
+    qint64 utcMs = 0;
+    // The sample's keys with their quotes and colon (`"delta":`), in the
+    // order of its compact JSON text, shared by the rows that have them.
+    std::shared_ptr<const std::vector<QByteArray>> keys;
+    QByteArray values;        // the sample's values as compact JSON text, one after another, comma-separated
+
+    QString date() const;     // local "%Y-%m-%d"
+    QString time() const;     // local "%H:%M:%S"
+    QString UTCTime() const;  // "%Y-%m-%dT%H:%M:%S.000Z"
+    QJsonObject brainTrainData() const;
+    // Adds the sample's compact JSON text, the bytes QJsonDocument writes for it.
+    void writeSample(QByteArray& out) const;
 };
 
 struct SessionUpload {
@@ -40,8 +53,6 @@ struct SessionUpload {
     QString appName = QStringLiteral("Solvane");
     QString platform;
     QString note;
-    // A deque keeps each row where it is while rows are added, so a sample
-    // handed back by addBrainTrainData stays valid for the record's life.
     std::deque<SessionRow> sessionData;
 
     // The JSON text of the payload, fields in the order above.
@@ -61,10 +72,9 @@ public:
                   std::optional<QString> time = {});
 
     // Appends one row stamped with the local date and time and the UTC time
-    // now, then sets duration from the row count. The row holds the sample
-    // itself: the reference returned is the stored one, and a change made
-    // through it shows in the row.
-    QJsonObject& addBrainTrainData(const QJsonObject& sample);
+    // now, then sets duration from the row count. The row keeps the sample
+    // as it was given.
+    void addBrainTrainData(const QJsonObject& sample);
     // duration = seconds as "HH:MM:SS".
     void updateDuration(qint64 seconds);
     // The payload itself (not a copy): callers may set its note.
@@ -82,6 +92,7 @@ public:
 
 private:
     const plat::Scheduler& clock_;
+    std::shared_ptr<const std::vector<QByteArray>> keys_;   // the last row's keys
 };
 
 // A record (a payload read back as JSON, from the outbox) as JSON text with

@@ -50,7 +50,7 @@ SpriteButton* TavrikLib::createWidgetSpriteButton(plat::Group* parent, const QSt
     const int rows = frames == 5 ? 2 : 1;
     const plat::Picture pic = display_.loadPicture(sheetFile);
     const int px = pic.isNull() ? frameSize : std::max(1, pic.height() / rows);
-    auto sheet = display_.newImageSheet(sheetFile, px, px, frames);
+    auto sheet = std::make_shared<plat::ImageSheet>(pic.image(), px, px, frames);   // decoded once
     std::vector<plat::SpriteSequence> seqs{{QStringLiteral("disabled"), {1}},
                                            {QStringLiteral("pressed"), {2}},
                                            {QStringLiteral("default"), {3}}};

@@ -39,7 +39,7 @@ CheckBox* TavrikLib::createCheckBox(plat::Group* parent, std::optional<bool> ini
     const QString file = QStringLiteral("images/checkboxSheet_%1.png").arg(sheetName);
     const plat::Picture pic = display_.loadPicture(file);
     const int px = pic.isNull() ? std::max(1, int(size)) : std::max(1, pic.height());
-    auto sheet = display_.newImageSheet(file, px, px, 2);
+    auto sheet = std::make_shared<plat::ImageSheet>(pic.image(), px, px, 2);   // decoded once
     plat::Sprite* s = display_.newSprite(parent, sheet, {{QStringLiteral("off"), {1}}, {QStringLiteral("on"), {2}}});
     s->setSize(size, size);
     s->setPos(250 + size / 2, 200 + size / 2);

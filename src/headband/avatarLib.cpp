@@ -108,7 +108,8 @@ AvatarFace newAvatarFace(plat::Display& display, plat::Group* parent, bool isTab
         const plat::Picture pic = display.loadPicture(l.spriteSheets[i]);
         const int fw = pic.isNull() ? l.frameWidth : std::max(1, pic.width());
         const int fh = pic.isNull() ? l.frameHeight : std::max(1, pic.height() / l.frames);
-        auto sheet = display.newImageSheet(l.spriteSheets[i], fw, fh, l.frames);
+        // The frames are cut from the picture already read: each sheet is decoded once.
+        auto sheet = std::make_shared<plat::ImageSheet>(pic.image(), fw, fh, l.frames);
         plat::Sprite* s = display.newSprite(face.group, sheet, sequences);
         s->setSize(l.frameWidth, l.frameHeight);
         s->id = l.spriteIds[i];

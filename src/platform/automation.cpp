@@ -406,6 +406,9 @@ void AutomationDriver::wait(qint64 ms) {
             ms -= step;
             QCoreApplication::processEvents();
         }
+        // Virtual time outruns the saver's thread: its writes are done by the
+        // wait's end, as they would be after that long a real wait.
+        platform_.saver().flush();
         return;
     }
     // Real time: the app's own timer keeps the scheduler in step meanwhile.

@@ -5,7 +5,8 @@
 //
 //   wait N                  N seconds (fractions allowed) of app time (on virtual
 //                           time, requests still out get a few real milliseconds
-//                           per 16 ms of app time to come back)
+//                           per 16 ms of app time to come back, and the platform's
+//                           background saves are on disk when it ends)
 //   wait-real N             N seconds of real time with events handled and app time standing
 //                           (for work outside the app's clock, such as a video's decoding)
 //   tap TARGET              press and release at the target's centre

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace plat {
 
-BackgroundSaver::BackgroundSaver(Storage& storage) : storage_(storage), worker_([this] { run(); }) {}
+BackgroundSaver::BackgroundSaver(Storage& storage) : storage_(storage) {}
 
 BackgroundSaver::~BackgroundSaver() {
     {
@@ -12,22 +17,34 @@ BackgroundSaver::~BackgroundSaver() {
         stopping_ = true;
     }
     wake_.notify_all();
-    worker_.join();   // the worker empties the queue before it ends
+    if (worker_.joinable()) worker_.join();   // the worker empties the queue before it ends
 }
 
 void BackgroundSaver::saveTable(const QJsonObject& record, const QString& name, Folder f) {
+    give({QJsonDocument(record), name, f, {}});
+}
+
+void BackgroundSaver::saveJson(const QJsonDocument& doc, const QString& name, Folder f) { give({doc, name, f, {}}); }
+
+void BackgroundSaver::run(std::function<bool()> work) { give({{}, {}, Folder::Documents, std::move(work)}); }
+
+void BackgroundSaver::give(Job job) {
     {
         std::lock_guard lock(mutex_);
+        // The thread starts with the first job: a saver nothing is given to costs none.
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
         ++given_;
-        // A snapshot of the same file still waiting is replaced by this one:
-        // only the newest needs writing.
-        auto same = std::find_if(queue_.begin(), queue_.end(),
-                                 [&](const Job& j) { return j.name == name && j.folder == f; });
-        if (same != queue_.end()) {
-            same->record = record;
+        // A whole save of a file still waiting, with no other work given
+        // after it (which may read the file), is replaced by this one: only
+        // the newest needs writing.
+        auto same = std::find_if(queue_.rbegin(), queue_.rend(), [&](const Job& j) {
+            return j.work || (j.name == job.name && j.folder == job.folder);
+        });
+        if (!job.work && same != queue_.rend() && !same->work) {
+            same->doc = std::move(job.doc);
             ++settled_;
         } else {
-            queue_.push_back({record, name, f});
+            queue_.push_back(std::move(job));
         }
     }
     wake_.notify_one();
@@ -44,7 +61,12 @@ int BackgroundSaver::failures() const {
     return failures_;
 }
 
-void BackgroundSaver::run() {
+void BackgroundSaver::work() {
+#ifdef __linux__
+    // Below the app's thread, whose frames come first (on Linux a thread
+    // has a niceness of its own).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -52,7 +74,7 @@ void BackgroundSaver::run() {
         Job job = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        const bool ok = storage_.saveTable(job.record, job.name, job.folder);
+        const bool ok = job.work ? job.work() : storage_.saveJson(job.doc, job.name, job.folder);
         job = {};   // drop the snapshot's share outside the lock
         lock.lock();
         if (!ok) ++failures_;

@@ -9,13 +9,19 @@
 // behind it is kept: the file always ends at the last snapshot given.
 // flush() waits until every snapshot given so far is on disk; the destructor
 // flushes, so nothing given is lost when the owner goes away.
+//
+// run() does other work on the same thread (an item added to a list file
+// with Storage::appendToList, say), in order with the saves.
 #include "platform/storage.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +36,10 @@ public:
     BackgroundSaver& operator=(const BackgroundSaver&) = delete;
 
     void saveTable(const QJsonObject& record, const QString& name, Folder f = Folder::Documents);
+    void saveJson(const QJsonDocument& doc, const QString& name, Folder f = Folder::Documents);
+    // Runs `work` on the saver's thread once the jobs given before it are
+    // done; false from it counts as a failed write.
+    void run(std::function<bool()> work);
     // Blocks until every save given so far has been written (or failed).
     void flush();
     // Writes that could not be made since the saver started.
@@ -37,11 +47,13 @@ public:
 
 private:
     struct Job {
-        QJsonObject record;
+        QJsonDocument doc;            // a whole save when `work` is empty
         QString name;
-        Folder folder;
+        Folder folder = Folder::Documents;
+        std::function<bool()> work;
     };
-    void run();
+    void give(Job job);
+    void work();
 
     Storage& storage_;
     mutable std::mutex mutex_;
@@ -52,7 +64,7 @@ private:
     std::uint64_t settled_ = 0;   // snapshots written, failed or replaced by a newer one
     int failures_ = 0;
     bool stopping_ = false;
-    std::thread worker_;          // last: starts once the rest is ready
+    std::thread worker_;          // started by the first job
 };
 
 } // namespace plat

@@ -76,6 +76,7 @@ Platform::Platform(PlatformOptions options)
     const DeviceFacts& facts = device_->facts();
     const QSizeF area = contentAreaFor(facts.model, facts.pixelWidth, facts.pixelHeight);
     display_ = std::make_unique<Display>(scheduler_, dispatcher_, area.width(), area.height());
+    saver_ = std::make_unique<BackgroundSaver>(storage_);
     display_->setResourceDir(storage_.folder(Folder::Resource));
     // Letterboxed: the content area fills the screen along its tighter side.
     if (area.width() > 0 && area.height() > 0 && facts.pixelWidth > 0 && facts.pixelHeight > 0)

@@ -5,6 +5,7 @@
 // store and the headband plugin, so the app (and every test fixture) makes a
 // whole platform with one line.
 #include "platform/audio.h"
+#include "platform/background_saver.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
@@ -102,6 +103,10 @@ public:
     Keyboard& keyboard() { return *keyboard_; }
     NativeAlerts& nativeAlerts() { return *nativeAlerts_; }
     Storage& storage() { return storage_; }
+    // Saves of large files away from the app's thread (the report list);
+    // whoever reads such a file on the app's thread flushes it first. It
+    // flushes when the platform goes.
+    BackgroundSaver& saver() { return *saver_; }
     // Device facts and system events (suspend, resume, ...).
     Device& device() { return *device_; }
     // The audio engine; relative sound names are looked up in the resource folder.
@@ -146,6 +151,7 @@ private:
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<NativeAlerts> nativeAlerts_;
     Storage storage_;
+    std::unique_ptr<BackgroundSaver> saver_;
     // Construction order: secrets, http, reachability (needs http), audio;
     // the destructor takes them down in reverse, all before the scheduler.
     std::unique_ptr<SecretStore> secrets_;

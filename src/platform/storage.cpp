@@ -1,5 +1,7 @@
 #include "platform/storage.h"
 
+#include "platform/json_list.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -216,6 +218,62 @@ bool Storage::saveTable(const QJsonObject& record, const QString& name, Folder f
 bool Storage::saveJson(const QJsonDocument& doc, const QString& name, Folder f) {
     if (!writable(f, QStringLiteral("save"), name)) return false;
     return atomicWrite(path(name, f), doc.toJson(QJsonDocument::Indented));
+}
+
+bool Storage::appendToList(const QJsonValue& item, const QString& name, Folder f,
+                           const std::function<void(qsizetype, const QJsonValue&)>& eachItem) {
+    if (!writable(f, QStringLiteral("append to"), name)) return false;
+    const QString file = path(name, f);
+    const QByteArray itemText = jsonlist::indentedItem(item);
+    auto fresh = [&] {
+        if (eachItem) eachItem(0, item);
+        return atomicWrite(file, QByteArray("[\n") + itemText + "\n]\n");
+    };
+    QFile in(file);
+    if (!in.exists()) return fresh();
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning() << "storage: cannot read" << file << in.errorString();
+        return false;
+    }
+    const qint64 size = in.size();
+    // An empty file maps to nothing; it is not a list either.
+    const uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
+    const QByteArrayView text(reinterpret_cast<const char*>(mapped), mapped ? size : 0);
+    qsizetype seen = 0;
+    const auto shape = mapped ? jsonlist::forEachItem(text, [&](const QJsonValue& v) {
+        if (eachItem) eachItem(seen, v);
+        ++seen;
+    })
+                              : std::nullopt;
+    if (!shape) {
+        if (mapped) in.unmap(const_cast<uchar*>(mapped));
+        in.close();
+        if (!keepAside(name, f)) {
+            qWarning() << "storage: cannot keep the unreadable" << file << "aside";
+            return false;
+        }
+        return fresh();
+    }
+    if (eachItem) eachItem(shape->items, item);
+    QSaveFile out(file);
+    bool ok = out.open(QIODevice::WriteOnly);
+    if (ok) {
+        const qint64 keep = shape->lastItemEnd;
+        ok = out.write(text.data(), keep) == keep;
+        ok = ok && out.write(shape->items > 0 ? ",\n" : "\n") >= 0;
+        ok = ok && out.write(itemText) == itemText.size() && out.write("\n]\n") == 3;
+    }
+    in.unmap(const_cast<uchar*>(mapped));
+    if (!ok) {
+        qWarning() << "storage: write failed for" << file << out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        qWarning() << "storage: cannot replace" << file << out.errorString();
+        return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> Storage::readBytes(const QString& name, Folder f) const {

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace plat {
@@ -71,6 +72,16 @@ public:
     // Saves the record whole, atomically; false when it could not be written.
     bool saveTable(const QJsonObject& record, const QString& name, Folder f = Folder::Documents);
     bool saveJson(const QJsonDocument& doc, const QString& name, Folder f = Folder::Documents);
+    // Adds `item` at the end of the JSON array in the file, atomically, in
+    // the indented form saveJson writes: the file's bytes before the end of
+    // its last item stay as they are, so the result is saveJson's of the
+    // longer list. The list is read from a mapping of the file, one item at
+    // a time, never whole: `eachItem` (when given) sees each with its
+    // position, then the new one. A file that is not such a list is kept
+    // aside (keepAside) and replaced by a list of the item alone, which
+    // `eachItem` then sees at position 0; a missing one is made.
+    bool appendToList(const QJsonValue& item, const QString& name, Folder f = Folder::Documents,
+                      const std::function<void(qsizetype, const QJsonValue&)>& eachItem = {});
 
     // --- text and bytes ---
     std::optional<QString> readText(const QString& name, Folder f = Folder::Documents) const;

@@ -109,9 +109,20 @@ void EndSessionReport::create(plat::Group& view, const QVariantMap& params) {
     auto* pagesGrp = d.newGroup(&view);
     pagesGrp->id = QStringLiteral("reportPages");
     pagesGrp_ = pagesGrp;
+    // The records the pages read: the new one whole and, before it, every
+    // stored record's band means, as the main screen hands them over; without
+    // them, the stored list.
     QJsonArray records;
-    if (const auto doc = deps_.platform.storage().loadJson(QStringLiteral("reportsData.json")); doc && doc->isArray())
-        records = doc->array();
+    if (params.contains(QStringLiteral("reportRecord"))) {
+        const QJsonArray means = params.value(QStringLiteral("bandMeans")).toJsonArray();
+        for (qsizetype i = 0; i + 1 < means.size(); ++i)
+            records.append(QJsonObject{{QStringLiteral("sessionMeanFreqData"), means[i]}});
+        records.append(params.value(QStringLiteral("reportRecord")).toJsonObject());
+    } else {
+        deps_.platform.saver().flush();
+        if (const auto doc = deps_.platform.storage().loadJson(QStringLiteral("reportsData.json")); doc && doc->isArray())
+            records = doc->array();
+    }
     // Without the chart page's histogram counts, the newest record's.
     if (bfvBars_.empty() && !records.isEmpty())
         for (const QJsonValue& v : records.last().toObject().value(QStringLiteral("histogramBarValues")).toArray())

@@ -15,6 +15,7 @@
 #include "training/rawBfvChart_lib.h"
 #include "training/xHairChart_lib.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <algorithm>
@@ -149,6 +150,7 @@ void ReportScreen::getChartsConfig() {
     deps_.dropbox.download(staging, plat::Folder::Temporary, remote,
                            [this, alive, &state, &storage, staging](const cloud::FileStoreEvent& ev) {
                                if (ev.status == 200) {
+                                   deps_.platform.saver().flush();
                                    const auto bytes = storage.readBytes(staging, plat::Folder::Temporary);
                                    const auto doc = bytes ? parse(*bytes) : std::nullopt;
                                    if (doc && doc->isObject())
@@ -252,10 +254,20 @@ void ReportScreen::drawCharts(int range) {
     chartSlots_ = {};
     drawChartsGroup();
 
-    // 3. The list on disk.
+    // 3. The list on disk, once the saves in the background are in.
+    deps_.platform.saver().flush();
+    // The list is read from a mapping of the file: tens of megabytes are
+    // scanned in place, not copied first.
     QJsonArray records;
-    if (const auto bytes = deps_.platform.storage().readBytes(QString::fromLatin1(kReportsFile)))
-        if (const auto list = history::readList(*bytes)) records = *list;
+    {
+        QFile file(deps_.platform.storage().path(QString::fromLatin1(kReportsFile)));
+        const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : 0;
+        if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+            if (const auto list = history::readList(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)))
+                records = *list;
+            file.unmap(mapped);
+        }
+    }
     if (records.isEmpty()) {
         auto* none = d.newText(pages_.front().group, QStringLiteral("No Data Available"), W / 2, H / 2,
                                deps_.fontName, 20);

@@ -5,6 +5,8 @@
 // but the last record before the (now small) text is parsed.
 #include "reports/report_screen.h"
 
+#include "platform/json_list.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <array>
@@ -16,56 +18,7 @@ namespace {
 
 constexpr const char* kHeavyKeys[] = {"xHairTimeVaues", "histogramBarValues"};
 
-struct Scanner {
-    const char* p;
-    const char* end;
-    bool ok = true;
-
-    void ws() {
-        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
-    }
-    // p on the opening quote; afterwards past the closing one.
-    void string() {
-        ++p;
-        while (p < end) {
-            const char c = *p++;
-            if (c == '"') return;
-            if (c == '\\') ++p;
-        }
-        ok = false;
-    }
-    // Any value; strings inside containers are skipped whole, so their
-    // brackets do not count.
-    void value() {
-        ws();
-        if (p >= end) {
-            ok = false;
-            return;
-        }
-        if (*p == '"') {
-            string();
-            return;
-        }
-        if (*p == '{' || *p == '[') {
-            int depth = 0;
-            while (p < end) {
-                const char c = *p;
-                if (c == '"') {
-                    string();
-                    if (!ok) return;
-                    continue;
-                }
-                ++p;
-                if (c == '{' || c == '[') ++depth;
-                else if ((c == '}' || c == ']') && --depth == 0) return;
-            }
-            ok = false;
-            return;
-        }
-        while (p < end && *p != ',' && *p != ']' && *p != '}' && *p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')
-            ++p;
-    }
-};
+using plat::jsonlist::Scanner;
 
 bool isHeavy(const char* key, qsizetype length) {
     for (const char* h : kHeavyKeys)

@@ -5,6 +5,7 @@
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
 #include "core/utils.h"
+#include "platform/background_saver.h"
 #include "platform/native_text.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/storage.h"
@@ -105,6 +106,7 @@ void LogoutPopup::logOut() {
     SettingsData& s = deps_.settings;
     plat::Storage& storage = deps_.storage;
     const QString reports = QString::fromLatin1(kReportsFile);
+    if (deps_.saver) deps_.saver->flush();   // a record still being added stays with its user's list
     if (storage.exists(reports)) {
         const QString target = setAsideName(storage, s.getString(QStringLiteral("userName")));
         if (!storage.rename(reports, target)) qWarning().noquote() << "logout: could not set the report list aside";

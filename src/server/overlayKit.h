@@ -15,6 +15,7 @@ class SettingsData;
 struct AppState;
 
 namespace plat {
+class BackgroundSaver;
 class Keyboard;
 class OrvBluetooth;
 class Scheduler;
@@ -55,6 +56,9 @@ struct OverlayDeps {
     cloud::api& gateway;
     QString fontName = QStringLiteral("Lexend-Regular.ttf");
     QString fontNameMedium = QStringLiteral("Lexend-Medium.ttf");
+    // The background saves of large files (the report list), flushed before
+    // the log-out moves the list; none in tests that make no platform.
+    plat::BackgroundSaver* saver = nullptr;
 };
 
 namespace kit {

@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,25 @@ inline constexpr int kCsvColumns = 57;
 inline constexpr int kCsvRowColumns = 55;      // a logged second leaves off "note" and "sudScore"
 inline constexpr int kReportSeconds = 60;      // good seconds a manual session needs for a report
 inline constexpr const char* kReportsFile = "reportsData.json";
+
+// What the end-of-session report needs of the stored report list besides the
+// new record: every record's band means (`sessionMeanFreqData`, null where a
+// record has none), in list order. The background saver keeps it as it adds
+// each record, with the size and time of the file it read, so that a stop
+// never reads the list on the app's thread while the file is as last seen.
+struct ReportListSummary {
+    std::mutex mutex;
+    qint64 size = -2;        // the file's size and modification time in ms (-1, -1: no file)
+    qint64 modified = -2;
+    QJsonArray bandMeans;
+
+    static std::pair<qint64, qint64> stampOf(const QString& path);
+    bool current(const QString& path);
+    // Reads the list at `path` item by item (on whichever thread calls it);
+    // an unreadable list counts as empty, as the next stop replaces it.
+    void scan(const QString& path);
+    void set(std::pair<qint64, qint64> stamp, QJsonArray means);
+};
 
 // The nine bands: string-table name, range label, bar colour (six hex digits).
 struct BandInfo {
@@ -357,8 +377,14 @@ private:
     // chart_screen_report.cpp
     void showAlertAfterCompleteSession();
     void uploadReports();
+    // Brings the report list's summary up to date in the background when the
+    // file changed since it was read.
+    void refreshReportSummary();
     // Opens the end-of-session report overlay (kReportOverlayId) with the session's values.
-    void showReportOverlay(const chart::ReportRecord& record, int sessionTime);
+    // `record` is the stored form of r; `bandMeans` every stored record's band
+    // means, the new one last.
+    void showReportOverlay(const chart::ReportRecord& r, const QJsonObject& record, const QJsonArray& bandMeans,
+                           int sessionTime);
     // chart_screen_topbar.cpp
     void buildTopBarStatus(plat::Group* bar);
     void buildBottomBar(plat::Group* bar);
@@ -479,7 +505,6 @@ private:
     std::unique_ptr<cloud::SessionRecord> record_;   // the running session's record for the gateway
     QJsonObject sessionLog_;
     QJsonObject segment_;          // the running segment of the session log
-    QJsonArray liveData_;          // its live-data records, one per logged second
     QString guid_;                 // the group id of the session
     QString patternName_;
     int stabilizeMinutes_ = 2;
@@ -488,6 +513,7 @@ private:
     std::optional<chart::BrainTrainSample> lastSample_;
     QStringList lastFreqbandValues_;
     int reportsMade_ = 0;
+    std::shared_ptr<chart::ReportListSummary> reportSummary_ = std::make_shared<chart::ReportListSummary>();
     bool locked_ = false;
     int heldSeconds_ = 0;
     plat::TimerHandle unlockTimer_;

@@ -212,59 +212,100 @@ void ChartViews::updateMeanFreqMeter_small(double s, double m) {
     deps_.state.bfvSessionAverage = s1;
 }
 
+// The avatar's view is there from the start (the page's slides move it);
+// its pictures are read and its face built only when it is first shown.
 void ChartViews::createAvatar() {
     plat::Display& d = deps_.platform.display();
     if (avatarView_) avatarView_->removeSelf();
+    face_.reset();
+    seeSaw_.reset();
     avatarView_ = d.newGroup(&deps_.chartPage);
     avatarView_->id = QStringLiteral("avatarView");
+    deps_.orvell.lastSignQual = deps_.orvell.sigQual;
+    avatarView_->setX(W_);
+    avatarView_->setVisible(false);
+}
+
+void ChartViews::buildAvatar() {
+    if (face_ || !avatarView_) return;
+    plat::Display& d = deps_.platform.display();
     face_ = std::make_unique<headband::AvatarFace>(headband::newAvatarFace(d, avatarView_, deps_.layout.isiPad));
     double lower = H_ * 0.85;
     if (face_->faceImg) lower = face_->faceImg->contentBounds().bottom();
     SeeSawLayout l{.screenWidth = W_, .screenHeight = H_, .bottomBarHeight = deps_.layout.bottomBarHeight,
                    .isiPad = deps_.layout.isiPad};
     seeSaw_ = std::make_unique<SeeSaw>(newSeeSaw(d, l, lower, face_->group));
-    deps_.orvell.lastSignQual = deps_.orvell.sigQual;
-    avatarView_->setX(W_);
-    avatarView_->setVisible(false);
+    const std::array<plat::Sprite*, 3> sprites{face_->zazovo.data(), face_->leftBrain.data(), face_->quietEye.data()};
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        if (!sprites[i]) continue;
+        if (!looks_[i].sequence.isEmpty()) sprites[i]->setSequence(looks_[i].sequence);
+        sprites[i]->setVisible(looks_[i].visible);
+    }
+    if (tilt_ && seeSaw_->poleGrp) {
+        const views::SeeSawWidths w = views::seeSawWidths(seeSaw_->blockWidth, *tilt_);
+        seeSaw_->poleGrp->setRotation(*tilt_);
+        const auto g = getSeeSawColor(*tilt_, QStringLiteral("green")), r = getSeeSawColor(*tilt_, QStringLiteral("red"));
+        if (seeSaw_->greenBlock) {
+            seeSaw_->greenBlock->setSize(w.green, seeSaw_->greenBlock->height());
+            seeSaw_->greenBlock->setFillColor(g[0], g[1], g[2]);
+        }
+        if (seeSaw_->redBlock) {
+            seeSaw_->redBlock->setSize(w.red, seeSaw_->redBlock->height());
+            seeSaw_->redBlock->setFillColor(r[0], r[1], r[2]);
+        }
+    }
 }
 
 void ChartViews::updateAvatar() {
     headband::Orvell& o = deps_.orvell;
-    headband::AvatarFace& f = *face_;
+    // The faces by number (0 zazovo, 1 leftBrain, 2 quietEye): their own
+    // sprites once built, their looks kept aside before.
+    auto sprite = [this](size_t i) -> plat::Sprite* {
+        if (!face_) return nullptr;
+        return i == 0 ? face_->zazovo.data() : i == 1 ? face_->leftBrain.data() : face_->quietEye.data();
+    };
+    auto visible = [&](size_t i) { return sprite(i) ? sprite(i)->isVisible() : looks_[i].visible; };
+    auto hide = [&](size_t i) {
+        looks_[i].visible = false;
+        if (plat::Sprite* s = sprite(i)) s->setVisible(false);
+    };
+    auto show = [&](size_t i, const QString& look) {
+        looks_[i].visible = true;
+        if (!look.isEmpty()) looks_[i].sequence = look;
+        plat::Sprite* s = sprite(i);
+        if (!s) return;
+        s->setVisible(true);
+        if (!look.isEmpty() && s->sequence() != look) s->setSequence(look);
+    };
     if (!o.isSampling) {
-        for (plat::Sprite* s : {f.zazovo.data(), f.leftBrain.data(), f.quietEye.data()})
-            if (s) s->setVisible(false);
+        for (size_t i = 0; i < 3; ++i) hide(i);
         return;
     }
     const double q = o.sigQual;
     const views::AvatarStep step = views::avatarStep(q);
     using F = views::AvatarStep::Face;
-    auto show = [](plat::Sprite* s, const QString& look) {
-        if (!s) return;
-        s->setVisible(true);
-        if (!look.isEmpty() && s->sequence() != look) s->setSequence(look);
-    };
     switch (step.face) {
     case F::QuietEye:
-        show(f.zazovo, QStringLiteral("3"));
-        if (f.leftBrain) f.leftBrain->setVisible(false);
-        if (f.quietEye && !f.quietEye->isVisible()) deps_.audio.playQuiteEyeBeepSound();
-        show(f.quietEye, step.look);
+        show(0, QStringLiteral("3"));
+        hide(1);
+        if (!visible(2)) deps_.audio.playQuiteEyeBeepSound();
+        show(2, step.look);
         break;
     case F::Zazovo:
-        show(f.zazovo, step.look);
-        if (f.leftBrain) f.leftBrain->setVisible(false);
-        if (f.quietEye) f.quietEye->setVisible(false);
+        show(0, step.look);
+        hide(1);
+        hide(2);
         break;
     case F::LeftBrain:
-        if (f.zazovo) f.zazovo->setVisible(false);
-        if (f.quietEye) f.quietEye->setVisible(false);
-        show(f.leftBrain, step.look);
+        hide(0);
+        hide(2);
+        show(1, step.look);
         break;
     case F::Unchanged:
     case F::None:
         break;
     }
+    if (step.tilt) tilt_ = *step.tilt;
     if (step.tilt && seeSaw_ && seeSaw_->poleGrp) {
         const int t = *step.tilt;
         const views::SeeSawWidths w = views::seeSawWidths(seeSaw_->blockWidth, t);

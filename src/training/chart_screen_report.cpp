@@ -15,8 +15,11 @@
 #include "core/tavrikLib.h"
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
+#include "platform/json_list.h"
 #include "platform/platform.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace training {
@@ -30,7 +33,61 @@ QJsonArray loadList(const plat::Storage& storage, const QString& name, plat::Fol
 
 constexpr const char* kCloudCopy = "reportsData_cloud.json";
 
+QJsonValue bandMeansOf(const QJsonValue& record) {
+    return record.toObject().value(QStringLiteral("sessionMeanFreqData"));
+}
+
 } // namespace
+
+namespace chart {
+
+std::pair<qint64, qint64> ReportListSummary::stampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {-1, -1};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool ReportListSummary::current(const QString& path) {
+    const auto stamp = stampOf(path);
+    std::lock_guard lock(mutex);
+    return stamp == std::pair(size, modified);
+}
+
+void ReportListSummary::set(std::pair<qint64, qint64> stamp, QJsonArray means) {
+    std::lock_guard lock(mutex);
+    size = stamp.first;
+    modified = stamp.second;
+    bandMeans = std::move(means);
+}
+
+void ReportListSummary::scan(const QString& path) {
+    const auto before = stampOf(path);
+    QJsonArray means;
+    QFile file(path);
+    if (before.first > 0 && file.open(QIODevice::ReadOnly)) {
+        const uchar* mapped = file.map(0, before.first);
+        if (!mapped) return;
+        const QByteArrayView text(reinterpret_cast<const char*>(mapped), before.first);
+        if (!plat::jsonlist::forEachItem(text, [&](const QJsonValue& v) { means.append(bandMeansOf(v)); }))
+            means = {};
+        file.unmap(const_cast<uchar*>(mapped));
+    } else if (before.first > 0) {
+        return;   // there but unreadable for now: try again later
+    }
+    // A file that changed while it was read is read again next time.
+    if (stampOf(path) == before) set(before, std::move(means));
+}
+
+} // namespace chart
+
+void ChartScreen::refreshReportSummary() {
+    const QString path = deps_.platform.storage().path(QString::fromLatin1(chart::kReportsFile));
+    if (reportSummary_->current(path)) return;
+    deps_.platform.saver().run([summary = reportSummary_, path] {
+        summary->scan(path);
+        return true;
+    });
+}
 
 void ChartScreen::showAlertAfterCompleteSession() {
     AppState& st = deps_.state;
@@ -61,9 +118,33 @@ void ChartScreen::showAlertAfterCompleteSession() {
     }
     if (views_ && views_->bfvChart()) r.histogramBarValues = views_->bfvChart()->barvaluesCopy();
 
-    QJsonArray list = loadList(storage, QString::fromLatin1(chart::kReportsFile), plat::Folder::Documents);
-    list.append(r.toJson());
-    storage.saveJson(QJsonDocument(list), QString::fromLatin1(chart::kReportsFile));
+    // The record joins the list on the saver's thread, which reads the list
+    // item by item and keeps its summary; the report takes the new record and
+    // the summary, so the list is never read here while it is as last seen.
+    const QJsonObject record = r.toJson();
+    const QString listName = QString::fromLatin1(chart::kReportsFile);
+    const QString listPath = storage.path(listName);
+    plat::BackgroundSaver& saver = deps_.platform.saver();
+    if (!reportSummary_->current(listPath)) {
+        saver.flush();
+        reportSummary_->scan(listPath);
+    }
+    QJsonArray bandMeans;
+    {
+        std::lock_guard lock(reportSummary_->mutex);
+        bandMeans = reportSummary_->bandMeans;
+    }
+    bandMeans.append(bandMeansOf(record));
+    saver.run([&storage, summary = reportSummary_, record, listName, listPath] {
+        QJsonArray means;
+        const bool ok = storage.appendToList(record, listName, plat::Folder::Documents,
+                                             [&means](qsizetype at, const QJsonValue& v) {
+                                                 while (means.size() > at) means.removeLast();
+                                                 means.append(bandMeansOf(v));
+                                             });
+        if (ok) summary->set(chart::ReportListSummary::stampOf(listPath), std::move(means));
+        return ok;
+    });
     ++reportsMade_;
     if (st.isLogin) uploadReports();
 
@@ -88,7 +169,7 @@ void ChartScreen::showAlertAfterCompleteSession() {
         if (trendBar_ && !deps_.layout.isSimulator &&
             !trendBar_->saveImage(deps_.platform.storage().path(QStringLiteral("trendBar.png"))))
             qWarning("chart: the trend strip's picture could not be saved");
-        showReportOverlay(r, scores_.sessionDuration);
+        showReportOverlay(r, record, bandMeans, scores_.sessionDuration);
     }
     st.isCognitiveMode = false;
 }
@@ -109,6 +190,7 @@ void ChartScreen::uploadReports() {
                                                                   &storage](const cloud::FileStoreEvent& ev) {
         if (!alive) return;
         const QString local = QString::fromLatin1(chart::kReportsFile);
+        deps_.platform.saver().flush();
         if (ev.status == 200) {
             const QJsonArray merged = chart::mergeReportLists(loadList(storage, local, plat::Folder::Documents),
                                                               loadList(storage, cloudCopy, plat::Folder::Temporary));
@@ -124,7 +206,8 @@ void ChartScreen::uploadReports() {
 
 // The hand-off: the report overlay, modal, with a 400 ms fade. The caller's
 // callback does nothing with the button it is handed.
-void ChartScreen::showReportOverlay(const chart::ReportRecord& r, int sessionTime) {
+void ChartScreen::showReportOverlay(const chart::ReportRecord& r, const QJsonObject& record,
+                                    const QJsonArray& bandMeans, int sessionTime) {
     plat::SceneManager& scenes = deps_.platform.scenes();
     const QString name = QString::fromLatin1(kReportOverlayId);
     if (!scenes.hasScene(name)) return;
@@ -140,6 +223,8 @@ void ChartScreen::showReportOverlay(const chart::ReportRecord& r, int sessionTim
         {"bfv", deps_.state.last_meanFrequencySessionAverage},
         {"bfvBarValues", bins},
         {"nineBandsData", record_ ? record_->getNineFreqBandDataV2() : QJsonArray{}},
+        {"reportRecord", record},
+        {"bandMeans", bandMeans},
     };
     params.insert(QStringLiteral("callBack"), QVariant::fromValue(std::function<void(int)>([](int) {})));
     plat::SceneOptions o;

@@ -209,7 +209,6 @@ void ChartScreen::openSegment() {
     segment_ = QJsonObject{{"startTime", clock.nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
                            {"timeZone", utils::gmtOffset(clock)},
                            {"patternName", patternName_}};
-    liveData_ = QJsonArray{};
 }
 
 void ChartScreen::advancePresetRun() {
@@ -275,6 +274,8 @@ void ChartScreen::startSessionTimer() {
     }
 
     deps_.orvell.startSession();
+    // Read while the session runs, so that its stop finds the summary ready.
+    refreshReportSummary();
     // The histogram and the neurogram start empty; the Go/No-Go view starts its test.
     if (views_) views_->drawCharts();
     if (deps_.settings.getBool(QStringLiteral("showCPT"), false) && st.curBrainTrainScreen == QLatin1String("GoNoGo") &&
@@ -402,6 +403,9 @@ void ChartScreen::stopSession(bool noCueTone) {
         deps_.orvell.updateButtonsState(false, QStringLiteral("stopSession()"));
     guid_.clear();
     uploadSessionRecord();
+    // The upload took its own copy and the report its band rows: the
+    // session's rows are not needed any more.
+    record_.reset();
     if (views_) {
         views_->setStopwatchVisible(false);
         views_->hideStatusDot();

@@ -150,39 +150,6 @@ void ChartScreen::updateCSVFile() {
         }
     }
 
-    // The live-data record of the second.
-    QJsonObject live{{"time", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
-    for (int i = 0; i < o.frequencybandNames.size() && i < bandMeans.size(); ++i)
-        live[QString(o.frequencybandNames[i]).replace(QLatin1Char(' '), QLatin1Char('_'))] = chart::toNumber(bandMeans[i]);
-    live["nineBandSA"] = o.sessionAverage;
-    live["nineBandMA"] = o.movingAverage;
-    live["fullSpecSA"] = o.fsSessionAverage;
-    live["fullSpecMA"] = o.fsMovingAverage;
-    live["Ch1Contact"] = o.Ch1Connect;
-    live["Ch2Contact"] = o.Ch2Connect;
-    live["Ch1Quality"] = o.Ch1Stability;
-    live["Ch2Quality"] = o.Ch2Stability;
-    live["crossOverCount"] = chart::toNumber(chart::numberText(coh.point));
-    live["bfvIndex"] = scores_.bfvIndexPercent;
-    live["breathing"] = breathing[0];
-    const char* breathingKeys[] = {"breathingInhale", "breathingInhalePause", "breathingExhale",
-                                   "breathingExhalePause", "breathingRate", "breathingDuration"};
-    for (int i = 0; i < 6; ++i) live[breathingKeys[i]] = chart::toNumber(breathing[i + 1]);
-    live["breathingGuide"] = breathing[7];
-    live["intervention"] = intervention[0];
-    live["interventionDuration"] = chart::toNumber(intervention[1]);
-    live["interventionName"] = intervention[2];
-    live["drovana"] = gameRuns ? QStringLiteral("true") : QStringLiteral("false");
-    live["drovanaDuration"] = gameTime;
-    live["drovanaScore"] = gameScore;
-    live["currentPage"] = deps_.state.curScreen;
-    live["batteryLevel"] = o.batteryLevel;
-    live["longitude"] = 0;
-    live["latitude"] = 0;
-    live["second"] = scores_.sessionTimeCounter;
-    live["sequence"] = deps_.state.getSequence ? deps_.state.getSequence() : 0;
-    liveData_.append(live);
-
     // The sample of the second.
     chart::BrainTrainSample s;
     for (int i = 0; i < chart::kBandCount; ++i) s.bands[size_t(i)] = bandMeans[i];
@@ -240,12 +207,8 @@ void ChartScreen::closeSessionSegment() {
     for (int i = 0; i < 6; ++i) seg[coherenceNames[i]] = o.stats().xOverCount()[size_t(i)];
     seg["coherenceTotal"] = o.stats().totalCoherence();
     QJsonObject files = sessionLog_.value("sessionFiles").toObject();
-    QJsonObject liveFiles = sessionLog_.value("liveDataFiles").toObject();
     files[QString::number(sessionCounter_)] = seg;
-    liveFiles[QString::number(sessionCounter_)] = liveData_;
     sessionLog_["sessionFiles"] = files;
-    sessionLog_["liveDataFiles"] = liveFiles;
-    liveData_ = QJsonArray{};
 }
 
 } // namespace training

@@ -22,7 +22,7 @@ plat::Sprite* statusSprite(plat::Display& d, plat::Group* parent, const QString&
                            std::vector<plat::SpriteSequence> seqs, const QString& id, const QString& initial) {
     const plat::Picture pic = d.loadPicture(file);
     const int px = pic.isNull() ? 25 : std::max(1, pic.height());
-    auto sheet = d.newImageSheet(file, px, px, frames);
+    auto sheet = std::make_shared<plat::ImageSheet>(pic.image(), px, px, frames);   // decoded once
     plat::Sprite* s = d.newSprite(parent, sheet, std::move(seqs));
     s->setSize(25, 25);
     s->id = id;
@@ -121,7 +121,7 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
     } else {
         const plat::Picture pic = d.loadPicture(QStringLiteral("images/home/start.png"));
         const int px = pic.isNull() ? 40 : std::max(1, pic.height());
-        auto sheet = d.newImageSheet(QStringLiteral("images/home/start.png"), px, px, 4);
+        auto sheet = std::make_shared<plat::ImageSheet>(pic.image(), px, px, 4);
         startSprite_ = d.newSprite(bar, sheet, {{"disabled", {1}}, {"pressed", {2}}, {"default", {3}}, {"red", {4}}});
         startSprite_->setSize(40, 40);
         startSprite_->addTapListener([this](plat::TapEvent&) {

@@ -663,6 +663,7 @@ void ChartViews::showAvatar(bool back) {
     } else {
         out = {gaugeView_};
     }
+    buildAvatar();
     enter(QStringLiteral("avatar"), avatarView_, out, back);
 }
 

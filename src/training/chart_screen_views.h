@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -182,8 +183,16 @@ public:
     plat::Text* gaugeText() const { return gaugeTxt_.data(); }
     plat::Text* pointerText() const { return pointerTxt_.data(); }
     plat::Group* stopwatch() const { return stopwatch_.data(); }
-    const headband::AvatarFace& avatarFace() const { return *face_; }
-    const SeeSaw& seeSaw() const { return *seeSaw_; }
+    // The avatar view's face and see-saw, built when the view is first shown
+    // (or asked for here).
+    const headband::AvatarFace& avatarFace() {
+        buildAvatar();
+        return *face_;
+    }
+    const SeeSaw& seeSaw() {
+        buildAvatar();
+        return *seeSaw_;
+    }
     double hubX() const { return hubX_; }
     double hubY() const { return hubY_; }
 
@@ -195,6 +204,7 @@ private:
     void buildSmallMeter();
     void createAvatar();
     void placeView(plat::Group* view);
+    void buildAvatar();
     void createBfvChart(const std::vector<int>& data = {});
     void createCrossHairChart();
     void createGoNoGo();
@@ -244,7 +254,14 @@ private:
     QPointer<plat::Image> smallNeedleM_, smallNeedleS_;
     QPointer<plat::Circle> smallDiscM_, smallDiscS_;
     QPointer<plat::Text> smallTxtM_, smallTxtS_;
-    // avatar
+    // avatar: until it is built, the faces' looks and the see-saw's tilt
+    // are kept here and given to it when it is
+    struct FaceLook {
+        bool visible = false;
+        QString sequence;
+    };
+    std::array<FaceLook, 3> looks_;   // zazovo, leftBrain, quietEye
+    std::optional<int> tilt_;
     std::unique_ptr<headband::AvatarFace> face_;
     std::unique_ptr<SeeSaw> seeSaw_;
     plat::TransitionHandle seeSawTweens_[3];

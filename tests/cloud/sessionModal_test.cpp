@@ -38,8 +38,9 @@ TEST_F(SessionRecordTest, RowsAreStampedAndTheDurationFollowsTheRowCount) {
     const QDateTime utc = scheduler.nowUtc();
     r.addBrainTrainData(QJsonObject{{"delta", "1"}});
     const cloud::SessionRow& row = r.data.sessionData.front();
-    EXPECT_EQ(row.UTCTime, utc.toString("yyyy-MM-dd'T'HH:mm:ss") + ".000Z");
-    EXPECT_EQ(row.date, scheduler.nowLocal().toString("yyyy-MM-dd"));
+    EXPECT_EQ(row.UTCTime(), utc.toString("yyyy-MM-dd'T'HH:mm:ss") + ".000Z");
+    EXPECT_EQ(row.date(), scheduler.nowLocal().toString("yyyy-MM-dd"));
+    EXPECT_EQ(row.time(), scheduler.nowLocal().toString("HH:mm:ss"));
     for (int i = 1; i < 65; ++i) r.addBrainTrainData(QJsonObject{});
     EXPECT_EQ(r.data.duration, "00:01:05");
     for (int i = 65; i < 3600; ++i) r.addBrainTrainData(QJsonObject{});
@@ -48,12 +49,32 @@ TEST_F(SessionRecordTest, RowsAreStampedAndTheDurationFollowsTheRowCount) {
     EXPECT_EQ(r.data.duration, "100:01:01");
 }
 
-TEST_F(SessionRecordTest, TheRowHoldsTheSampleItself) {
+// A row keeps its sample compactly and writes the very bytes Qt writes for
+// the sample object, whatever its values hold.
+TEST_F(SessionRecordTest, TheRowWritesItsSampleAsQtWritesTheObject) {
     cloud::SessionRecord r(scheduler, "ios");
-    QJsonObject& stored = r.addBrainTrainData(QJsonObject{{"delta", "1"}});
-    for (int i = 0; i < 100; ++i) r.addBrainTrainData(QJsonObject{});   // the row stays where it is
-    stored["delta"] = "5";
-    EXPECT_EQ(r.getNineFreqBandDataV2()[0].toObject().value("delta"), "5");
+    const QJsonObject samples[] = {
+        {{"delta", "12.5"}, {"bfvSession", 11.25}, {"blink", false}, {"ch1", ""}, {"ratio", 0}},
+        {{"a,b", "x\",\"y\":1"}, {"nested", QJsonObject{{"k", QJsonArray{1, "]", QJsonObject{}}}}}, {"n", -1e-7}},
+        {{"é", "Line\nbreak \u0001"}, {"big", 1.2345678901234567e300}, {"null", QJsonValue()}},
+        {},
+        {{"delta", "12.5"}, {"bfvSession", 3.0}, {"blink", true}, {"ch1", "a"}, {"ratio", 1.5}},
+    };
+    for (const QJsonObject& o : samples) {
+        r.addBrainTrainData(o);
+        const cloud::SessionRow& row = r.data.sessionData.back();
+        QByteArray written;
+        row.writeSample(written);
+        EXPECT_EQ(written, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(row.brainTrainData(), o);
+    }
+    // A row of the same keys as the one before shares them.
+    r.addBrainTrainData(samples[0]);
+    EXPECT_EQ(r.data.sessionData[5].keys, r.data.sessionData[4].keys);
+    EXPECT_NE(r.data.sessionData[1].keys, r.data.sessionData[0].keys);
+    const QJsonArray rows = QJsonDocument::fromJson(r.data.encode()).object().value("sessionData").toArray();
+    ASSERT_EQ(rows.size(), 6);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i].toObject().value("brainTrainData").toObject(), samples[i]);
 }
 
 TEST_F(SessionRecordTest, BandExtractionInListAndColumnForm) {

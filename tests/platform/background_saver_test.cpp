@@ -91,3 +91,24 @@ TEST_F(BackgroundSaverTest, AFailedWriteIsCountedKeepsTheOldFileAndDoesNotStopTh
     EXPECT_FALSE(storage.exists("x.json", Folder::Resource));
     EXPECT_EQ(wholeVersion(storage.loadTable("y.json")), 2);
 }
+
+// Work run on the saver's thread sees every save given before it, and a save
+// given after such work is never moved ahead of it.
+TEST_F(BackgroundSaverTest, RunWorkTakesItsTurnWithTheSaves) {
+    BackgroundSaver saver(storage);
+    std::vector<int> seen;
+    for (int v = 1; v <= 20; ++v) {
+        saver.saveTable(version(v, 50), "list.json");
+        saver.run([&, v] {
+            seen.push_back(wholeVersion(storage.loadTable("list.json")));
+            return v != 7;   // one failed piece of work
+        });
+    }
+    saver.saveJson(QJsonDocument(QJsonArray{1, 2}), "array.json");
+    saver.flush();
+    std::vector<int> expected(20);
+    for (int v = 1; v <= 20; ++v) expected[size_t(v - 1)] = v;
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(saver.failures(), 1);
+    EXPECT_EQ(storage.loadJson("array.json")->array(), (QJsonArray{1, 2}));
+}

@@ -50,4 +50,6 @@ AppOptions AppFixture::withRecordingPlugin(AppOptions opts) {
 
 void AppFixture::advance(double seconds) {
     app->platform().scheduler().advanceBy(static_cast<qint64>(std::llround(seconds * 1000)));
+    // On virtual time the saves in the background are done by the time it ends.
+    app->platform().saver().flush();
 }

@@ -21,7 +21,8 @@ protected:
     // Makes a fresh App with the app's scenes and runs its start-up.
     App& startApp(AppOptions opts);
     App& startApp() { return startApp(options()); }
-    // Lets seconds of virtual time pass, running every timer and frame due.
+    // Lets seconds of virtual time pass, running every timer and frame due;
+    // the platform's background saves are on disk when it returns.
     void advance(double seconds);
 
     // The recording plugin of the next App made with withRecordingPlugin.

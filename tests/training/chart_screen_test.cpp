@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <algorithm>
 
 using training::ChartScreen;
@@ -97,6 +98,7 @@ struct ChartScreenTest : AppFixture {
         advance(1.0);
     }
     QJsonArray reports() {
+        app->platform().saver().flush();   // the stop adds its record in the background
         const auto doc = app->platform().storage().loadJson("reportsData.json");
         return doc ? doc->array() : QJsonArray{};
     }
@@ -332,6 +334,68 @@ TEST_F(ChartScreenTest, AManualStopReportsFromSixtyGoodSeconds) {
         screen->sessionButtonClicked();
         EXPECT_EQ(reports().size(), 2);
     }
+}
+
+// The stop adds its record behind the stored ones without rewriting them,
+// and the report's ratio table averages every record's band means, whether
+// the list is as the session's start read it or changed while it ran.
+TEST_F(ChartScreenTest, TheStopAddsItsRecordBehindTheStoredOnesAndTheReportAveragesThemAll) {
+    auto stored = [](double theta, double gamma) {
+        return QJsonObject{{"date", "2025-01-01"}, {"time", "08:00:00"},
+                           {"sessionMeanFreqData", QJsonArray{1, theta, 1, 1, 1, 1, 1, 1, gamma}}};
+    };
+    for (const bool changedDuringTheSession : {false, true}) {
+        SCOPED_TRACE(changedDuringTheSession);
+        start(false);
+        plat::Storage& storage = app->platform().storage();
+        const QJsonArray before{stored(1, 1), QJsonObject{{"date", "2025-01-02"}}, stored(1, 5)};
+        ASSERT_TRUE(storage.saveJson(QJsonDocument(before), "reportsData.json"));
+        startManual();
+        goodSeconds(30);
+        QJsonArray expectedOld = before;
+        if (changedDuringTheSession) {
+            expectedOld.append(stored(2, 20));
+            ASSERT_TRUE(storage.saveJson(QJsonDocument(expectedOld), "reportsData.json"));
+        }
+        const QByteArray oldBytes = *storage.readBytes("reportsData.json");
+        goodSeconds(31);
+        screen->sessionButtonClicked();
+        const QJsonArray list = reports();
+        ASSERT_EQ(list.size(), expectedOld.size() + 1);
+        const QByteArray newBytes = *storage.readBytes("reportsData.json");
+        EXPECT_TRUE(newBytes.startsWith(oldBytes.left(oldBytes.lastIndexOf('}') + 1)));
+        EXPECT_EQ(newBytes, QJsonDocument(list).toJson()) << "the indented form of a whole save";
+        double theta = 0, gamma = 0;
+        for (const QJsonValue& r : list) {
+            const QJsonArray m = r.toObject().value("sessionMeanFreqData").toArray();
+            if (m.size() != 9) continue;
+            theta += m[1].toDouble();
+            gamma += m[8].toDouble();
+        }
+        auto* overlay = static_cast<plat::Group*>(byId(ChartScreen::kReportOverlayId));
+        ASSERT_NE(overlay, nullptr);
+        auto* avg = qobject_cast<plat::Text*>(overlay->findById("ratio_1_AVG"));
+        ASSERT_NE(avg, nullptr);
+        EXPECT_EQ(avg->text(), QString::number(gamma / theta, 'f', 2));
+    }
+}
+
+// The system may end a suspended app at once: the suspend waits until the
+// record being added in the background is on disk (the saver is kept busy
+// a moment first, so that only the wait can bring it there in time).
+TEST_F(ChartScreenTest, ASuspendRightAfterAReportedStopFindsTheRecordOnDisk) {
+    start(false);
+    startManual();
+    goodSeconds(61);
+    app->platform().saver().run([] {
+        QThread::msleep(300);
+        return true;
+    });
+    screen->sessionButtonClicked();
+    app->platform().device().emitSystemEvent(plat::SystemEvent::Suspend);
+    const auto list = app->platform().storage().loadJson("reportsData.json");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->array().size(), 1);
 }
 
 TEST_F(ChartScreenTest, EveryOutsideStopEndsTheSessionWithoutAReport) {
