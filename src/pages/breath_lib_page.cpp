@@ -207,8 +207,8 @@ void BreathLib::startAnimation() {
     for (int i = 1; i <= kFrames; ++i) up.push_back(i);
     for (int i = kFrames; i >= 1; --i) down.push_back(i);
     // A sequence plays once over its phase (at least a millisecond, so that it ends).
-    const int inhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.inhale) * 1000)));
-    const int exhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.exhale) * 1000)));
+    const int inhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.inhaleValue) * 1000)));
+    const int exhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.exhaleValue) * 1000)));
     animation_ = d.newSprite(head_, sheet,
                              {{QStringLiteral("inhale"), up, inhaleMs, 1},
                               {QStringLiteral("inhaleHold"), {kFrames}},
@@ -225,7 +225,7 @@ void BreathLib::startAnimation() {
         const QString next = afterInhale ? QStringLiteral("exhale") : QStringLiteral("inhale");
         s.setSequence(hold);
         giveCue(hold);
-        const double secs = std::max(0.0, afterInhale ? phases.inhaleHold : phases.exhaleHold);
+        const double secs = std::max(0.0, afterInhale ? phases.inhaleHoldValue : phases.exhaleHoldValue);
         holdTimer_ = scope_.performWithDelay(int(std::lround(secs * 1000)), [this, sprite, next] {
             holdTimer_ = {};
             if (sprite) playPhase(next);
