@@ -267,7 +267,7 @@ private:
     QPointer<plat::Sprite> animation_;
     QPointer<plat::Text> clock_;
     tavrik::SpriteButton* startBtn_ = nullptr;
-    tavrik::SpriteButton* settingBtn_ = nullptr;
+    tavrik::SpriteButton* settingBtn = nullptr;
     plat::TimerHandle holdTimer_;
     plat::TimerHandle clockTimer_;
     plat::TimerHandle tintTimer_;
@@ -277,7 +277,7 @@ private:
     bool countDown_ = false;
 
     // settings panel
-    QPointer<plat::Group> panel_;
+    QPointer<plat::Group> settings_grp;
     QPointer<plat::Group> presetTable_;
     QPointer<plat::Group> customGroup_;
     QPointer<plat::Group> adminGroup_;

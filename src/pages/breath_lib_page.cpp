@@ -58,10 +58,10 @@ void BreathLib::build(plat::Group& page) {
     startBtn_->sprite()->setPos(W - 45, headY + 215 / 2.0 + 45);
     // The settings button is never shown: openSettings uses its enabled flag
     // to refuse a toggle while the panel slides.
-    settingBtn_ = deps_.toolkit.createWidgetSpriteButton(&page, QStringLiteral("images/functional/setting.png"), 40, 3, {});
-    settingBtn_->setEnabled(true);
-    settingBtn_->sprite()->id = QStringLiteral("settingBtn_BT");
-    settingBtn_->sprite()->setVisible(false);
+    settingBtn = deps_.toolkit.createWidgetSpriteButton(&page, QStringLiteral("images/functional/setting.png"), 40, 3, {});
+    settingBtn->setEnabled(true);
+    settingBtn->sprite()->id = QStringLiteral("settingBtn_BT");
+    settingBtn->sprite()->setVisible(false);
 
     lastSecondSeen_ = deps_.platform.scheduler().unixTime();
     buildPanel(page);
@@ -115,7 +115,7 @@ void BreathLib::onHide() {
     if (panelOpen_) {
         // The panel does not stay over another page.
         panelOpen_ = false;
-        if (panel_) panel_->setVisible(false);
+        if (settings_grp) settings_grp->setVisible(false);
         deps_.toolkit.setVisibleGlobalGrp(true);
     }
     if (breathingDuration == 0 && sessionRunning) handleStartBtnEnded_BT();

@@ -133,7 +133,7 @@ void BrastelStudyOld::onCircle(int n) {
     record->currentPowerHour = n;
     record->currentSprint = 0;
     const SessionCircle& c = circles_[size_t(n)];
-    askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.finished, c.paused,
+    askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.phStatusTbl.finished, c.phStatusTbl.paused,
                      [this](int session) { restart(session); },
                      [this](int session, int sprint, int seconds) { brastel_study_popup(session, sprint, true, seconds); });
 }

@@ -44,7 +44,7 @@ BrastelStudyPopup::~BrastelStudyPopup() {
     if (open_ && channel_ > 0) deps_.platform.audio().stop(channel_);
     if (open_) deps_.state.isBrastelStuadyPopupOpen = false;
     if (group_) group_->removeSelf();
-    if (video_) video_->group()->removeSelf();
+    if (nativeVideoObj) nativeVideoObj->group()->removeSelf();
 }
 
 // --- the media list --------------------------------------------------------
@@ -239,37 +239,37 @@ void BrastelStudyPopup::playIntro(const QString& link) {
     o.height = H - top;
     o.environment = deps_.videoEnvironment;
     o.listener = [this](const plat::VideoEvent& e) {
-        if (!video_) return;
+        if (!nativeVideoObj) return;
         if (e.phase == QLatin1String("ready")) {
             if (deps_.busy) deps_.busy->stop();
-            video_->play();
+            nativeVideoObj->play();
         } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("failed")) {
             // Removing the view inside its own listener is left to the next turn.
             scope_.later([this] { endIntro(); });
         }
     };
     // The video lives beside the player's group, which hides meanwhile.
-    video_ = plat::VideoPlayer::create(d, deps_.studyGroup ? deps_.studyGroup() : nullptr, std::move(o));
+    nativeVideoObj = plat::VideoPlayer::create(d, deps_.studyGroup ? deps_.studyGroup() : nullptr, std::move(o));
     if (group_) group_->setVisible(false);
     // The video is fetched through the media cache and played from the
     // documents folder, like the tracks: a later opening plays it at once.
     QString file = QUrl(resolve(link)).fileName();
     if (!file.isEmpty() && isWeb(resolve(link))) file = QStringLiteral("studyIntro_") + file;
     fetch(link, file, [this](const QString& path) {
-        if (!open_ || !video_) return;
+        if (!open_ || !nativeVideoObj) return;
         if (path.isEmpty()) {
             scope_.later([this] { endIntro(); });
             return;
         }
-        video_->load(path);
+        nativeVideoObj->load(path);
     });
 }
 
 void BrastelStudyPopup::endIntro() {
-    if (!open_ || !video_) return;
+    if (!open_ || !nativeVideoObj) return;
     if (deps_.busy) deps_.busy->stop();
-    video_->group()->removeSelf();
-    video_ = nullptr;
+    nativeVideoObj->group()->removeSelf();
+    nativeVideoObj = nullptr;
     if (group_) group_->setVisible(true);
     resetProgress();
     playSprint();
@@ -603,7 +603,7 @@ void BrastelStudyPopup::drawGauge(double v) {
 
 void BrastelStudyPopup::onBackArrow() {
     AppState& st = deps_.state;
-    if (video_) {
+    if (nativeVideoObj) {
         close();
         return;
     }
@@ -630,8 +630,8 @@ void BrastelStudyPopup::releaseMedia() {
     if (channel_ > 0) deps_.platform.audio().stop(channel_);
     channel_ = 0;
     track_ = nullptr;
-    if (video_) video_->group()->removeSelf();
-    video_ = nullptr;
+    if (nativeVideoObj) nativeVideoObj->group()->removeSelf();
+    nativeVideoObj = nullptr;
     if (deps_.busy && download_) deps_.busy->stop();
     if (download_) deps_.platform.http().cancel(download_);
     download_ = 0;
@@ -672,7 +672,7 @@ QJsonObject BrastelStudyPopup::stateJson() const {
             {"elapsed", elapsed_},
             {"duration", duration_},
             {"channel", channel_},
-            {"introPlaying", video_ != nullptr},
+            {"introPlaying", nativeVideoObj != nullptr},
             {"controlsVisible", controlsVisible()},
             {"clock", clockTxt_ ? clockTxt_->text() : QString()},
             {"gauge", gaugeShown_},
