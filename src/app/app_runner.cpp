@@ -206,7 +206,8 @@ void registerScenes(App& app) {
                                              .bottomBarHeight = g.bottomBarHeight,
                                              .fontName = g.font(),
                                              .isSimulator = g.isSimulator,
-                                             .isiPad = g.isiPad};
+                                             .isiPad = g.isiPad,
+                                             .firstTimeAppOpen = g.firstTimeAppOpen};
         return std::make_unique<training::ChartScreen>(training::ChartScreen::Deps{
             .platform = app.platform(),
             .state = app.state(),

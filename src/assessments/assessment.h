@@ -62,6 +62,10 @@ namespace assessments {
 inline constexpr const char* kAssessmentFile = "assessment.json";
 inline constexpr const char* kModeFile = "mode.json";
 inline constexpr const char* kUserConfigFile = "userConfig.json";
+// The records of the two files: the run's mode ("user", "guided", ...) and
+// the per-user settings (isSUDUser, startFormToShow, shouldEnterStartSUD).
+using ConfigMode = QJsonObject;
+using UserConfig = QJsonObject;
 inline constexpr const char* kStartTaskFormFile = "startTaskForm.json";
 inline constexpr const char* kEndTaskFormFile = "endTaskForm.json";
 inline constexpr const char* kMediaCatalogueFile = "interventionMedia.json";

@@ -122,4 +122,7 @@ private:
     std::unique_ptr<plat::BackgroundSaver> saver_;
 };
 
+// The study record of the installation.
+using StudyRecord = brastelStudyModal;
+
 } // namespace cloud

@@ -19,6 +19,7 @@
 #include "platform/scope.h"
 
 #include <QJsonObject>
+#include <algorithm>
 #include <QObject>
 #include <QPointer>
 #include <map>
@@ -60,10 +61,14 @@ namespace breath {
 inline constexpr const char* kConfigFile = "breathing.json";
 inline constexpr double kMinRate = 3;
 inline constexpr double kMaxRate = 20;
-inline constexpr int kPartLimit = 10;   // the largest part a custom slider gives
+// The largest part a custom slider gives, per phase.
+inline constexpr int rythmInhaleLimit = 10, rythmInhaleHoldLimit = 10, rythmExhaleLimit = 10,
+                     rythmExhaleHoldLimit = 10;
+inline constexpr int kPartLimit = std::max({rythmInhaleLimit, rythmInhaleHoldLimit, rythmExhaleLimit,
+                                            rythmExhaleHoldLimit});
 
 // The breathing configuration, "breathing.json" (key names as stored).
-struct Config {
+struct BreathingConfig {
     QString guided = QStringLiteral("Voice");         // "Off", "Voice" or "Breath"
     int duration = 0;                                 // minutes; 0 continuous
     std::array<double, 4> parts{4, 0, 6, 0};          // inhale, hold, exhale, hold (weights of one breath)
@@ -74,14 +79,15 @@ struct Config {
     std::optional<bool> breathingEnabled;             // written only with the defaults
 
     // The defaults as the first start writes them (with breathingEnabled).
-    static Config defaults();
+    static BreathingConfig defaults();
     // A record read from a file or handed over by a run. Missing or
     // unusable values take the defaults' (parts 0..10, rate 3..20); a
     // rhythm whose parts add up to 0 is the default rhythm, so the phase
     // durations are always defined.
-    static Config fromJson(const QJsonObject& record);
+    static BreathingConfig fromJson(const QJsonObject& record);
     QJsonObject toJson() const;
 };
+using Config = BreathingConfig;   // the shorter name the page uses
 
 struct Preset {
     int id;
@@ -97,8 +103,8 @@ std::array<double, 4> presetParts(int presetId, const QStringList& customValues)
 // so one breath lasts 60 / rate seconds. A rate or rhythm that leaves them
 // undefined gives those of the default rhythm at 6 a minute.
 struct Phases {
-    double inhale = 4, inhaleHold = 7, exhale = 8, exhaleHold = 0;   // before the first derivation
-    double total() const { return inhale + inhaleHold + exhale + exhaleHold; }
+    double inhaleValue = 4, inhaleHoldValue = 7, exhaleValue = 8, exhaleHoldValue = 0;   // before the first derivation
+    double total() const { return inhaleValue + inhaleHoldValue + exhaleValue + exhaleHoldValue; }
 };
 Phases phaseDurations(double rate, const std::array<double, 4>& parts);
 // The rate shown on the panel: 60 / the breath's length, one decimal.
@@ -202,7 +208,7 @@ public:
     QString guidedState = QStringLiteral("Voice");
     int durationTime = 0;
     int selectedPresetId = 4;
-    breath::Phases phases;                            // inhaleValue ... exhaleHoldValue
+    breath::Phases phases;
     bool sessionRunning = false;
     int sessionTimeCounter = 0;
     int sessionDuration = 0;                          // the count-down's start in runs, seconds
@@ -264,7 +270,7 @@ private:
     QPointer<plat::Sprite> animation_;
     QPointer<plat::Text> clock_;
     tavrik::SpriteButton* startBtn_ = nullptr;
-    tavrik::SpriteButton* settingBtn_ = nullptr;
+    tavrik::SpriteButton* settingBtn = nullptr;
     plat::TimerHandle holdTimer_;
     plat::TimerHandle clockTimer_;
     plat::TimerHandle tintTimer_;
@@ -274,7 +280,7 @@ private:
     bool countDown_ = false;
 
     // settings panel
-    QPointer<plat::Group> panel_;
+    QPointer<plat::Group> settings_grp;
     QPointer<plat::Group> presetTable_;
     QPointer<plat::Group> customGroup_;
     QPointer<plat::Group> adminGroup_;

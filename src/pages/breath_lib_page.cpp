@@ -58,10 +58,10 @@ void BreathLib::build(plat::Group& page) {
     startBtn_->sprite()->setPos(W - 45, headY + 215 / 2.0 + 45);
     // The settings button is never shown: openSettings uses its enabled flag
     // to refuse a toggle while the panel slides.
-    settingBtn_ = deps_.toolkit.createWidgetSpriteButton(&page, QStringLiteral("images/functional/setting.png"), 40, 3, {});
-    settingBtn_->setEnabled(true);
-    settingBtn_->sprite()->id = QStringLiteral("settingBtn_BT");
-    settingBtn_->sprite()->setVisible(false);
+    settingBtn = deps_.toolkit.createWidgetSpriteButton(&page, QStringLiteral("images/functional/setting.png"), 40, 3, {});
+    settingBtn->setEnabled(true);
+    settingBtn->sprite()->id = QStringLiteral("settingBtn_BT");
+    settingBtn->sprite()->setVisible(false);
 
     lastSecondSeen_ = deps_.platform.scheduler().unixTime();
     buildPanel(page);
@@ -115,7 +115,7 @@ void BreathLib::onHide() {
     if (panelOpen_) {
         // The panel does not stay over another page.
         panelOpen_ = false;
-        if (panel_) panel_->setVisible(false);
+        if (settings_grp) settings_grp->setVisible(false);
         deps_.toolkit.setVisibleGlobalGrp(true);
     }
     if (breathingDuration == 0 && sessionRunning) handleStartBtnEnded_BT();
@@ -221,8 +221,8 @@ void BreathLib::startAnimation() {
     for (int i = 1; i <= kFrames; ++i) up.push_back(i);
     for (int i = kFrames; i >= 1; --i) down.push_back(i);
     // A sequence plays once over its phase (at least a millisecond, so that it ends).
-    const int inhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.inhale) * 1000)));
-    const int exhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.exhale) * 1000)));
+    const int inhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.inhaleValue) * 1000)));
+    const int exhaleMs = std::max(1, int(std::lround(std::max(0.0, phases.exhaleValue) * 1000)));
     animation_ = d.newSprite(head_, sheet,
                              {{QStringLiteral("inhale"), up, inhaleMs, 1},
                               {QStringLiteral("inhaleHold"), {kFrames}},
@@ -239,7 +239,7 @@ void BreathLib::startAnimation() {
         const QString next = afterInhale ? QStringLiteral("exhale") : QStringLiteral("inhale");
         s.setSequence(hold);
         giveCue(hold);
-        const double secs = std::max(0.0, afterInhale ? phases.inhaleHold : phases.exhaleHold);
+        const double secs = std::max(0.0, afterInhale ? phases.inhaleHoldValue : phases.exhaleHoldValue);
         holdTimer_ = scope_.performWithDelay(int(std::lround(secs * 1000)), [this, sprite, next] {
             holdTimer_ = {};
             if (sprite) playPhase(next);

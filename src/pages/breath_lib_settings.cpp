@@ -29,20 +29,20 @@ void BreathLib::buildPanel(plat::Group& page) {
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth(), H = d.contentHeight();
     const QString font = deps_.layout.fontName;
-    panel_ = d.newGroup(&page);
-    panel_->id = QStringLiteral("breathSettings");
-    auto* bg = d.newRect(panel_, W / 2, H / 2, W, H);
+    settings_grp = d.newGroup(&page);
+    settings_grp->id = QStringLiteral("breathSettings");
+    auto* bg = d.newRect(settings_grp, W / 2, H / 2, W, H);
     paint(bg, QStringLiteral("midnightBlue"));
     // The panel takes every touch over the page.
     bg->addTouchListener([](plat::TouchEvent&) { return true; });
     bg->addTapListener([](plat::TapEvent&) { return true; });
-    auto* grad = d.newImageRect(panel_, QStringLiteral("images/radial_gradient_bg.png"), W, H);
+    auto* grad = d.newImageRect(settings_grp, QStringLiteral("images/radial_gradient_bg.png"), W, H);
     grad->setPos(W / 2, H / 2);
 
     const double top = 12;
-    auto* title = d.newText(panel_, QStringLiteral("Settings"), W / 2, top + 14, font, 20);
+    auto* title = d.newText(settings_grp, QStringLiteral("Settings"), W / 2, top + 14, font, 20);
     title->id = QStringLiteral("breathSettingsTitle");
-    auto* help = d.newImageRect(panel_, QStringLiteral("images/help.png"), 25, 25);
+    auto* help = d.newImageRect(settings_grp, QStringLiteral("images/help.png"), 25, 25);
     help->id = QStringLiteral("breathSettingsHelp");
     help->setPos(22, top + 14);
     help->addTapListener([this](plat::TapEvent&) {
@@ -57,7 +57,7 @@ void BreathLib::buildPanel(plat::Group& page) {
         }
         return true;
     });
-    auto* close = d.newImageRect(panel_, QStringLiteral("images/popup_icons/close.png"), 25, 25);
+    auto* close = d.newImageRect(settings_grp, QStringLiteral("images/popup_icons/close.png"), 25, 25);
     close->id = QStringLiteral("breathSettingsClose");
     close->setPos(W - 22, top + 14);
     close->addTapListener([this](plat::TapEvent&) {
@@ -66,11 +66,11 @@ void BreathLib::buildPanel(plat::Group& page) {
     });
 
     // The preset table is rebuilt at every opening; the custom sliders sit under its number columns.
-    presetTable_ = d.newGroup(panel_);
+    presetTable_ = d.newGroup(settings_grp);
     presetTable_->id = QStringLiteral("presetTable");
     const double colX0 = W * 0.40, colStep = W * 0.15;
     const double sliderY = top + 40 + 5 * 28 + 60;
-    customGroup_ = d.newGroup(panel_);
+    customGroup_ = d.newGroup(settings_grp);
     customGroup_->id = QStringLiteral("customSliders");
     auto* frame = d.newRoundedRect(customGroup_, colX0 + 1.5 * colStep, sliderY, 4 * colStep, 100, 6);
     frame->setFillColor(0, 0, 0, 0);
@@ -95,24 +95,24 @@ void BreathLib::buildPanel(plat::Group& page) {
     }
 
     double y = sliderY + 62;
-    auto* rule = d.newLine(panel_, 10, y, W - 10, y);
+    auto* rule = d.newLine(settings_grp, 10, y, W - 10, y);
     rule->setStrokeColor(1, 1, 1, 0.6);
     rule->setStrokeWidth(1);
 
     // Rate with its minus and plus.
     y += 28;
-    auto* rateLabel = d.newText(panel_, QStringLiteral("Rate"), 45, y, font, 16);
+    auto* rateLabel = d.newText(settings_grp, QStringLiteral("Rate"), 45, y, font, 16);
     rateLabel->id = QStringLiteral("rateLabel");
-    rateTxt_ = d.newText(panel_, breath::rateText(phases), W / 2 + 20, y, font, 20);
+    rateTxt_ = d.newText(settings_grp, breath::rateText(phases), W / 2 + 20, y, font, 20);
     rateTxt_->id = QStringLiteral("rateTxt");
-    auto* minus = d.newImageRect(panel_, QStringLiteral("images/breath_page/minus.png"), 30, 30);
+    auto* minus = d.newImageRect(settings_grp, QStringLiteral("images/breath_page/minus.png"), 30, 30);
     minus->id = QStringLiteral("rateMinus");
     minus->setPos(W / 2 - 40, y);
     minus->addTapListener([this](plat::TapEvent&) {
         stepRateBy(false);
         return true;
     });
-    auto* plus = d.newImageRect(panel_, QStringLiteral("images/breath_page/plus.png"), 30, 30);
+    auto* plus = d.newImageRect(settings_grp, QStringLiteral("images/breath_page/plus.png"), 30, 30);
     plus->id = QStringLiteral("ratePlus");
     plus->setPos(W / 2 + 80, y);
     plus->addTapListener([this](plat::TapEvent&) {
@@ -122,10 +122,10 @@ void BreathLib::buildPanel(plat::Group& page) {
 
     // Duration: minutes, or the loop picture for continuous.
     y += 45;
-    auto* durLabel = d.newText(panel_, QStringLiteral("Duration"), 45, y, font, 14);
+    auto* durLabel = d.newText(settings_grp, QStringLiteral("Duration"), 45, y, font, 14);
     durLabel->id = QStringLiteral("durationLabel");
     durationSlider_ = deps_.toolkit.createSlider(
-        panel_, breath::durationPosition(durationTime), QStringLiteral("durationSlider"),
+        settings_grp, breath::durationPosition(durationTime), QStringLiteral("durationSlider"),
         [this](const tavrik::SliderEvent& e) {
             const breath::Snap s = breath::durationForPosition(e.value);
             durationTime = s.minutes;
@@ -140,18 +140,18 @@ void BreathLib::buildPanel(plat::Group& page) {
         W * 0.5);
     durationSlider_->group()->setPos(W * 0.55, y);
     if (durationSlider_->valueTxt) durationSlider_->valueTxt->setVisible(false);
-    durationValue_ = d.newText(panel_, QString::number(durationTime), W - 22, y, font, 16);
+    durationValue_ = d.newText(settings_grp, QString::number(durationTime), W - 22, y, font, 16);
     durationValue_->id = QStringLiteral("durationValue");
-    loopImage_ = d.newImageRect(panel_, QStringLiteral("images/breath_page/loop.png"), 24, 24);
+    loopImage_ = d.newImageRect(settings_grp, QStringLiteral("images/breath_page/loop.png"), 24, 24);
     loopImage_->id = QStringLiteral("durationLoop");
     loopImage_->setPos(W - 22, y);
 
     // The guide.
     y += 40;
-    auto* guideLabel = d.newText(panel_, QStringLiteral("Guided"), 45, y, font, 14);
+    auto* guideLabel = d.newText(settings_grp, QStringLiteral("Guided"), 45, y, font, 14);
     guideLabel->id = QStringLiteral("guideLabel");
     guideSlider_ = deps_.toolkit.createSlider(
-        panel_, breath::guidePosition(guidedState), QStringLiteral("guideSlider"),
+        settings_grp, breath::guidePosition(guidedState), QStringLiteral("guideSlider"),
         [this](const tavrik::SliderEvent& e) {
             const breath::GuideSnap g = breath::guideForPosition(e.value);
             if (e.target) {
@@ -167,7 +167,7 @@ void BreathLib::buildPanel(plat::Group& page) {
         W * 0.5);
     guideSlider_->group()->setPos(W * 0.55, y);
     if (guideSlider_->valueTxt) {
-        panel_->insert(guideSlider_->valueTxt);
+        settings_grp->insert(guideSlider_->valueTxt);
         guideSlider_->valueTxt->setFillColor(1, 1, 1);
         guideSlider_->valueTxt->setPos(W * 0.55 + W * 0.25 + 8, y);
         guideSlider_->valueTxt->setText(guidedState);
@@ -176,7 +176,7 @@ void BreathLib::buildPanel(plat::Group& page) {
 
     // Administrators: the users' settings button, and the Send.
     y += 50;
-    adminGroup_ = d.newGroup(panel_);
+    adminGroup_ = d.newGroup(settings_grp);
     adminGroup_->id = QStringLiteral("breathAdmin");
     auto* box = deps_.toolkit.createCheckBox(adminGroup_, true, QStringLiteral("settingButtonCheck"),
                                              [this](const tavrik::CheckBoxEvent& e) { config_.settingEnabled = e.isOn; },
@@ -209,8 +209,8 @@ void BreathLib::buildPanel(plat::Group& page) {
         return true;
     });
 
-    panel_->setX(-W);
-    panel_->setVisible(false);
+    settings_grp->setX(-W);
+    settings_grp->setVisible(false);
 }
 
 void BreathLib::buildPresetTable() {
@@ -293,13 +293,13 @@ void BreathLib::refreshPanel() {
 }
 
 void BreathLib::openSettings() {
-    if (!panel_ || !settingBtn_) return;
+    if (!settings_grp || !settingBtn) return;
     const bool admin = deps_.state.adminUserLevel > 0;
-    if (!settingBtn_->isEnabled) {
+    if (!settingBtn->isEnabled) {
         if (adminGroup_) adminGroup_->setVisible(admin);
         return;
     }
-    settingBtn_->isEnabled = false;
+    settingBtn->isEnabled = false;
     slidePanel(!panelOpen_);
     if (adminGroup_) adminGroup_->setVisible(admin);
 }
@@ -314,12 +314,12 @@ void BreathLib::slidePanel(bool open) {
         refreshPanel();
         if (st.trendBarGroup) st.trendBarGroup->setVisible(false);
         deps_.toolkit.setVisibleGlobalGrp(false);
-        panel_->setVisible(true);
-        panel_->toFront();
+        settings_grp->setVisible(true);
+        settings_grp->toFront();
         panelOpen_ = true;
         t.props[plat::Prop::X] = 0;
         t.onComplete = [this](plat::DisplayObject*) {
-            if (settingBtn_) settingBtn_->isEnabled = true;
+            if (settingBtn) settingBtn->isEnabled = true;
             updateStartButtonVisibility();
             if (deps_.state.hideStatusBar) deps_.state.hideStatusBar();
         };
@@ -333,11 +333,11 @@ void BreathLib::slidePanel(bool open) {
             if (s.trendBarGroup && deps_.settings.getBool(QStringLiteral("orvellEnabled"), true))
                 s.trendBarGroup->setVisible(true);
             deps_.toolkit.setVisibleGlobalGrp(true);
-            if (panel_) panel_->setVisible(false);
-            if (settingBtn_) settingBtn_->isEnabled = true;
+            if (settings_grp) settings_grp->setVisible(false);
+            if (settingBtn) settingBtn->isEnabled = true;
         };
     }
-    scope_.to(panel_, t);
+    scope_.to(settings_grp, t);
 }
 
 void BreathLib::choosePreset(int id) {

@@ -173,30 +173,30 @@ void GoNoGoTest::showTestCompleteBox() {
     completeBox_ = g;
     box(g, 0, 0, 70, QStringLiteral("#purpleDark"), QStringLiteral("COMPLETE\n...please wait"),
         QStringLiteral("goNogoComplete"));
-    scope_.cancel(timerIdTbl_.completeBox);
-    timerIdTbl_.completeBox = scope_.performWithDelay(kCompleteMs, [this] {
-        timerIdTbl_.completeBox = {};
+    scope_.cancel(timerIdTbl.completeBox);
+    timerIdTbl.completeBox = scope_.performWithDelay(kCompleteMs, [this] {
+        timerIdTbl.completeBox = {};
         if (completeBox_) completeBox_->removeSelf();
         showIntroScreen();
     });
 }
 
 void GoNoGoTest::sessionStart() {
-    startTime_ = deps_.platform.scheduler().unixTime();
+    startTime = deps_.platform.scheduler().unixTime();
     sessionDuration_ = 0;
     if (running_) return;
     running_ = true;
     resultTbl_.clear();
     if (intro_) intro_->removeSelf();
     if (completeBox_) completeBox_->removeSelf();
-    scope_.cancel(timerIdTbl_.completeBox);
-    timerIdTbl_.completeBox = {};
+    scope_.cancel(timerIdTbl.completeBox);
+    timerIdTbl.completeBox = {};
     nextTrial();
 }
 
 void GoNoGoTest::sessionStop() {
-    stopTime_ = deps_.platform.scheduler().unixTime();
-    sessionDuration_ = int(stopTime_ - startTime_);
+    stopTime = deps_.platform.scheduler().unixTime();
+    sessionDuration_ = int(stopTime - startTime);
     if (!running_) return;
     running_ = false;
     acceptTaps_ = false;
@@ -216,7 +216,7 @@ void GoNoGoTest::clear() {
 
 void GoNoGoTest::cancelTimers() {
     for (plat::TimerHandle* h :
-         {&timerIdTbl_.itemDelayTimer, &timerIdTbl_.itemTimer, &timerIdTbl_.errorTimer, &timerIdTbl_.completeBox}) {
+         {&timerIdTbl.itemDelayTimer, &timerIdTbl.itemTimer, &timerIdTbl.errorTimer, &timerIdTbl.completeBox}) {
         scope_.cancel(*h);
         *h = {};
     }
@@ -246,9 +246,9 @@ void GoNoGoTest::nextTrial() {
         position_ = 0;
     }
     ++position_;
-    scope_.cancel(timerIdTbl_.itemDelayTimer);
-    timerIdTbl_.itemDelayTimer = scope_.performWithDelay(kGapMs, [this] {
-        timerIdTbl_.itemDelayTimer = {};
+    scope_.cancel(timerIdTbl.itemDelayTimer);
+    timerIdTbl.itemDelayTimer = scope_.performWithDelay(kGapMs, [this] {
+        timerIdTbl.itemDelayTimer = {};
         showStimulus();
     });
 }
@@ -266,9 +266,9 @@ void GoNoGoTest::showStimulus() {
     stimulusKind_ = kind;
     shownAtMs_ = deps_.platform.scheduler().getTimer();
     acceptTaps_ = true;
-    scope_.cancel(timerIdTbl_.itemTimer);
-    timerIdTbl_.itemTimer = scope_.performWithDelay(kWindowMs, [this, kind] {
-        timerIdTbl_.itemTimer = {};
+    scope_.cancel(timerIdTbl.itemTimer);
+    timerIdTbl.itemTimer = scope_.performWithDelay(kWindowMs, [this, kind] {
+        timerIdTbl.itemTimer = {};
         acceptTaps_ = false;
         if (kind == kGo) {
             addToResultData({kGo, kWindowMs, 1});
@@ -283,8 +283,8 @@ void GoNoGoTest::showStimulus() {
 void GoNoGoTest::onTap() {
     if (!acceptTaps_) return;
     acceptTaps_ = false;
-    scope_.cancel(timerIdTbl_.itemTimer);
-    timerIdTbl_.itemTimer = {};
+    scope_.cancel(timerIdTbl.itemTimer);
+    timerIdTbl.itemTimer = {};
     if (!running_) return;
     const int ms = int(std::lround(double(deps_.platform.scheduler().getTimer() - shownAtMs_)));
     if (stimulusKind_ == kGo) {
@@ -307,9 +307,9 @@ void GoNoGoTest::errorStep() {
         r->setFillColor(1, 199.0 / 255, 0);
     }
     if (viewIsCurrent() && deps_.playErrorSound) deps_.playErrorSound();
-    scope_.cancel(timerIdTbl_.errorTimer);
-    timerIdTbl_.errorTimer = scope_.performWithDelay(kErrorMs, [this] {
-        timerIdTbl_.errorTimer = {};
+    scope_.cancel(timerIdTbl.errorTimer);
+    timerIdTbl.errorTimer = scope_.performWithDelay(kErrorMs, [this] {
+        timerIdTbl.errorTimer = {};
         if (errorBox_) errorBox_->removeSelf();
         nextTrial();
     });

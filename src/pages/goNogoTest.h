@@ -153,7 +153,7 @@ private:
     QRandomGenerator random_;
     std::array<QString, 6> block_;
     QList<GoNoGoTrial> resultTbl_;
-    qint64 startTime_ = 0, stopTime_ = 0;
+    qint64 startTime = 0, stopTime = 0;
     int sessionDuration_ = 0;
 
     // The test object.
@@ -167,7 +167,7 @@ private:
     bool running_ = false;
     struct Timers {
         plat::TimerHandle itemDelayTimer, itemTimer, errorTimer, completeBox;
-    } timerIdTbl_;
+    } timerIdTbl;
 
     plat::Scope scope_;   // last: the trial timers and the pages' swipes end with the module
 };

@@ -84,7 +84,7 @@ MeditationLib::MeditationLib(Deps deps) : deps_(std::move(deps)), scope_(deps_.p
 }
 
 MeditationLib::~MeditationLib() {
-    if (audioChannel_) deps_.platform.audio().stop(audioChannel_);
+    if (meditation_audio_channel) deps_.platform.audio().stop(meditation_audio_channel);
 }
 
 // --- loading ---

@@ -71,7 +71,9 @@ QString localFileName(const QString& file);
 const std::vector<std::pair<QString, QStringList>>& groupTree();
 
 // The one item used when neither the stored nor the resource catalogue can be read.
-QJsonObject builtInItem();
+// One entry of the catalogue (name, id, type, source, file, remoteURL, ...).
+using MediaItem = QJsonObject;
+MediaItem builtInItem();
 
 // The queue of a synchronisation: catalogue items, in order, whose file is
 // not among the local names and which are not streamed ("remote").
@@ -227,8 +229,8 @@ private:
     tavrik::SpriteButton* playBtn_ = nullptr;
     QString buttonSequence_ = QStringLiteral("default");
     QString buttonLabel_ = QStringLiteral("Play");
-    plat::SoundHandle audioSrc_;
-    int audioChannel_ = 0;
+    plat::SoundHandle meditation_audio_src;
+    int meditation_audio_channel = 0;
     plat::TimerHandle clockTimer_;
     plat::TimerHandle tilesArmed_;
     plat::TimerHandle fadeTimer_;

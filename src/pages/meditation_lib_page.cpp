@@ -455,8 +455,8 @@ void MeditationLib::audioButtonClickEnded() {
 void MeditationLib::playAudioItem() {
     plat::Audio& audio = deps_.platform.audio();
     const QString path = hasLocalFile(selectedMedia_) ? deps_.platform.storage().path(localPath(selectedMedia_)) : QString();
-    audioSrc_ = path.isEmpty() ? nullptr : audio.loadStream(path);
-    if (!audioSrc_) {
+    meditation_audio_src = path.isEmpty() ? nullptr : audio.loadStream(path);
+    if (!meditation_audio_src) {
         // Nothing to hand the audio engine: the item is not on the device.
         deps_.toolkit.toast(QStringLiteral("Media Not Downloaded"));
         return;
@@ -466,13 +466,13 @@ void MeditationLib::playAudioItem() {
     o.channel = kAudioChannel;
     o.fadeInMs = 1000;
     o.loops = inAssessmentMode(deps_.state) ? -1 : 0;
-    const plat::SoundHandle playing = audioSrc_;
+    const plat::SoundHandle playing = meditation_audio_src;
     QPointer<QObject> alive = &lifeline_;
     o.onComplete = [this, alive, playing](const plat::AudioCompleteEvent&) {
-        if (alive && audioSrc_ == playing) onAudioEnded();
+        if (alive && meditation_audio_src == playing) onAudioEnded();
     };
     audio.setVolume(1, kAudioChannel);
-    audioChannel_ = audio.play(audioSrc_, o);
+    meditation_audio_channel = audio.play(meditation_audio_src, o);
     sessionCounter = 0;
     isSessionRunning = true;
     deps_.state.isInterventionSession = true;
@@ -493,14 +493,14 @@ void MeditationLib::pauseAudioItem() {
     plat::Audio& audio = deps_.platform.audio();
     setButton(QStringLiteral("disabled"), kPlay);
     audio.fadeOut({.channel = kAudioChannel, .timeMs = 800});
-    const plat::SoundHandle fading = audioSrc_;
-    audioSrc_ = nullptr;   // its end, when the fade stops it, is not the end of a play
+    const plat::SoundHandle fading = meditation_audio_src;
+    meditation_audio_src = nullptr;   // its end, when the fade stops it, is not the end of a play
     scope_.cancel(fadeTimer_);
     fadeTimer_ = scope_.performWithDelay(1000, [this, fading] {
         plat::Audio& a = deps_.platform.audio();
         a.setVolume(1, kAudioChannel);
         a.stop(kAudioChannel);
-        audioChannel_ = 0;
+        meditation_audio_channel = 0;
         setButton(QStringLiteral("default"), kPlay);
     });
     isSessionRunning = false;
@@ -510,8 +510,8 @@ void MeditationLib::pauseAudioItem() {
 }
 
 void MeditationLib::onAudioEnded() {
-    audioSrc_ = nullptr;
-    audioChannel_ = 0;
+    meditation_audio_src = nullptr;
+    meditation_audio_channel = 0;
     setButton(QStringLiteral("default"), kPlay);
     stopClock();
     isSessionRunning = false;

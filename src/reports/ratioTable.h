@@ -70,7 +70,9 @@ struct RatioCells {
     QString avg, last7, last;
     Trend trend = Trend::Same;
 };
-std::array<RatioCells, 7> computeCells(const RatioInputs& in);
+// The seven rows of the table.
+using RatioTable = std::array<RatioCells, 7>;
+RatioTable computeCells(const RatioInputs& in);
 
 // Draws the table into a new group of parent, its top-left corner at the
 // group's origin, width wide. Cell ids: "ratio_<row>_<AVG|LAST7|LAST>" (row 1..7).

@@ -80,11 +80,12 @@ RangeData rangeData(const QJsonArray& records, int range) {
         d.first = 0;
         d.last = -1;
     }
-    std::vector<BandMeans> all;
+    // The band means of every record that has them, oldest first, whatever the range.
+    std::vector<BandMeans> avgMeanFreqTbl;
     for (int i = 0; i < n; ++i) {
         const QJsonObject r = records[i].toObject();
         const auto means = bandMeansOf(r);
-        if (means) all.push_back(*means);
+        if (means) avgMeanFreqTbl.push_back(*means);
         if (i < d.first) continue;
         d.meanFlow += numberOf(r, "neuroFlow");
         d.meanCoherence += numberOf(r, "coherence");
@@ -95,8 +96,9 @@ RangeData rangeData(const QJsonArray& records, int range) {
     d.meanFlow = d.meanFlow > 0 && count > 0 ? d.meanFlow / count : 0;
     d.meanCoherence = count > 0 ? d.meanCoherence / count : 0;
     d.meanDuration = count > 0 ? d.meanDuration / count : 0;
-    d.allTime = meanOf(all);
-    d.lastSeven.assign(all.size() > 7 ? all.end() - 7 : all.begin(), all.end());
+    d.allTime = meanOf(avgMeanFreqTbl);
+    d.lastSeven.assign(avgMeanFreqTbl.size() > 7 ? avgMeanFreqTbl.end() - 7 : avgMeanFreqTbl.begin(),
+                       avgMeanFreqTbl.end());
     return d;
 }
 

@@ -78,7 +78,7 @@ QString serverSession::completionRow(const QDateTime& now, const QString& note) 
     return f.join(QLatin1Char(','));
 }
 
-QJsonObject serverSession::sessionCompleteRecord(const QString& startTime, int seconds) const {
+SessionCompleteRecord serverSession::sessionCompleteRecord(const QString& startTime, int seconds) const {
     const AppState& st = deps_.state;
     const SessionFacts fx = deps_.facts ? deps_.facts() : SessionFacts{};
     QJsonObject fw;
@@ -297,7 +297,7 @@ void serverSession::onStartReply(const plat::HttpEvent& ev) {
             if (deps_.isSampling && deps_.isSampling()) {
                 toast(QStringLiteral("Trying to Connect"));
                 ticksToWait_ = 3;
-                sendSolvaneStart();
+                callbackForStartSession();
             }
         } else {
             errorRecord(QJsonObject{{"errorInFunction", "serverSession:networkListener_startSession.timeout"},
@@ -371,7 +371,7 @@ void serverSession::sendSolvaneData(const QStringList& sample) {
         return;
     }
     const QStringList names = training::chart::liveDataHeader().split(QLatin1Char(','));
-    QJsonObject rec;
+    LiveSampleRecord rec;
     for (int i = 0; i < names.size(); ++i) {
         const QString v = i < sample.size() ? sample.at(i) : QString();
         bool ok = false;

@@ -34,6 +34,11 @@ class TavrikLib;
 
 namespace server {
 
+// The completion summary posted at a session's end, and one live sample's
+// post (a key per live-data field, then the session, user and group ids).
+using SessionCompleteRecord = QJsonObject;
+using LiveSampleRecord = QJsonObject;
+
 // What the completion summary reads of the training pages at the moment
 // the session ends (filled by the app context from the main screen and
 // the breathing, interventions and aquarium pages).
@@ -97,7 +102,7 @@ public:
     // --- completion ---
     void sendSolvaneComplete(const QString& startTime, int seconds, bool noteRequired, std::function<void()> done = {});
     // The record sendSolvaneComplete posts (also for tests).
-    QJsonObject sessionCompleteRecord(const QString& startTime, int seconds) const;
+    SessionCompleteRecord sessionCompleteRecord(const QString& startTime, int seconds) const;
     // The completion row: date, time, 53 empty fields, the note, -1.
     static QString completionRow(const QDateTime& now, const QString& note);
 
@@ -106,6 +111,8 @@ public:
     void clearBuffer() { queue_.clear(); }
     void sendSolvaneStartNewSession();
     void sendSolvaneStart();
+    // The start's retry after a failed start request: schedules it once more.
+    void callbackForStartSession() { sendSolvaneStart(); }
     void addLiveDataToBuffer(const QStringList& sample);
     void sendSolvaneData(const QStringList& sample);
     // Cancels a pending start request (the session stopped).

@@ -30,12 +30,19 @@ QString getURL(const cloud::ServiceConfig& config, const QString& name);
 } // namespace serverUrl
 
 namespace serverUtils {
+// The JSON object of every reply of the server: "status" ({statusId,
+// statusMessage, sequence}) and "responseObject".
+using LegacyReply = QJsonObject;
+// A word for the server's state and one for the state of one reply (below).
+using ServerState = QString;
+using PacketState = QString;
+
 // "User Not Logged On", "Network Error", "Server Error" or "Server OK",
 // decided in that order; stored in AppState::serverState.
-QString getServerState(AppState& state, const SettingsData& settings);
+ServerState getServerState(AppState& state, const SettingsData& settings);
 bool isServerOk(AppState& state, const SettingsData& settings);
 // The reply object of a body; nothing when it is not a JSON object.
-std::optional<QJsonObject> decodeReply(const QString& body);
+std::optional<LegacyReply> decodeReply(const QString& body);
 // "Nil Response", "Bad Request", "Missing Auth Token", "Packet Error 404",
 // "Packet Error 409", "Request Cannot Be Processed", "Packet OK", "Packet Unknown".
 QString getPacketState(const std::optional<QJsonObject>& reply);

@@ -350,15 +350,15 @@ void SettingsPopup::createSettingsGroup() {
     if (!s.has(QStringLiteral("rewardsFeedback"))) s.setInMemory(QStringLiteral("rewardsFeedback"), QStringLiteral("Music"));
     const QString reward = s.getString(QStringLiteral("rewardsFeedback"), QStringLiteral("Music"));
     relaxOn_ = reward != QLatin1String("Off");
-    sValue_ = reward == QLatin1String("Ambience") ? 0 : 100;
+    sValue = reward == QLatin1String("Ambience") ? 0 : 100;
     checkRow(g, x0, y, QStringLiteral("rewardsFeedback"), QStringLiteral("Relax"), relaxOn_,
              [this](tavrik::CheckBox&, bool on) { onRewardsFeedbackListener(on); });
     relaxSlider_ = deps_.toolkit.createSlider(
-        g, sValue_, QStringLiteral("relaxSlider"),
+        g, sValue, QStringLiteral("relaxSlider"),
         [this](const tavrik::SliderEvent& e) { onRelaxSlider(e.phase, e.value); }, 150);
     relaxSlider_->group()->setPos(205, y);
     if (relaxSlider_->valueTxt) relaxSlider_->valueTxt->setVisible(false);
-    relaxCaption_ = d.newText(g, deps_.strings.GetAppString(rules::relaxSound(sValue_)), 270, y - 20, deps_.fontName, 11);
+    relaxCaption_ = d.newText(g, deps_.strings.GetAppString(rules::relaxSound(sValue)), 270, y - 20, deps_.fontName, 11);
     relaxCaption_->id = QStringLiteral("relaxCaption");
     // While Relax is off a cover over the slider takes every touch.
     auto* cover = d.newRect(g, 205, y, 170, 34);
@@ -462,7 +462,7 @@ void SettingsPopup::onRewardsFeedbackListener(bool on) {
     SettingsData& s = deps_.settings;
     relaxOn_ = on;
     if (on) {
-        s.setInMemory(QStringLiteral("rewardsFeedback"), rules::relaxSound(sValue_));
+        s.setInMemory(QStringLiteral("rewardsFeedback"), rules::relaxSound(sValue));
         reloadRewardSound();
     } else {
         s.setInMemory(QStringLiteral("rewardsFeedback"), QStringLiteral("Off"));
@@ -481,12 +481,12 @@ void SettingsPopup::showRelaxCover(bool shown) {
 }
 
 void SettingsPopup::onRelaxSlider(const QString& phase, int value) {
-    sValue_ = rules::relaxPosition(value);
-    if (relaxSlider_) relaxSlider_->setValue(sValue_);
-    if (relaxCaption_) relaxCaption_->setText(deps_.strings.GetAppString(rules::relaxSound(sValue_)));
+    sValue = rules::relaxPosition(value);
+    if (relaxSlider_) relaxSlider_->setValue(sValue);
+    if (relaxCaption_) relaxCaption_->setText(deps_.strings.GetAppString(rules::relaxSound(sValue)));
     if (phase != QLatin1String("ended") || !relaxOn_) return;
     const QString before = deps_.settings.getString(QStringLiteral("rewardsFeedback"), QStringLiteral("Music"));
-    const QString chosen = rules::relaxSound(sValue_);
+    const QString chosen = rules::relaxSound(sValue);
     if (!deps_.settings.set(QStringLiteral("rewardsFeedback"), chosen))
         qCWarning(lcSettings) << "could not save the settings record";
     if (chosen != before) reloadRewardSound();

@@ -138,7 +138,7 @@ public:
     void onRewardsFeedbackListener(bool on);
     // The band chooser's arrows: step -1 or +1.
     void stepBand(int step);
-    int relaxPositionValue() const { return sValue_; }
+    int relaxPositionValue() const { return sValue; }
 
     // --- the Patterns tab ---
     // Rebuilds the list with that selection (0: none); scrolls it to the
@@ -200,7 +200,7 @@ private:
     QPointer<plat::DisplayObject> relaxCover_;
     QPointer<plat::Text> bandLabel_;
     bool relaxOn_ = true;
-    int sValue_ = 100;
+    int sValue = 100;
 
     // Patterns tab
     QPointer<plat::Group> listGroup_;

@@ -25,21 +25,21 @@ double scoreForIdealRange(std::optional<double> cv, std::optional<double> lo, st
 }
 
 const std::vector<Entry>& levelTable(const QString& level) {
-    static const std::vector<Entry> v1 = {{"lowAlpha", 10}, {"theta", 8}, {"delta", 6}, {"highAlpha", 4}};
-    static const std::vector<Entry> v2 = {{"theta", 10}, {"lowAlpha", 8}, {"highAlpha", 6}, {"delta", 4}};
-    static const std::vector<Entry> v3 = {{"theta", 10}, {"delta", 8}, {"lowAlpha", 6}, {"highAlpha", 4}, {"lowGamma", 4}};
-    static const std::vector<Entry> v4 = {{"delta", 10}, {"theta", 8}, {"lowGamma", 6}, {"lowAlpha", 4}, {"highGamma", 4}};
-    if (level == QLatin1String("Vorel2")) return v2;
-    if (level == QLatin1String("Vorel3")) return v3;
-    if (level == QLatin1String("Vorel4")) return v4;
-    return v1;
+    static const std::vector<Entry> dominantBandsVorel1 = {{"lowAlpha", 10}, {"theta", 8}, {"delta", 6}, {"highAlpha", 4}};
+    static const std::vector<Entry> dominantBandsVorel2 = {{"theta", 10}, {"lowAlpha", 8}, {"highAlpha", 6}, {"delta", 4}};
+    static const std::vector<Entry> dominantBandsVorel3 = {{"theta", 10}, {"delta", 8}, {"lowAlpha", 6}, {"highAlpha", 4}, {"lowGamma", 4}};
+    static const std::vector<Entry> dominantBandsVorel4 = {{"delta", 10}, {"theta", 8}, {"lowGamma", 6}, {"lowAlpha", 4}, {"highGamma", 4}};
+    if (level == QLatin1String("Vorel2")) return dominantBandsVorel2;
+    if (level == QLatin1String("Vorel3")) return dominantBandsVorel3;
+    if (level == QLatin1String("Vorel4")) return dominantBandsVorel4;
+    return dominantBandsVorel1;
 }
 
 LiveFocusScorer::LiveFocusScorer() = default;
 
 void LiveFocusScorer::reset() {
     cvs_.reset();
-    stabilizer_.reset();
+    stabilizer.reset();
 }
 
 std::optional<double> LiveFocusScorer::push(const std::vector<double>& row, const QString& level) {
@@ -54,7 +54,7 @@ std::optional<double> LiveFocusScorer::push(const std::vector<double>& row, cons
         sum += scoreForIdealRange(median[size_t(p)], e.idealMin, e.idealMax) * e.weight;
         weights += e.weight;
     }
-    return stabilizer_.push(weights > 0 ? sum / weights * 100 : 0);
+    return stabilizer.push(weights > 0 ? sum / weights * 100 : 0);
 }
 
 } // namespace study::FocusSessionScoring_old
@@ -133,24 +133,24 @@ struct Entry {
 };
 
 const std::vector<Entry>& table(const QString& level) {
-    static const std::vector<Entry> v1 = {
+    static const std::vector<Entry> dominantBandsVorel1 = {
         {"lowAlpha", 10, "fixed1"}, {"theta", 8, "fixed2"}, {"delta", 6, "fixed1"}, {"highAlpha", 4, "adaptable1"}};
-    static const std::vector<Entry> v2 = {
+    static const std::vector<Entry> dominantBandsVorel2 = {
         {"theta", 10, "fixed1"}, {"lowAlpha", 8, "adaptable1"}, {"highAlpha", 6, "fixed1"}, {"delta", 4, "fixed2"}};
-    static const std::vector<Entry> v3 = {{"theta", 10, "fixed2"},
+    static const std::vector<Entry> dominantBandsVorel3 = {{"theta", 10, "fixed2"},
                                           {"delta", 8, "fixed3"},
                                           {"lowAlpha", 6, "fixed1"},
                                           {"highAlpha", 4, "adaptable1"},
                                           {"lowGamma", 4, "flexible1"}};
-    static const std::vector<Entry> v4 = {{"delta", 10, "fixed2"},
+    static const std::vector<Entry> dominantBandsVorel4 = {{"delta", 10, "fixed2"},
                                           {"theta", 8, "fixed1"},
                                           {"lowGamma", 6, "flexible3"},
                                           {"lowAlpha", 4, "adaptable1"},
                                           {"highGamma", 4, "flexible3"}};
-    if (level == QLatin1String("Vorel 2")) return v2;
-    if (level == QLatin1String("Vorel 3")) return v3;
-    if (level == QLatin1String("Vorel 4")) return v4;
-    return v1;
+    if (level == QLatin1String("Vorel 2")) return dominantBandsVorel2;
+    if (level == QLatin1String("Vorel 3")) return dominantBandsVorel3;
+    if (level == QLatin1String("Vorel 4")) return dominantBandsVorel4;
+    return dominantBandsVorel1;
 }
 
 } // namespace

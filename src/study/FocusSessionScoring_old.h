@@ -50,7 +50,7 @@ public:
 
 private:
     training::focus::BandCvs cvs_{kBufferSize};
-    ScoreStabilizer stabilizer_{0.2, 8, 10};
+    ScoreStabilizer stabilizer{0.2, 8, 10};
 };
 
 } // namespace study::FocusSessionScoring_old

@@ -46,8 +46,8 @@ void markSessionCircle(plat::Display& d, plat::Group* group, SessionCircles& cir
                        bool paused, const QString& idPrefix) {
     SessionCircle& c = circles[size_t(n)];
     if (!c.circle) return;
-    c.finished = finished;
-    c.paused = !finished && paused;
+    c.phStatusTbl.finished = finished;
+    c.phStatusTbl.paused = !finished && paused;
     if (c.icon) c.icon->removeSelf();
     c.icon = nullptr;
     if (!finished && !paused) {
@@ -228,7 +228,7 @@ void BrastelStudy::onCircle(int n) {
     record->currentPowerHour = n;
     record->currentSprint = 0;
     const SessionCircle& c = circles_[size_t(n)];
-    askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.finished, c.paused,
+    askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.phStatusTbl.finished, c.phStatusTbl.paused,
                      [this](int session) { askRestart(session); },
                      [this](int session, int sprint, int seconds) { open(session, sprint, true, seconds); });
 }

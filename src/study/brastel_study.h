@@ -51,7 +51,10 @@ void askSessionCircle(plat::Platform& platform, tavrik::TavrikLib* toolkit, AppS
 struct SessionCircle {
     QPointer<plat::Circle> circle;
     QPointer<plat::DisplayObject> icon;   // the finished or paused mark
-    bool finished = false, paused = false;
+    struct Status {
+        bool finished = false, paused = false;
+    };
+    Status phStatusTbl;   // the status it shows
 };
 using SessionCircles = std::array<SessionCircle, 17>;   // by session number, [0] unused
 

@@ -1,8 +1,11 @@
 #include "study/brastel_study_old.h"
+#include "study/studyPlayerParts.h"
 
 #include "cloud/brastelStudyModal.h"
 #include "core/AppState.h"
 #include "core/tavrikLib.h"
+#include "platform/controls.h"
+#include "platform/http.h"
 #include "platform/platform.h"
 #include "study/FocusSessionScoring_old.h"
 #include "study/brastel_study.h"
@@ -130,7 +133,7 @@ void BrastelStudyOld::onCircle(int n) {
     record->currentPowerHour = n;
     record->currentSprint = 0;
     const SessionCircle& c = circles_[size_t(n)];
-    askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.finished, c.paused,
+    askSessionCircle(deps_.platform, deps_.toolkit, deps_.state, n, c.phStatusTbl.finished, c.phStatusTbl.paused,
                      [this](int session) { restart(session); },
                      [this](int session, int sprint, int seconds) { brastel_study_popup(session, sprint, true, seconds); });
 }
@@ -203,7 +206,16 @@ plat::Group* BrastelStudyOld::brastel_study_popup(int n, int k, bool resumed, in
         d.newText(playerContent_, QString::fromLatin1(names[i - 1]), cx, 88, deps_.font, 11);
     }
     for (int i = 1; i < sprint_; ++i) markSprint(i, true);
-    (void)H;
+
+    // The seek slider of the sprint's track, at the bottom.
+    plat::SliderOptions so;
+    so.id = QStringLiteral("studyOldSlider");
+    so.x = W / 2;
+    so.y = H - 40;
+    so.length = W - 40;
+    so.value = 0;
+    so.listener = [this](plat::SliderEvent& e) { onSeek(e.phase, e.value); };
+    slider_ = plat::Slider::create(d, playerContent_, std::move(so));
 
     media_ = mediaEntry(n);
     if (media_.isEmpty()) {
@@ -245,6 +257,8 @@ void BrastelStudyOld::playSprint() {
     const QJsonObject m = media_.value(QLatin1String("sprints")).toArray().at(sprint_ - 1).toObject();
     if (record) record->timeLine = m.value(QLatin1String("timeline")).toArray();
     markSprint(sprint_, false);
+    showPoster(m.value(QLatin1String("posterImg")).toString());
+    if (slider_) slider_->setValue(0);
     if (!deps_.playTrack) {
         closePlayer();
         return;
@@ -252,6 +266,41 @@ void BrastelStudyOld::playSprint() {
     const int from = resumed_ ? resumedSeconds_ : 0;
     stopTrack_ = deps_.playTrack(
         m, from, [this](std::optional<int> duration) { onTrackReady(duration); }, [this] { onTrackEnded(); });
+}
+
+// The sprint's poster, in the middle of the player under its controls.
+void BrastelStudyOld::showPoster(const QString& poster) {
+    if (poster_) poster_->removeSelf();
+    poster_ = nullptr;
+    if (posterRequest_) deps_.platform.http().cancel(std::exchange(posterRequest_, 0));
+    posterRequest_ = studyPlayerParts::fetchPoster(
+        deps_.platform, poster, QStringLiteral("posterImg_%1.png").arg(session_), [this](const QString& path, bool web) {
+            posterRequest_ = 0;
+            if (!isPlayerOpen()) return;
+            plat::Display& d = deps_.platform.display();
+            if (poster_) poster_->removeSelf();
+            poster_ = web ? d.newImageRect(playerContent_, path, 1, 1)
+                          : d.newImageRect(playerContent_, path, d.contentWidth() - 40, d.contentHeight() / 3);
+            studyPlayerParts::placePoster(d, *poster_, web);
+            poster_->id = QStringLiteral("studyOldPoster");
+            poster_->toBack();
+        });
+}
+
+// The seek slider: a drag shows the second it leads to; the release moves the track there.
+void BrastelStudyOld::onSeek(const QString& phase, int value) {
+    const int second = int(std::floor(duration_ * value / 100.0));
+    if (phase != QLatin1String("ended")) {
+        seeking_ = true;
+        return;
+    }
+    seeking_ = false;
+    if (!recording_ || duration_ <= 0) return;
+    if (deps_.seekTrack) deps_.seekTrack(second);
+    // The clock follows the track: the sprint's seconds before the seek count as recorded.
+    resumedSeconds_ += second - clock_;
+    clock_ = second;
+    if (clockText_) clockText_->setText(QString::asprintf("%02d:%02d", clock_ / 60, clock_ % 60));
 }
 
 void BrastelStudyOld::onTrackReady(std::optional<int> duration) {
@@ -276,6 +325,7 @@ void BrastelStudyOld::onTimerUpdate(int seconds) {
     if (!recording_) return;
     clock_ = seconds + resumedSeconds_;
     if (clockText_) clockText_->setText(QString::asprintf("%02d:%02d", clock_ / 60, clock_ % 60));
+    if (slider_ && !seeking_ && duration_ > 0) slider_->setValue(std::min(100, 100 * clock_ / duration_));
     if (clock_ % 30 == 0)
         if (cloud::brastelStudyModal* record = deps_.state.bsSession) record->saveToLocal();
 }
@@ -327,10 +377,12 @@ void BrastelStudyOld::showReport() {
     auto* level = d.newText(playerContent_, levelName(session_), 0, 120, deps_.font, 16);
     level->setAnchor(0, 0.5);
     level->setX(15);
-    auto* ring = d.newCircle(playerContent_, W / 2, H / 2 - 20, 60);
-    ring->setFillColor(0, 0, 0, 0);
-    ring->setStrokeColor(0.6, 0.6, 0.65);
-    ring->setStrokeWidth(6);
+    if (poster_) poster_->setVisible(false);
+    if (slider_ && slider_->group()) slider_->group()->setVisible(false);
+    gaugeArc_ = d.newGroup(playerContent_);
+    gaugeArc_->id = QStringLiteral("studyOldGauge");
+    gaugeArc_->setPos(W / 2, H / 2 - 20);
+    studyPlayerParts::drawScoreArc(d, *gaugeArc_, 0);
     gaugeText_ = d.newText(playerContent_, QStringLiteral("Orvell\nScore\n0%"), W / 2, H / 2 - 20, deps_.font, 14);
     gaugeText_->id = QStringLiteral("studyOldScore");
     // The shown value counts up by 2 every 16 ms to the score.
@@ -341,6 +393,7 @@ void BrastelStudyOld::showReport() {
         [this, shown, target](const plat::TimerEvent&) {
             *shown = std::min(target, *shown + 2);
             if (gaugeText_) gaugeText_->setText(QStringLiteral("Orvell\nScore\n%1%").arg(int(std::floor(*shown))));
+            if (gaugeArc_) studyPlayerParts::drawScoreArc(deps_.platform.display(), *gaugeArc_, *shown);
             if (*shown >= target) scope_.cancel(gaugeTimer_);
         },
         0);
@@ -374,6 +427,7 @@ void BrastelStudyOld::closePlayer() {
     if (auto stop = std::exchange(stopTrack_, nullptr)) stop();
     if (auto stop = std::exchange(stopIntro_, nullptr)) stop();
     scope_.cancel(gaugeTimer_);
+    if (posterRequest_) deps_.platform.http().cancel(std::exchange(posterRequest_, 0));
     show();
     if (player_) player_->removeSelf();
     player_ = nullptr;

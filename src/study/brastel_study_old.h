@@ -28,6 +28,8 @@ class Group;
 class Circle;
 class DisplayObject;
 class Text;
+class Image;
+class Slider;
 } // namespace plat
 namespace tavrik {
 class TavrikLib;
@@ -53,6 +55,8 @@ public:
         std::function<Stop(const QJsonObject& sprint, int fromSecond, std::function<void(std::optional<int>)> ready,
                            std::function<void()> ended)>
             playTrack = {};
+        // Moves the playing track to a second (the seek slider); may be empty.
+        std::function<void(int second)> seekTrack = {};
         // Plays the intro video, then done() (also when it fails). Empty: no
         // video is played (the simulator), the first sprint starts at once.
         std::function<Stop(const QString& link, std::function<void()> done)> playIntro = {};
@@ -104,6 +108,8 @@ private:
     void onTrackEnded();
     void markSprint(int k, bool finished);
     void showReport();
+    void showPoster(const QString& poster);
+    void onSeek(const QString& phase, int value);
     QJsonObject mediaEntry(int session) const;
 
     Deps deps_;
@@ -114,6 +120,11 @@ private:
     QPointer<plat::Group> player_, playerContent_;
     QPointer<plat::DisplayObject> backArrow_;
     QPointer<plat::Text> clockText_, gaugeText_;
+    QPointer<plat::Group> gaugeArc_;
+    QPointer<plat::Image> poster_;
+    QPointer<plat::Slider> slider_;
+    int posterRequest_ = 0;
+    bool seeking_ = false;
     std::array<QPointer<plat::Circle>, 4> sprintCircles_;
     QJsonObject media_;
     int session_ = 0, sprint_ = 0, resumedSeconds_ = 0, clock_ = 0, duration_ = 0;

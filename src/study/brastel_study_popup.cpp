@@ -9,6 +9,7 @@
 #include "platform/video.h"
 #include "study/MidiFeedbackPlayer.h"
 #include "study/brastel_study.h"
+#include "study/studyPlayerParts.h"
 #include "training/FocusSessionScoring.h"
 
 #include <QFile>
@@ -23,10 +24,7 @@ namespace study {
 namespace {
 const char* const kSprintNames[] = {"Pre", "Focus", "Post"};
 
-bool isWeb(const QString& s) {
-    const QString scheme = QUrl(s).scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
+using studyPlayerParts::isWeb;
 
 QString mmss(int seconds) {
     seconds = std::max(0, seconds);
@@ -46,7 +44,7 @@ BrastelStudyPopup::~BrastelStudyPopup() {
     if (open_ && channel_ > 0) deps_.platform.audio().stop(channel_);
     if (open_) deps_.state.isBrastelStuadyPopupOpen = false;
     if (group_) group_->removeSelf();
-    if (video_) video_->group()->removeSelf();
+    if (nativeVideoObj) nativeVideoObj->group()->removeSelf();
 }
 
 // --- the media list --------------------------------------------------------
@@ -241,37 +239,37 @@ void BrastelStudyPopup::playIntro(const QString& link) {
     o.height = H - top;
     o.environment = deps_.videoEnvironment;
     o.listener = [this](const plat::VideoEvent& e) {
-        if (!video_) return;
+        if (!nativeVideoObj) return;
         if (e.phase == QLatin1String("ready")) {
             if (deps_.busy) deps_.busy->stop();
-            video_->play();
+            nativeVideoObj->play();
         } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("failed")) {
             // Removing the view inside its own listener is left to the next turn.
             scope_.later([this] { endIntro(); });
         }
     };
     // The video lives beside the player's group, which hides meanwhile.
-    video_ = plat::VideoPlayer::create(d, deps_.studyGroup ? deps_.studyGroup() : nullptr, std::move(o));
+    nativeVideoObj = plat::VideoPlayer::create(d, deps_.studyGroup ? deps_.studyGroup() : nullptr, std::move(o));
     if (group_) group_->setVisible(false);
     // The video is fetched through the media cache and played from the
     // documents folder, like the tracks: a later opening plays it at once.
     QString file = QUrl(resolve(link)).fileName();
     if (!file.isEmpty() && isWeb(resolve(link))) file = QStringLiteral("studyIntro_") + file;
     fetch(link, file, [this](const QString& path) {
-        if (!open_ || !video_) return;
+        if (!open_ || !nativeVideoObj) return;
         if (path.isEmpty()) {
             scope_.later([this] { endIntro(); });
             return;
         }
-        video_->load(path);
+        nativeVideoObj->load(path);
     });
 }
 
 void BrastelStudyPopup::endIntro() {
-    if (!open_ || !video_) return;
+    if (!open_ || !nativeVideoObj) return;
     if (deps_.busy) deps_.busy->stop();
-    video_->group()->removeSelf();
-    video_ = nullptr;
+    nativeVideoObj->group()->removeSelf();
+    nativeVideoObj = nullptr;
     if (group_) group_->setVisible(true);
     resetProgress();
     playSprint();
@@ -338,45 +336,23 @@ void BrastelStudyPopup::loadTrack(const QString& path, bool fetchedNow) {
 void BrastelStudyPopup::showPoster(const QString& poster) {
     if (poster_) poster_->removeSelf();
     poster_ = nullptr;
-    if (poster.isEmpty()) return;
-    plat::Display& d = deps_.platform.display();
-    if (!isWeb(poster)) {
-        auto* img = d.newImageRect(frame_, poster, d.contentWidth() - 40, d.contentHeight() / 3);
-        placePoster(img, false);
-        return;
-    }
-    const QString file = QStringLiteral("posterImg_%1.png").arg(session_);
-    plat::Storage& storage = deps_.platform.storage();
-    auto show = [this](const QString& path) {
-        if (!open_ || path.isEmpty() || !frame_) return;
-        plat::Display& disp = deps_.platform.display();
-        if (poster_) poster_->removeSelf();
-        auto* img = disp.newImageRect(frame_, path, 1, 1);
-        placePoster(img, true);
-    };
-    if (storage.exists(file)) return show(storage.path(file));
     // The poster has its own download, beside the track's.
-    plat::HttpOptions o;
-    o.response = plat::HttpDownload{.filename = file, .baseDirectory = storage.folder(plat::Folder::Documents)};
-    posterRequests_.push_back(deps_.platform.http().request(poster, QStringLiteral("GET"),
-                                  guard([this, file, show](const plat::HttpEvent& e) {
-                                      plat::Storage& st = deps_.platform.storage();
-                                      if (!e.isError && e.status >= 200 && e.status < 300 && st.exists(file))
-                                          show(st.path(file));
-                                  }),
-                                  std::move(o)));
+    const int request = studyPlayerParts::fetchPoster(
+        deps_.platform, poster, QStringLiteral("posterImg_%1.png").arg(session_),
+        [this, w = std::weak_ptr<bool>(alive_)](const QString& path, bool web) {
+            if (w.expired() || !open_ || !frame_) return;
+            plat::Display& d = deps_.platform.display();
+            if (poster_) poster_->removeSelf();
+            auto* img = web ? d.newImageRect(frame_, path, 1, 1)
+                            : d.newImageRect(frame_, path, d.contentWidth() - 40, d.contentHeight() / 3);
+            placePoster(img, web);
+        });
+    if (request) posterRequests_.push_back(request);
 }
 
 void BrastelStudyPopup::placePoster(plat::Image* img, bool web) {
     if (!img) return;
-    plat::Display& d = deps_.platform.display();
-    const double W = d.contentWidth(), H = d.contentHeight();
-    if (web) {
-        // A downloaded poster at its own size, made smaller to fit (never larger).
-        if (img->naturalWidth() > 0 && img->naturalHeight() > 0) img->setSize(img->naturalWidth(), img->naturalHeight());
-        tavrik::TavrikLib::fitImage(img, W, H * 0.7, false);
-    }
-    img->setPos(W / 2, H / 2);
+    studyPlayerParts::placePoster(deps_.platform.display(), *img, web);
     img->id = QStringLiteral("studyPoster");
     img->addTouchListener([this](plat::TouchEvent& e) {
         if (e.phase == QLatin1String("ended")) showControls();
@@ -619,23 +595,8 @@ void BrastelStudyPopup::startGauge(double score) {
 // The ring, its arc of short segments from the top clockwise, and the value.
 void BrastelStudyPopup::drawGauge(double v) {
     if (!gaugeGrp_) return;
-    while (gaugeGrp_->numChildren() > 0) gaugeGrp_->child(0)->removeSelf();
     plat::Display& d = deps_.platform.display();
-    constexpr double R = 60, ring = 6;
-    auto* bg = d.newCircle(gaugeGrp_, 0, 0, R);
-    bg->setFillColor(0, 0, 0, 0);
-    bg->setStrokeColor(0.5, 0.5, 0.5);
-    bg->setStrokeWidth(ring);
-    const auto arc = tavrik::getColor(QStringLiteral("greenLight"));
-    const int last = int(std::floor(v * 3.6 / 3));
-    gaugeSegments_ = 0;
-    for (int i = 0; i <= last; ++i) {
-        const double a0 = (3.0 * i - 90) * std::numbers::pi / 180, a1 = (3.0 * i + 4 - 90) * std::numbers::pi / 180;
-        auto* seg = d.newLine(gaugeGrp_, R * std::cos(a0), R * std::sin(a0), R * std::cos(a1), R * std::sin(a1));
-        if (arc) seg->setStrokeColor((*arc)[0], (*arc)[1], (*arc)[2]);
-        seg->setStrokeWidth(ring);
-        ++gaugeSegments_;
-    }
+    gaugeSegments_ = studyPlayerParts::drawScoreArc(d, *gaugeGrp_, v);
     d.newText(gaugeGrp_, QStringLiteral("Orvell"), 0, -18, deps_.font, 12);
     d.newText(gaugeGrp_, QStringLiteral("Score"), 0, 0, deps_.font, 12);
     auto* value = d.newText(gaugeGrp_, QStringLiteral("%1%").arg(int(std::floor(v))), 0, 20, deps_.font, 16);
@@ -646,7 +607,7 @@ void BrastelStudyPopup::drawGauge(double v) {
 
 void BrastelStudyPopup::onBackArrow() {
     AppState& st = deps_.state;
-    if (video_) {
+    if (nativeVideoObj) {
         close();
         return;
     }
@@ -674,8 +635,8 @@ void BrastelStudyPopup::releaseMedia() {
     if (channel_ > 0) deps_.platform.audio().stop(channel_);
     channel_ = 0;
     track_ = nullptr;
-    if (video_) video_->group()->removeSelf();
-    video_ = nullptr;
+    if (nativeVideoObj) nativeVideoObj->group()->removeSelf();
+    nativeVideoObj = nullptr;
     if (deps_.busy && download_) deps_.busy->stop();
     if (download_) deps_.platform.http().cancel(download_);
     download_ = 0;
@@ -716,7 +677,7 @@ QJsonObject BrastelStudyPopup::stateJson() const {
             {"elapsed", elapsed_},
             {"duration", duration_},
             {"channel", channel_},
-            {"introPlaying", video_ != nullptr},
+            {"introPlaying", nativeVideoObj != nullptr},
             {"controlsVisible", controlsVisible()},
             {"clock", clockTxt_ ? clockTxt_->text() : QString()},
             {"gauge", gaugeShown_},

@@ -102,7 +102,7 @@ public:
 
     // --- what a test or the automation reads ---
     bool isOpen() const { return open_; }
-    bool isIntroPlaying() const { return video_ != nullptr; }
+    bool isIntroPlaying() const { return nativeVideoObj != nullptr; }
     bool isRecording() const { return recording_; }
     int sprint() const { return sprint_; }
     int elapsed() const { return elapsed_; }
@@ -161,7 +161,7 @@ private:
     QPointer<plat::Slider> slider_;
     QPointer<plat::Image> poster_;
     QPointer<plat::TextField> noteBox_;
-    QPointer<plat::VideoPlayer> video_;
+    QPointer<plat::VideoPlayer> nativeVideoObj;
     std::vector<QPointer<plat::Circle>> circles_;
     std::vector<QPointer<plat::DisplayObject>> marks_;
     std::vector<plat::HookHandle> hooks_;

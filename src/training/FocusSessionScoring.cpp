@@ -20,28 +20,28 @@ int positionOf(const QString& name) {
 
 const LevelTable& levelTable(const QString& level) {
     using R = RangeType;
-    static const LevelTable v1 = {{"lowAlpha", 10, 0.01, 0.07, R::Fixed},
+    static const LevelTable dominantBandsVorel1 = {{"lowAlpha", 10, 0.01, 0.07, R::Fixed},
                                   {"theta", 8, 0.01, 0.07, R::Fixed},
                                   {"delta", 6, 0.01, 0.07, R::Fixed},
                                   {"highAlpha", 4, 0.01, 0.07, R::Adaptable}};
-    static const LevelTable v2 = {{"theta", 10, 0.01, 0.07, R::Fixed},
+    static const LevelTable dominantBandsVorel2 = {{"theta", 10, 0.01, 0.07, R::Fixed},
                                   {"lowAlpha", 8, 0.01, 0.07, R::Fixed},
                                   {"highAlpha", 6, 0.01, 0.07, R::Adaptable},
                                   {"delta", 4, 0.01, 0.07, R::Fixed}};
-    static const LevelTable v3 = {{"theta", 10, 0.01, 0.07, R::Fixed},
+    static const LevelTable dominantBandsVorel3 = {{"theta", 10, 0.01, 0.07, R::Fixed},
                                   {"delta", 8, 0.01, 0.07, R::Fixed},
                                   {"lowAlpha", 6, 0.01, 0.07, R::Fixed},
                                   {"highAlpha", 4, 0.01, 0.07, R::Adaptable},
                                   {"lowGamma", 4, 0.02, 0.03, R::Flexible}};
-    static const LevelTable v4 = {{"delta", 10, 0.01, 0.07, R::Fixed},
+    static const LevelTable dominantBandsVorel4 = {{"delta", 10, 0.01, 0.07, R::Fixed},
                                   {"theta", 8, 0.01, 0.07, R::Fixed},
                                   {"lowGamma", 6, 0.01, 0.07, R::Flexible},
                                   {"lowAlpha", 4, 0.01, 0.07, R::Fixed},
                                   {"highGamma", 4, 0.01, 0.07, R::Flexible}};
-    if (level == QLatin1String("Vorel 2") || level == QLatin1String("Vorel2")) return v2;
-    if (level == QLatin1String("Vorel 3") || level == QLatin1String("Vorel3")) return v3;
-    if (level == QLatin1String("Vorel 4") || level == QLatin1String("Vorel4")) return v4;
-    return v1;
+    if (level == QLatin1String("Vorel 2") || level == QLatin1String("Vorel2")) return dominantBandsVorel2;
+    if (level == QLatin1String("Vorel 3") || level == QLatin1String("Vorel3")) return dominantBandsVorel3;
+    if (level == QLatin1String("Vorel 4") || level == QLatin1String("Vorel4")) return dominantBandsVorel4;
+    return dominantBandsVorel1;
 }
 
 void BandBuffer::add(double v) {
@@ -69,13 +69,13 @@ double EMA::add(double x) {
 }
 
 double ScoreStabilizer::push(double x) {
-    const double smooth = ema_.add(x);
+    const double smooth = ema.add(x);
     lastPublic_ = std::clamp(smooth, lastPublic_ - maxDrop_, lastPublic_ + maxRise_);
     return lastPublic_;
 }
 
 void ScoreStabilizer::reset() {
-    ema_.reset();
+    ema.reset();
     lastPublic_ = 0;
 }
 
@@ -115,20 +115,20 @@ double scoreForIdealRangeV3(const RangeRating& r) {
 }
 
 BandCvs::BandCvs(int bufferSize) {
-    for (auto& b : buffers_) b = BandBuffer(bufferSize);
+    for (auto& b : bandBuffers) b = BandBuffer(bufferSize);
 }
 
 void BandCvs::reset() {
-    for (auto& b : buffers_) b.reset();
-    for (auto& r : cvRing_) r.clear();
+    for (auto& b : bandBuffers) b.reset();
+    for (auto& r : cvRing) r.clear();
 }
 
 std::array<double, kBands> BandCvs::push(const std::vector<double>& row) {
     std::array<double, kBands> median{};
     for (int p = 0; p < kBands; ++p) {
-        buffers_[size_t(p)].add(row[size_t(p)]);
-        const double cv = buffers_[size_t(p)].getSafeSDAndCV().cv;
-        auto& ring = cvRing_[size_t(p)];
+        bandBuffers[size_t(p)].add(row[size_t(p)]);
+        const double cv = bandBuffers[size_t(p)].getSafeSDAndCV().cv;
+        auto& ring = cvRing[size_t(p)];
         ring.push_back(cv);
         while (ring.size() > 3) ring.pop_front();
         if (ring.size() == 3) {
@@ -144,14 +144,14 @@ std::array<double, kBands> BandCvs::push(const std::vector<double>& row) {
 
 LiveFocusScorer::LiveFocusScorer(Options options)
     : options_(std::move(options)), bands_(&levelTable(options_.focusLevel)), cvs_(options_.bufferSize) {
-    cvLastDeepTick_.fill(-1000000);
+    cvLastDeepTick.fill(-1000000);
 }
 
 void LiveFocusScorer::reset() {
     cvs_.reset();
-    cvLastDeepTick_.fill(-1000000);
+    cvLastDeepTick.fill(-1000000);
     tick_ = 0;
-    stabilizer_.reset();
+    stabilizer.reset();
 }
 
 double LiveFocusScorer::push(const QVariantList& row, const std::optional<QString>& level) {
@@ -176,8 +176,8 @@ double LiveFocusScorer::push(const std::vector<double>& row, const std::optional
         const int p = positionOf(e.name);
         if (p < 0) continue;
         const double m = median[size_t(p)];
-        if (m >= e.idealMin && m <= e.idealMax) cvLastDeepTick_[size_t(p)] = tick_;
-        const bool spike = m > e.idealMax && tick_ - cvLastDeepTick_[size_t(p)] <= options_.deepLookbackSeconds;
+        if (m >= e.idealMin && m <= e.idealMax) cvLastDeepTick[size_t(p)] = tick_;
+        const bool spike = m > e.idealMax && tick_ - cvLastDeepTick[size_t(p)] <= options_.deepLookbackSeconds;
         const double rating = scoreForIdealRangeV3({.cv = m,
                                                     .rangeType = e.rangeType,
                                                     .edgeFloor = options_.edgeFloor,
@@ -190,7 +190,7 @@ double LiveFocusScorer::push(const std::vector<double>& row, const std::optional
         weights += e.weight;
     }
     const double raw = weights > 0 ? sum / weights * 100 : 0;
-    return stabilizer_.push(raw);
+    return stabilizer.push(raw);
 }
 
 double calculateFocusSessionScoreMethod4(const std::vector<std::vector<double>>& rows, const QString& level, int skip,

@@ -73,13 +73,13 @@ private:
 class ScoreStabilizer {
 public:
     explicit ScoreStabilizer(double alpha = 0.2, double maxDrop = 1, double maxRise = 10)
-        : ema_(alpha), maxDrop_(maxDrop), maxRise_(maxRise) {}
+        : ema(alpha), maxDrop_(maxDrop), maxRise_(maxRise) {}
     double push(double x);
     void reset();
     double lastPublic() const { return lastPublic_; }
 
 private:
-    EMA ema_;
+    EMA ema;
     double lastPublic_ = 0;
     double maxDrop_, maxRise_;
 };
@@ -92,11 +92,11 @@ public:
     // Adds a row's nine values (row holds at least nine) and gives each band's median CV.
     std::array<double, kBands> push(const std::vector<double>& row);
     void reset();
-    int count(int position) const { return buffers_[size_t(position)].count(); }
+    int count(int position) const { return bandBuffers[size_t(position)].count(); }
 
 private:
-    std::array<BandBuffer, kBands> buffers_;
-    std::array<std::deque<double>, kBands> cvRing_;
+    std::array<BandBuffer, kBands> bandBuffers;
+    std::array<std::deque<double>, kBands> cvRing;
 };
 
 struct RangeRating {
@@ -140,9 +140,9 @@ private:
     Options options_;
     const LevelTable* bands_;
     BandCvs cvs_;
-    std::array<long long, kBands> cvLastDeepTick_;
+    std::array<long long, kBands> cvLastDeepTick;
     int tick_ = 0;
-    ScoreStabilizer stabilizer_{0.2, 1, 10};
+    ScoreStabilizer stabilizer{0.2, 1, 10};
 };
 
 // The session score of a sprint's rows: a fresh scorer at `level` pushes every

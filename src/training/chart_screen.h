@@ -197,6 +197,9 @@ public:
         QString fontNameMedium = QStringLiteral("Lexend-Medium.ttf");
         bool isSimulator = false;
         bool isiPad = false;
+        // The app's first start on this device (no settings record yet): the
+        // first showing captures the screen into the photo album once.
+        bool firstTimeAppOpen = false;
     };
     struct Deps {
         plat::Platform& platform;          // display, scheduler, storage, scenes, device
@@ -515,6 +518,7 @@ private:
     int reportsMade_ = 0;
     std::shared_ptr<chart::ReportListSummary> reportSummary_ = std::make_shared<chart::ReportListSummary>();
     bool locked_ = false;
+    bool firstShowCaptured_ = false;
     int heldSeconds_ = 0;
     plat::TimerHandle unlockTimer_;
     int sessionCounter_ = 1;

@@ -305,6 +305,7 @@ void ChartScreen::startSessionTimer() {
     neuroFlowPercent_ = 0;
     st.neuroFlowPercent = 0;
     patternName_ = st.currentPattern.name;
+    if (views_) views_->updateGameIcon();
     autoBaseLine_ = st.currentPattern.baseLine;
     st.autoBaseLine = autoBaseLine_;
     for (Bar& b : bars_)

@@ -10,8 +10,10 @@
 #include "headband/orvell_lib.h"
 #include "platform/orv_bluetooth.h"
 #include "platform/device.h"
+#include "platform/image_tools.h"
 #include "platform/platform.h"
 
+#include <QtDebug>
 #include <algorithm>
 
 namespace training {
@@ -294,6 +296,14 @@ void ChartScreen::show(const QString& phase, const QVariantMap&) {
     if (phase != QLatin1String("did")) return;
     if (deps_.state.loginBtn) deps_.state.loginBtn->setSequence(QStringLiteral("grey"));
     scope_.performWithDelay(kLoginCheckDelayMs, [this] { checkLoginState(); });
+    // The first start asks for the photo album's permission with one capture,
+    // which is not kept on the screen.
+    if (deps_.layout.firstTimeAppOpen && !firstShowCaptured_) {
+        firstShowCaptured_ = true;
+        plat::Platform& p = deps_.platform;
+        if (!plat::saveToPhotoAlbum(p.storage(), p.display().captureScreen(), p.scheduler().date(QStringLiteral("%y%m%d_%H%M%S"))))
+            qWarning("chart: the first start's capture could not be saved in the photo album");
+    }
 }
 
 void ChartScreen::checkLoginState() {

@@ -105,6 +105,7 @@ ChartViews::ChartViews(Deps deps) : deps_(std::move(deps)), scope_(deps_.platfor
     buildToolRow();
     buildCorner();
     buildSwipeArea();
+    buildGameIcon();
     hooks_.push_back(st.changeBrainTrainScreen.install([this](const QString& dir) { changeBrainTrainScreen(dir); }));
     hooks_.push_back(st.updateMeanFreqMeter_chart.install(
         [this](double s, double m) { updateMeanFreqMeter_chart(s, m); }));
@@ -295,8 +296,15 @@ void ChartViews::buildToolRow() {
         const QString up = QStringLiteral("images/control/%1_up.png").arg(QLatin1String(name));
         const QString down = QStringLiteral("images/control/%1_down.png").arg(QLatin1String(name));
         const QString idText = QString::fromLatin1(id);
-        auto* img = button(up, down, iconX, QStringLiteral("viewIcon_") + idText, 0.7,
-                           [this, idText] { iconReleased(idText); });
+        auto* img = d.newImageRect(toolRow_, up, kIconSize, kIconSize);
+        img->id = QStringLiteral("viewIcon_") + idText;
+        img->setPos(iconX, y);
+        img->props.insert(QStringLiteral("up"), up);
+        img->props.insert(QStringLiteral("down"), down);
+        QPointer<plat::Image> self = img;
+        img->addTouchListener([this, self, idText](plat::TouchEvent& e) {
+            return self ? chartIconTouchListener(*self, idText, e) : true;
+        });
         img->setVisible(false);
         return img;
     };
@@ -348,6 +356,7 @@ void ChartViews::updateStopwatchPie(int total, int elapsed) {
 }
 
 void ChartViews::onZoom() {
+    if (gameShown_) return;
     const int range = deps_.yRange ? deps_.yRange() : 100;
     if (deps_.updateChartYRange) deps_.updateChartYRange(views::nextYRange(range));
 }
@@ -681,6 +690,17 @@ void ChartViews::showGoNoGoGrp(bool back) {
     }
 }
 
+// A view icon: it shrinks while pressed; its release leads on to the next view.
+bool ChartViews::chartIconTouchListener(plat::Image& icon, const QString& id, const plat::TouchEvent& e) {
+    if (e.phase == QLatin1String("began")) {
+        icon.setScale(0.7, 0.7);
+    } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+        icon.setScale(1, 1);
+        iconReleased(id);
+    }
+    return true;
+}
+
 void ChartViews::iconReleased(const QString& id) {
     if (deps_.state.isScreeLock) return;
     if (plat::DisplayObject* i = icon(id)) {
@@ -760,7 +780,7 @@ void ChartViews::showAvatarToolTip() {
 
 void ChartViews::onTouchSmallMeter() {
     AppState& st = deps_.state;
-    if (st.isAssessment || st.isCognitiveMode) return;
+    if (st.isAssessment || st.isCognitiveMode || gameShown_) return;
     if (smallMeter_) smallMeter_->setVisible(false);
     if (avatarIcon_) avatarIcon_->setVisible(true);
     showMeterGauge();

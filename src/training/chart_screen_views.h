@@ -156,6 +156,19 @@ public:
     void setSignalText(int level);
     QJsonObject dumpState() const;
 
+    // --- the ratio game ---
+    // The game icon follows whether the current pattern is a ratio pattern
+    // (at creation and at each session start).
+    void updateGameIcon();
+    // Builds the game view one screen width to the right of the chart page
+    // (again when called again); nothing in the app builds it yet.
+    plat::Group* createGameGroup();
+    // Slides between the band chart and the game view; the small meter and
+    // the zoom take no presses while the game shows.
+    void showHideGame();
+    bool isGameShown() const { return gameShown_; }
+    plat::Image* gameIcon() const { return gameIcon_.data(); }
+
     // --- the meters and the avatar ---
     void updateMeanFreqMeter_chart(double sessionAverage, double movingAverage);
     void updateMeanFreqMeter_small(double sessionAverage, double movingAverage);
@@ -212,7 +225,9 @@ private:
     // Steps 1-4 of a view function: V's group comes in, `out` go out.
     bool enter(const QString& view, plat::Group* incoming, std::vector<plat::Group*> out, bool back);
     void slide(plat::Group* g, double toX, bool hideAtEnd);
+    bool chartIconTouchListener(plat::Image& icon, const QString& id, const plat::TouchEvent& e);
     void iconReleased(const QString& id);
+    void buildGameIcon();
     void refreshMeterFromLast();
     void showAvatarToolTip();
 
@@ -240,6 +255,11 @@ private:
     bool swiping_ = false;
     bool swipeReady_ = false;        // from 1 s after the page was entered
     plat::TimerHandle swipeTimer_;
+
+    // the ratio game
+    QPointer<plat::Image> gameIcon_;
+    QPointer<plat::Group> gameGrp_;
+    bool gameShown_ = false;
 
     // gauge
     QPointer<plat::Group> gauge_;

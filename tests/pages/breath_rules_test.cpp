@@ -21,10 +21,10 @@ class PhaseDurations : public ::testing::TestWithParam<PhaseCase> {};
 TEST_P(PhaseDurations, SplitOneBreathInTheRatioOfTheParts) {
     const PhaseCase& c = GetParam();
     const Phases p = phaseDurations(c.rate, c.parts);
-    EXPECT_NEAR(p.inhale, c.seconds[0], 0.001);
-    EXPECT_NEAR(p.inhaleHold, c.seconds[1], 0.001);
-    EXPECT_NEAR(p.exhale, c.seconds[2], 0.001);
-    EXPECT_NEAR(p.exhaleHold, c.seconds[3], 0.001);
+    EXPECT_NEAR(p.inhaleValue, c.seconds[0], 0.001);
+    EXPECT_NEAR(p.inhaleHoldValue, c.seconds[1], 0.001);
+    EXPECT_NEAR(p.exhaleValue, c.seconds[2], 0.001);
+    EXPECT_NEAR(p.exhaleHoldValue, c.seconds[3], 0.001);
     // One breath lasts 60 / rate seconds, which the panel shows again as the rate.
     EXPECT_NEAR(p.total(), 60 / (c.rate > 0 ? c.rate : 6), 1e-9);
 }

@@ -6,6 +6,12 @@
 #include "study/FocusSessionScoring_old.h"
 #include "support/app_fixture.h"
 #include "support/display_probe.h"
+#include "peers/event_pump.h"
+#include "peers/http_peer.h"
+#include "platform/controls.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -51,6 +57,7 @@ struct StudyOldTest : AppFixture {
     std::vector<std::shared_ptr<Track>> tracks;
     std::function<void()> introDone;
     int uploads = 0, sessionsStarted = 0, stops = 0;
+    std::vector<int> seeks;
     QString note = "felt calm";
     QJsonArray media = mediaList();
     std::unique_ptr<BrastelStudyOld> screen;
@@ -79,6 +86,7 @@ struct StudyOldTest : AppFixture {
                 tracks.push_back(t);
                 return [t] { t->stopped = true; };
             },
+            .seekTrack = [this](int second) { seeks.push_back(second); },
             .playIntro =
                 [this](const QString&, std::function<void()> done) -> BrastelStudyOld::Stop {
                 introDone = std::move(done);
@@ -272,6 +280,81 @@ TEST(StudyOldScore, EmptyColumnsRateZeroAndOtherwiseTheScorerDecides) {
     }
     EXPECT_DOUBLE_EQ(BrastelStudyOld::sessionScore(cols, 7),
                      study::focusScoreCalculations::calculateFocusScoreFromNineBandsData(cols, "Vorel 3"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StudyOldTest, EachSprintShowsItsPosterAndTheSeekSliderMovesTrackAndClockAndTheScoreFillsAnArc) {
+    // Session 2: a poster of the app for Pre, a downloaded one for Focus.
+    peers::HttpPeer peer;
+    ASSERT_TRUE(peer.start());
+    QImage art(120, 60, QImage::Format_RGB32);
+    art.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    art.save(&buf, "PNG");
+    peer.reply("GET", "/poster.png", peers::PeerResponse::text(200, png.toStdString(), "image/png"));
+    QJsonObject s2 = media[1].toObject();
+    QJsonArray sprints = s2["sprints"].toArray();
+    const QString posters[] = {"images/brastel_assets/poster_focus.png", peer.url("/poster.png"), ""};
+    for (int k = 0; k < 3; ++k) {
+        QJsonObject sp = sprints[k].toObject();
+        sp["posterImg"] = posters[k];
+        sprints[k] = sp;
+    }
+    s2["sprints"] = sprints;
+    media[1] = s2;
+    ASSERT_NE(screen->brastel_study_popup(2, 1), nullptr);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_TRUE(probe::shows(d(), "studyOldPoster")) << "the app's own poster at once";
+    tracks.back()->ready(120);
+    recordSeconds(1, 10);
+    EXPECT_EQ(screen->clockSeconds(), 10);
+    auto* slider = plat::Control::of<plat::Slider>(d().stage().findById("studyOldSlider"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 8) << "10 of 120 seconds";
+    // A drag to the middle seeks the track on release, and the clock follows.
+    const QPointF from = slider->pointOf(8), to = slider->pointOf(50);
+    d().touchBegan(from.x(), from.y());
+    d().touchMoved(to.x(), to.y());
+    recordSeconds(11, 11);
+    EXPECT_EQ(slider->value(), 50) << "the tick leaves a dragged slider alone";
+    EXPECT_TRUE(seeks.empty());
+    d().touchEnded(to.x(), to.y());
+    EXPECT_EQ(seeks, std::vector<int>{60});
+    EXPECT_EQ(screen->clockSeconds(), 60);
+    recordSeconds(12, 12);
+    EXPECT_EQ(screen->clockSeconds(), 61);
+
+    // Focus: its poster comes from the web, once.
+    tracks.back()->ended();
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_FALSE(probe::shows(d(), "studyOldPoster")) << "the download is under way";
+    EXPECT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] { return probe::shows(d(), "studyOldPoster"); }, 8000, 5));
+    EXPECT_EQ(peer.hits("/poster.png"), 1);
+    EXPECT_TRUE(app->platform().storage().exists("posterImg_2.png"));
+    tracks.back()->ready(30);
+    recordSeconds(1, 30);
+    tracks.back()->ended();
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_FALSE(probe::shows(d(), "studyOldPoster")) << "Post has none";
+    tracks.back()->ready(30);
+    recordSeconds(1, 30);
+    tracks.back()->ended();
+
+    // The score's arc grows with the shown value, from the top clockwise.
+    ASSERT_TRUE(screen->score());
+    auto* arc = static_cast<plat::Group*>(d().stage().findById("studyOldGauge"));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->numChildren(), 2) << "the ring and the first segment";
+    EXPECT_FALSE(probe::shows(d(), "studyOldSlider"));
+    advance(3);
+    const int segments = int(std::floor(*screen->score() * 3.6 / 3)) + 1;
+    EXPECT_EQ(arc->numChildren(), 1 + segments);
+    EXPECT_EQ(probe::textOf(d(), "studyOldScore"), QString("Orvell\nScore\n%1%").arg(int(*screen->score())));
 }
 
 } // namespace

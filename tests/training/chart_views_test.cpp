@@ -484,12 +484,73 @@ TEST_F(ChartViewsTest, ZoomCyclesTheRangeAndTheCounterResetGivesOne) {
     EXPECT_EQ(app->state().totalSessionsToday, 1);
 }
 
+TEST_F(ChartViewsTest, TheGameIconFollowsRatioPatternsAndTheGameSlidesOverTheChartWithZoomAndMeterAtRest) {
+    start();
+    AppState& st = app->state();
+    plat::Image* icon = v->gameIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->alpha(), 0) << "never seen, only pressed";
+    EXPECT_LT(icon->contentBounds().right(), 0.5) << "off the screen";
+    for (const auto& [name, ratio] : std::vector<std::pair<QString, bool>>{{"Resilience", true}, {"Easy", false},
+                                                                           {"ADHD, Sleep2", true}}) {
+        st.currentPattern.name = name;
+        v->updateGameIcon();
+        EXPECT_EQ(icon->isVisible(), ratio) << name.toStdString();
+    }
+    // A session's start takes the pattern of that moment.
+    st.currentPattern.name = "Learning 1";
+    startManual();
+    EXPECT_TRUE(icon->isVisible());
+    screen->sessionButtonClicked();
+
+    QPointer<plat::Group> first = v->createGameGroup();
+    plat::Group* game = v->createGameGroup();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(!first || first->isRemoved()) << "a second build replaces the first";
+    plat::Display& d = app->platform().display();
+    EXPECT_EQ(d.stage().findById("ratioGame"), game);
+    EXPECT_EQ(game->x(), d.contentWidth());
+    for (const char* id : {"ratioGamePivot", "ratioGameBeam", "ratioGameSmr", "ratioGameTheta", "ratioGameArrow"})
+        EXPECT_NE(game->findById(id), nullptr) << id;
+    EXPECT_NE(findText(*game, "SMR"), nullptr);
+    EXPECT_NE(findText(*game, "Theta"), nullptr);
+    plat::Group* chart = v->viewGroup("chart");
+    v->showHideGame();
+    advance(0.2);
+    EXPECT_TRUE(v->isGameShown());
+    EXPECT_EQ(game->x(), 0);
+    EXPECT_FALSE(chart->isVisible());
+    // Zoom and the small meter are at rest while the game shows.
+    const int range = screen->yRange();
+    v->onZoom();
+    EXPECT_EQ(screen->yRange(), range);
+    // The game's arrow leads back to the chart.
+    tapAt(game->findById("ratioGameArrow"));
+    EXPECT_FALSE(v->isGameShown());
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(chart->x(), 0);
+    EXPECT_FALSE(game->isVisible());
+    v->onZoom();
+    EXPECT_NE(screen->yRange(), range);
+}
+
+TEST_F(ChartViewsTest, TheFirstStartCapturesTheScreenIntoTheAlbumOnceARun) {
+    start();
+    plat::Storage& storage = app->platform().storage();
+    EXPECT_EQ(storage.list("Pictures").size(), 1) << "the first showing on a new device";
+    screen->show("did", {});
+    advance(1);
+    EXPECT_EQ(storage.list("Pictures").size(), 1) << "once a run";
+    EXPECT_EQ(app->platform().display().stage().findById("snapshotPreview"), nullptr) << "the capture is not shown";
+}
+
 TEST_F(ChartViewsTest, TheSnapshotSavesThePictureWithSerialAndTimeThatTheScreenDoesNotKeep) {
     start();
     app->state().serialNumber = "ORV-SERIAL-77";
+    const qsizetype before = app->platform().storage().list("Pictures").size();
     tapAt(app->platform().display().stage().findById("cameraBtn"));
     EXPECT_TRUE(app->platform().storage().exists("myfile.jpg"));
-    EXPECT_FALSE(app->platform().storage().list("Pictures").isEmpty());
+    EXPECT_EQ(app->platform().storage().list("Pictures").size(), before + 1);
     auto shows = [&](const QString& text) {
         std::function<bool(const plat::DisplayObject&)> walk = [&](const plat::DisplayObject& o) {
             if (auto* t = qobject_cast<const plat::Text*>(&o); t && t->text() == text && t->isEffectivelyVisible())
