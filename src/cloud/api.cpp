@@ -243,13 +243,7 @@ void api::saveOutbox(const QJsonArray& list) {
     const QString name = QString::fromLatin1(kOutboxFile);
     // A file the app cannot read whole (not a list of records) is kept
     // aside before it is written or removed, never lost.
-    if (deps_.storage.exists(name)) {
-        const auto doc = deps_.storage.loadJson(name);
-        bool whole = doc && doc->isArray();
-        if (whole)
-            for (const QJsonValue& v : doc->array()) whole = whole && v.isObject();
-        if (!whole) deps_.storage.keepAside(name);
-    }
+    deps_.storage.keepAsideUnreadable(name, plat::Storage::JsonShape::ListOfObjects);
     if (list.isEmpty()) {
         deps_.storage.remove(name);
         return;

@@ -61,9 +61,11 @@ void ChartScreen::showAlertAfterCompleteSession() {
     }
     if (views_ && views_->bfvChart()) r.histogramBarValues = views_->bfvChart()->barvaluesCopy();
 
-    QJsonArray list = loadList(storage, QString::fromLatin1(chart::kReportsFile), plat::Folder::Documents);
-    list.append(r.toJson());
-    storage.saveJson(QJsonDocument(list), QString::fromLatin1(chart::kReportsFile));
+    if (std::optional<QJsonArray> list = chart::readReportListForRewrite(storage)) {
+        list->append(r.toJson());
+        if (!storage.saveJson(QJsonDocument(*list), QString::fromLatin1(chart::kReportsFile)))
+            qWarning("chart: the report list could not be saved");
+    }
     ++reportsMade_;
     if (st.isLogin) uploadReports();
 
@@ -105,9 +107,14 @@ void ChartScreen::uploadReports() {
         if (!alive) return;
         const QString local = QString::fromLatin1(chart::kReportsFile);
         if (ev.status == 200) {
-            const QJsonArray merged = chart::mergeReportLists(loadList(storage, local, plat::Folder::Documents),
-                                                              loadList(storage, cloudCopy, plat::Folder::Temporary));
-            storage.saveJson(QJsonDocument(merged), local);
+            // The cloud's copy is the user's list too: one it cannot read is
+            // kept beside the local list before the upload replaces it.
+            const auto cloudList = storage.loadJson(cloudCopy, plat::Folder::Temporary);
+            if (!(cloudList && plat::Storage::holds(*cloudList, plat::Storage::JsonShape::ListOfObjects)) &&
+                !storage.keepAsideAs(cloudCopy, plat::Folder::Temporary, local))
+                return;
+            if (!chart::mergeIntoStoredReports(storage, loadList(storage, cloudCopy, plat::Folder::Temporary)))
+                return;
         } else if (ev.status != 409) {
             // The cloud copy could not be read (and does not plainly not
             // exist): uploading now could replace records it holds.
