@@ -272,6 +272,7 @@ TEST_F(StorageTest, AFileTheAppCannotReadWholeIsKeptAsideBeforeItIsRewritten) {
         EXPECT_EQ(storage.loadTable("record.json")->value("new"), 1);
     }
     // Bytes found elsewhere (a downloaded copy) join the same series.
+    for (const QString& f : storage.list()) storage.remove(f);
     ASSERT_TRUE(storage.writeBytes("record.json", "[cut"));
     ASSERT_TRUE(storage.keepAsideUnreadable("record.json", Shape::Object));
     ASSERT_TRUE(storage.writeBytes("download.json", "{cut", Folder::Temporary));
