@@ -62,7 +62,7 @@ App::App(AppOptions options)
         .onNetworkError = [this] { onGatewayTransportFailure(); },
     });
     patterns_ = std::make_unique<training::Patterns>(
-        training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
+        training::Patterns::Deps{.storage = p.storage()});
     audioLib_ = std::make_unique<AudioLib>(
         AudioLib::Deps{.audio = p.audio(), .scheduler = p.scheduler(), .state = state_, .settings = *settings_});
 

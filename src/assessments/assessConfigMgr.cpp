@@ -87,7 +87,7 @@ SavedAssessment saveAssessment(const AssessConfigDeps& deps, QJsonObject& assess
 
     bool ok = deps.storage.saveTable(assessment, QString::fromLatin1(kConfigFile));
     ok = deps.storage.saveTable(record, out.assessmentFile) && ok;
-    ok = deps.storage.saveTable(mode, out.modeFile) && ok;
+    ok = deps.storage.rewriteTable(mode, out.modeFile) && ok;
     if (!ok) qCWarning(lcConfigMgr) << "the converted assessment could not be saved whole";
     out.saved = ok;
     out.record = record;

@@ -242,7 +242,8 @@ Assessment::Loaded Assessment::getAssessmentData() {
     } else {
         if (stored) undatedNotice_ = true;
         out.record = builtInRecord(deps_.platform.scheduler().nowLocal());
-        storage.saveTable(out.record, file);
+        // A record that is not one, or no JSON object at all, is kept aside first.
+        if (!storage.exists(file) || storage.keepAside(file)) storage.saveTable(out.record, file);
     }
     out.replacedUndated = undatedNotice_;
     trace(out.record);
@@ -276,7 +277,7 @@ void Assessment::applyAssessmentToCurrentPattern(const QJsonObject& record) {
     if (st.updateAverageLine) st.updateAverageLine();
     if (st.updateFrequencyBandMarkerPosition) st.updateFrequencyBandMarkerPosition();
     if (auto bt = firstPage(record, kBT); bt && bt->value("param1").isObject())
-        deps_.platform.storage().saveTable(bt->value("param1").toObject(), QStringLiteral("breathing.json"));
+        deps_.platform.storage().rewriteTable(bt->value("param1").toObject(), QStringLiteral("breathing.json"));
 
     SettingsData& s = deps_.settings;
     s.setInMemory(QStringLiteral("DotsBars"), record.value("chartBars").toBool());
@@ -323,7 +324,7 @@ void Assessment::startAssessment(const QJsonObject& record) {
     pattern::saveFile(storage, st.currentPattern, QString::fromLatin1(pattern::kLastUserModeFile));
     // The record that was checked is the one that runs and the one the readers see.
     record_ = record;
-    storage.saveTable(record_, QString::fromLatin1(kAssessmentFile));
+    storage.rewriteTable(record_, QString::fromLatin1(kAssessmentFile));
     applyAssessmentToCurrentPattern(record_);
     running_ = true;
     beginAssessment();
@@ -400,7 +401,7 @@ void Assessment::openPage(const PageStep& step) {
             } else {
                 QJsonObject b = step.param1.toObject();
                 b["duration"] = 0;
-                deps_.platform.storage().saveTable(b, QStringLiteral("breathing.json"));
+                deps_.platform.storage().rewriteTable(b, QStringLiteral("breathing.json"));
             }
         }
     }

@@ -26,6 +26,7 @@
 // record identity, never replaced whole.
 #include "core/Pattern.h"
 #include "platform/hook.h"
+#include "platform/storage.h"
 #include "platform/scope.h"
 
 #include <QDateTime>
@@ -205,8 +206,11 @@ private:
     void endRun();
     // A download into a staging file; on status 200 `accept` gives what
     // replaces the local file (nothing: the local file stays); `done` gets
-    // the reply and whether the file was replaced.
+    // the reply and whether the file was replaced. A local file that does not
+    // hold `localShape` is kept aside before it is replaced (without a shape,
+    // `accept` has done so).
     void fetch(const QString& step, const QString& remotePath, const QString& localName,
+               std::optional<plat::Storage::JsonShape> localShape,
                std::function<std::optional<QByteArray>(const QByteArray& body)> accept,
                std::function<void(const cloud::FileStoreEvent&, bool replaced)> done);
     void logFailure(const QString& step, const cloud::FileStoreEvent& ev, const QString& why = {},

@@ -68,6 +68,7 @@ void Assessment::logFailure(const QString& step, const cloud::FileStoreEvent& ev
 }
 
 void Assessment::fetch(const QString& step, const QString& remotePath, const QString& localName,
+                       std::optional<plat::Storage::JsonShape> localShape,
                        std::function<std::optional<QByteArray>(const QByteArray&)> accept,
                        std::function<void(const cloud::FileStoreEvent&, bool replaced)> done) {
     (void)step;
@@ -75,7 +76,7 @@ void Assessment::fetch(const QString& step, const QString& remotePath, const QSt
     const QString staging = QStringLiteral("download_%1_%2").arg(++fetchSerial_).arg(localName);
     std::weak_ptr<int> alive = alive_;
     deps_.dropbox.download(staging, plat::Folder::Temporary, remotePath,
-                           [this, alive, staging, localName, accept = std::move(accept),
+                           [this, alive, staging, localName, localShape, accept = std::move(accept),
                             done = std::move(done)](const cloud::FileStoreEvent& ev) {
                                if (alive.expired()) return;
                                plat::Storage& storage = deps_.platform.storage();
@@ -83,7 +84,8 @@ void Assessment::fetch(const QString& step, const QString& remotePath, const QSt
                                if (ev.status == 200) {
                                    if (const auto bytes = storage.readBytes(staging, plat::Folder::Temporary))
                                        if (const auto keep = accept(*bytes))
-                                           replaced = storage.writeBytes(localName, *keep);
+                                           replaced = (!localShape || storage.keepAsideUnreadable(localName, *localShape)) &&
+                                                      storage.writeBytes(localName, *keep);
                                }
                                storage.remove(staging, plat::Folder::Temporary);
                                done(ev, replaced);
@@ -95,7 +97,7 @@ QString Assessment::getConfigMode() {
     const QString file = QString::fromLatin1(kModeFile);
     const std::optional<QJsonObject> mode = storage.loadTable(file);
     if (!mode) {
-        storage.saveTable(QJsonObject{{"userMode", "user"}}, file);
+        storage.rewriteTable(QJsonObject{{"userMode", "user"}}, file);
         return QStringLiteral("user");
     }
     return mode->value("userMode").toString();
@@ -115,7 +117,7 @@ void Assessment::downloadConfigMode(std::function<void(const QString& mode)> cal
     downloadConfigUser();
     const QString step = QStringLiteral("downloadConfigMode");
     fetch(step, QLatin1Char('/') + userFolder() + QStringLiteral("/config/") + QString::fromLatin1(kModeFile),
-          QString::fromLatin1(kModeFile), objectOf(isConfigMode),
+          QString::fromLatin1(kModeFile), plat::Storage::JsonShape::Object, objectOf(isConfigMode),
           [this, step, callback](const cloud::FileStoreEvent& ev, bool replaced) {
               if (deps_.busy) deps_.busy->stop();
               QString mode = QStringLiteral("user");
@@ -135,7 +137,7 @@ void Assessment::downloadConfigUser() {
     if (!deps_.state.isLogin) return;
     const QString step = QStringLiteral("downloadConfigUser");
     fetch(step, QLatin1Char('/') + userFolder() + QStringLiteral("/config/") + QString::fromLatin1(kUserConfigFile),
-          QString::fromLatin1(kUserConfigFile), objectOf(isUserConfig),
+          QString::fromLatin1(kUserConfigFile), plat::Storage::JsonShape::Object, objectOf(isUserConfig),
           [this, step](const cloud::FileStoreEvent& ev, bool replaced) {
               if (!replaced && ev.status == 200)
                   logFailure(step, ev, QStringLiteral("the reply is not a user configuration"));
@@ -145,7 +147,7 @@ void Assessment::downloadConfigUser() {
               std::optional<QJsonObject> config = storage.loadTable(QString::fromLatin1(kUserConfigFile));
               if (!config) {
                   config = defaultUserConfig();
-                  storage.saveTable(*config, QString::fromLatin1(kUserConfigFile));
+                  storage.rewriteTable(*config, QString::fromLatin1(kUserConfigFile));
               }
               fetchForms(*config);
               fetchReports();
@@ -181,15 +183,15 @@ void Assessment::fetchReports() {
     plat::Storage& storage = deps_.platform.storage();
     // The stored list joins the local one record by record: nothing local is lost.
     plat::BackgroundSaver& saver = deps_.platform.saver();
-    auto merge = [&storage, &saver, file](const QByteArray& body) -> std::optional<QByteArray> {
+    auto merge = [&storage, &saver](const QByteArray& body) -> std::optional<QByteArray> {
         const auto doc = parse(body);
         saver.flush();
         if (!doc || !doc->isArray()) return std::nullopt;
-        QJsonArray local;
-        if (const auto stored = storage.loadJson(file); stored && stored->isArray()) local = stored->array();
-        return QJsonDocument(training::chart::mergeReportLists(local, doc->array())).toJson(QJsonDocument::Compact);
+        const std::optional<QJsonArray> local = training::chart::readReportListForRewrite(storage);
+        if (!local) return std::nullopt;
+        return QJsonDocument(training::chart::mergeReportLists(*local, doc->array())).toJson(QJsonDocument::Compact);
     };
-    fetch(step, QLatin1Char('/') + userFolder() + QStringLiteral("/reports/") + file, file, merge,
+    fetch(step, QLatin1Char('/') + userFolder() + QStringLiteral("/reports/") + file, file, std::nullopt, merge,
           [this, step](const cloud::FileStoreEvent& ev, bool replaced) {
               if (!replaced && ev.status == 200)
                   logFailure(step, ev, QStringLiteral("the reply is not a report list"));
@@ -210,7 +212,7 @@ void Assessment::downloadAssessment(const QString& fileName, std::function<void(
     // The name is the app's own; it stays one element of the path.
     const QString name = utils::safePathName(fileName);
     fetch(step, QLatin1Char('/') + userFolder() + QStringLiteral("/config/") + name, name,
-          objectOf(isAssessmentRecord),
+          plat::Storage::JsonShape::Object, objectOf(isAssessmentRecord),
           [this, step, name, callback](const cloud::FileStoreEvent& ev, bool replaced) {
               if (deps_.busy) deps_.busy->stop();
               if (replaced) undatedNotice_ = false;

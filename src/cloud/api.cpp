@@ -285,13 +285,7 @@ bool api::saveOutbox(const QJsonArray& list) {
     const QString name = QString::fromLatin1(kOutboxFile);
     // A file the app cannot read whole (not a list of records) is kept
     // aside before it is written or removed, never lost.
-    if (deps_.storage.exists(name)) {
-        const auto doc = deps_.storage.loadJson(name);
-        bool whole = doc && doc->isArray();
-        if (whole)
-            for (const QJsonValue& v : doc->array()) whole = whole && v.isObject();
-        if (!whole) deps_.storage.keepAside(name);
-    }
+    deps_.storage.keepAsideUnreadable(name, plat::Storage::JsonShape::ListOfObjects);
     if (list.isEmpty()) return deps_.storage.remove(name) || !deps_.storage.exists(name);
     if (deps_.storage.saveJson(QJsonDocument(list), name)) return true;
     qWarning("api: the session outbox could not be saved");

@@ -30,13 +30,12 @@ double number(const QJsonValue& v) { return v.isString() ? v.toString().toDouble
 brastelStudyModal::brastelStudyModal(Deps deps)
     : deps_(std::move(deps)), saver_(std::make_unique<plat::BackgroundSaver>(deps_.storage)) {
     const QString file = QString::fromLatin1(kFile);
-    const auto record = deps_.storage.loadTable(file);
-    if (record && !record->isEmpty()) {
-        data_ = *record;
+    // A record the app cannot read is kept beside the fresh one, never lost.
+    const plat::Storage::Rewrite stored = deps_.storage.readForRewrite(file, plat::Storage::JsonShape::Object);
+    if (stored.readable && !stored.doc->object().isEmpty()) {
+        data_ = stored.doc->object();
         updateCurrentSessionNumber();
     } else {
-        // A record the app cannot read is kept beside the fresh one, never lost.
-        if (!record && deps_.storage.exists(file)) deps_.storage.keepAside(file);
         currentPowerHour = 1;
         currentSprint = 0;
         SetFreshBrastelStudySessionData();

@@ -124,8 +124,14 @@ std::optional<Pattern> loadFile(const plat::Storage& storage, const QString& nam
     return Pattern::fromJson(*record);
 }
 
+bool readsWhole(const QJsonObject& record) {
+    return plat::Storage::keepsEveryValue(Pattern::fromJson(record).toJson(), record);
+}
+
 bool saveFile(plat::Storage& storage, const Pattern& record, const QString& name) {
-    return storage.saveTable(record.toJson(), name);
+    const bool writable = storage.keepAsideUnreadable(
+        name, [](const QJsonDocument& doc) { return doc.isObject() && readsWhole(doc.object()); });
+    return writable && storage.saveTable(record.toJson(), name);
 }
 
 } // namespace pattern

@@ -72,6 +72,11 @@ bool isFactoryName(const QString& name);
 // One pattern file through the table store: nothing when it is missing or
 // not a JSON object; the save writes the record whole.
 std::optional<Pattern> loadFile(const plat::Storage& storage, const QString& name);
+// Saves the record whole; a file there that is no record the app reads
+// whole (readsWhole) is kept aside first.
 bool saveFile(plat::Storage& storage, const Pattern& record, const QString& name);
+// Whether every value of a stored record is one the record reads: writing
+// Pattern::fromJson(record) back loses nothing of it.
+bool readsWhole(const QJsonObject& record);
 
 } // namespace pattern

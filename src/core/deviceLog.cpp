@@ -10,7 +10,10 @@ namespace core {
 DeviceLog::DeviceLog(Deps deps) : storage_(deps.storage) {
     const DeviceLogFacts& facts = deps.facts;
     const QString name = QString::fromLatin1(kFileName);
-    const std::optional<QJsonObject> loaded = storage_.loadTable(name);
+    // An unreadable log is kept aside before a fresh one replaces it.
+    const plat::Storage::Rewrite stored = storage_.readForRewrite(name, plat::Storage::JsonShape::Object);
+    const std::optional<QJsonObject> loaded =
+        stored.readable ? std::optional<QJsonObject>(stored.doc->object()) : std::nullopt;
     const int count = loaded ? loaded->value(QStringLiteral("count")).toInt(1) : 0;
     if (!loaded || count >= kStartsPerLog) {
         record_ = QJsonObject{

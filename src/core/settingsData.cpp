@@ -230,14 +230,11 @@ bool SettingsData::oneTimeLogOut() {
 
 SettingsData::StartResult SettingsData::loadAtStart(const QString& versionText) {
     StartResult result;
-    const std::optional<QJsonObject> stored = store_.loadTable(QString::fromLatin1(kFileName));
+    // Present but not a JSON object: kept aside rather than overwritten unseen.
+    const plat::Storage::Rewrite file = store_.readForRewrite(QString::fromLatin1(kFileName), plat::Storage::JsonShape::Object);
+    const std::optional<QJsonObject> stored =
+        file.readable ? std::optional<QJsonObject>(file.doc->object()) : std::nullopt;
     result.existed = stored.has_value();
-    if (!stored && store_.exists(QString::fromLatin1(kFileName))) {
-        // Present but not a JSON object: keep it aside rather than overwrite it unseen.
-        const std::optional<QString> aside = store_.keepAside(QString::fromLatin1(kFileName));
-        qWarning().noquote() << "settings: settingsData.json is unreadable; a fresh record replaces it, kept as"
-                             << aside.value_or(QStringLiteral("(no copy could be made)"));
-    }
     if (stored) {
         loadFrom(*stored);
     } else {

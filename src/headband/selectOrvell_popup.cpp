@@ -427,8 +427,7 @@ void PairingScene::confirmName() {
     plat::Storage& storage = module_->deps_.storage;
     const QString file = QString::fromLatin1(SelectOrvellPopup::kNamesFile);
     // A file that could not be read is kept beside the new one, never written over unseen.
-    if (storage.exists(file) && !storage.loadTable(file)) storage.keepAside(file);
-    if (!storage.saveTable(names_, file))
+    if (!storage.rewriteTable(names_, file))
         qCWarning(lcPairing) << "could not save" << SelectOrvellPopup::kNamesFile;
     removeEditor();
     if (list_) {

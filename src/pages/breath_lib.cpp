@@ -210,7 +210,8 @@ void BreathLib::applyToFields(bool rateAsNumber) {
 }
 
 void BreathLib::saveConfig() {
-    deps_.platform.storage().saveTable(config_.toJson(), QString::fromLatin1(breath::kConfigFile));
+    if (!deps_.platform.storage().rewriteTable(config_.toJson(), QString::fromLatin1(breath::kConfigFile)))
+        qWarning("breathing: breathing.json could not be saved");
 }
 
 void BreathLib::showPageSettingButton(bool visible) {

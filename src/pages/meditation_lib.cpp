@@ -92,16 +92,15 @@ MeditationLib::~MeditationLib() {
 void MeditationLib::load() {
     plat::Storage& storage = deps_.platform.storage();
     const QString file = QString::fromLatin1(media::kCatalogueFile);
-    std::optional<QJsonDocument> doc = storage.loadJson(file);
-    if (doc && doc->isArray()) {
-        catalogue_ = doc->array();
+    // An unreadable stored catalogue is kept aside, never overwritten.
+    const plat::Storage::Rewrite stored = storage.readForRewrite(file, plat::Storage::JsonShape::List);
+    if (stored.readable) {
+        catalogue_ = stored.doc->array();
     } else {
         const auto text = storage.readText(QString::fromLatin1(media::kResourceCatalogue), plat::Folder::Resource);
         const QJsonDocument res = text ? QJsonDocument::fromJson(text->toUtf8()) : QJsonDocument();
         catalogue_ = res.isArray() ? res.array() : QJsonArray{media::builtInItem()};
-        // An unreadable stored catalogue is kept aside, never overwritten.
-        if (storage.exists(file)) storage.keepAside(file);
-        saveCatalogue();
+        if (stored.writable) saveCatalogue();
     }
     storage.makeFolder(QString::fromLatin1(media::kFolder));
     copyResourceMedia();
@@ -143,7 +142,7 @@ void MeditationLib::setOwned(const QString& name, bool owned) {
     if (names.contains(name) == owned) return;
     if (owned) names << name;
     else names.removeAll(name);
-    deps_.platform.storage().saveTable({{QStringLiteral("files"), QJsonArray::fromStringList(names)}},
+    deps_.platform.storage().rewriteTable({{QStringLiteral("files"), QJsonArray::fromStringList(names)}},
                                        QString::fromLatin1(media::kOwnedFile));
 }
 
@@ -186,7 +185,7 @@ QJsonObject MeditationLib::itemById(const QString& id) const {
 void MeditationLib::selectItem(const QJsonObject& item) {
     selectedMedia_ = item;
     lastSelection_ = item;
-    deps_.platform.storage().saveTable(item, QString::fromLatin1(media::kLastMediaFile));
+    deps_.platform.storage().rewriteTable(item, QString::fromLatin1(media::kLastMediaFile));
 }
 
 void MeditationLib::setCurrentMedia(const QString& id) {

@@ -51,12 +51,11 @@ QString PillarsLib::csvHeader() {
 
 std::optional<QJsonArray> PillarsLib::loadTable(plat::Storage& storage) {
     const QString name = QString::fromLatin1(kTableFile);
-    if (!storage.exists(name)) return QJsonArray();
-    const auto doc = storage.loadJson(name);
-    if (doc && doc->isArray()) return doc->array();
     // Never write over what could not be read: keep it aside, then start a new list.
-    if (!storage.keepAside(name)) return std::nullopt;
-    storage.saveJson(QJsonDocument(QJsonArray()), name);
+    const plat::Storage::Rewrite file = storage.readForRewrite(name, plat::Storage::JsonShape::List);
+    if (file.readable) return file.doc->array();
+    if (!file.writable) return std::nullopt;
+    if (storage.exists(name)) storage.saveJson(QJsonDocument(QJsonArray()), name);
     return QJsonArray();
 }
 

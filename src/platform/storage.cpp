@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonParseError>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -179,18 +180,93 @@ bool Storage::copyFile(const QString& from, Folder fromFolder, const QString& to
     return atomicWrite(path(to, toFolder), *bytes);
 }
 
-std::optional<QString> Storage::keepAside(const QString& name, Folder f) {
+std::optional<QString> Storage::keepAside(const QString& name, Folder f) { return keepAsideAs(name, f, name, f); }
+
+std::optional<QString> Storage::keepAsideAs(const QString& from, Folder fromFolder, const QString& name, Folder f) {
+    if (!writable(f, QStringLiteral("keepAside"), name)) return std::nullopt;
+    const std::optional<QByteArray> bytes = readBytes(from, fromFolder);
+    if (!bytes) return std::nullopt;
     const QFileInfo info(name);
     const QString dir = info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/');
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString stem = dir + info.completeBaseName() + QStringLiteral("_unreadable");
     for (int n = 1; n < 1000; ++n) {
         const QString aside = stem + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + suffix;
-        if (exists(aside, f)) continue;
-        if (!copyFile(name, f, aside, f)) return std::nullopt;
+        if (exists(aside, f)) {
+            if (readBytes(aside, f) == bytes) return aside;   // these bytes are kept already
+            continue;
+        }
+        if (!atomicWrite(path(aside, f), *bytes)) return std::nullopt;
         return aside;
     }
     return std::nullopt;
+}
+
+bool Storage::holds(const QJsonDocument& doc, JsonShape shape) {
+    switch (shape) {
+    case JsonShape::Any: return !doc.isNull();
+    case JsonShape::Object: return doc.isObject();
+    case JsonShape::List: return doc.isArray();
+    case JsonShape::ListOfObjects:
+        if (!doc.isArray()) return false;
+        for (const QJsonValue& v : doc.array())
+            if (!v.isObject()) return false;
+        return true;
+    }
+    return false;
+}
+
+bool Storage::keepsEveryValue(const QJsonValue& written, const QJsonValue& read) {
+    if (read.isObject() && written.isObject()) {
+        const QJsonObject w = written.toObject(), r = read.toObject();
+        for (auto i = r.begin(); i != r.end(); ++i)
+            if (!keepsEveryValue(w.value(i.key()), i.value())) return false;
+        return true;
+    }
+    if (read.isArray() && written.isArray()) {
+        const QJsonArray w = written.toArray(), r = read.toArray();
+        if (w.size() != r.size()) return false;
+        for (qsizetype i = 0; i < r.size(); ++i)
+            if (!keepsEveryValue(w.at(i), r.at(i))) return false;
+        return true;
+    }
+    if (read.isDouble() && written.isDouble()) return read.toDouble() == written.toDouble();
+    return read == written;
+}
+
+Storage::Rewrite Storage::readForRewrite(const QString& name, JsonShape shape, Folder f) {
+    return readForRewrite(name, [shape](const QJsonDocument& doc) { return holds(doc, shape); }, f);
+}
+
+Storage::Rewrite Storage::readForRewrite(const QString& name, const ReadsWhole& readsWhole, Folder f) {
+    Rewrite r;
+    if (!exists(name, f)) return r;
+    r.doc = loadJson(name, f);
+    r.readable = r.doc && readsWhole(*r.doc);
+    if (r.readable) return r;
+    r.keptAs = keepAside(name, f);
+    r.writable = r.keptAs.has_value();
+    if (r.writable)
+        qWarning().noquote() << "storage:" << name << "cannot be read whole; a copy is kept as" << *r.keptAs;
+    else
+        qWarning().noquote() << "storage:" << name << "cannot be read whole and no copy could be kept; it stays as it is";
+    return r;
+}
+
+bool Storage::keepAsideUnreadable(const QString& name, JsonShape shape, Folder f) {
+    return readForRewrite(name, shape, f).writable;
+}
+
+bool Storage::keepAsideUnreadable(const QString& name, const ReadsWhole& readsWhole, Folder f) {
+    return readForRewrite(name, readsWhole, f).writable;
+}
+
+bool Storage::rewriteJson(const QJsonDocument& doc, const QString& name, JsonShape shape, Folder f) {
+    return keepAsideUnreadable(name, shape, f) && saveJson(doc, name, f);
+}
+
+bool Storage::rewriteTable(const QJsonObject& record, const QString& name, Folder f) {
+    return rewriteJson(QJsonDocument(record), name, JsonShape::Object, f);
 }
 
 std::optional<QJsonDocument> Storage::loadJson(const QString& name, Folder f) const {

@@ -62,7 +62,44 @@ public:
     // own in its place: "name_unreadable.ext", or "name_unreadable_2.ext"
     // and so on when that is taken, so that no earlier copy is replaced.
     // The copy's name; nothing when it could not be made.
+    // A copy that already holds the same bytes is not made again: its name is
+    // the answer, so a file read many times is kept once.
     std::optional<QString> keepAside(const QString& name, Folder f = Folder::Documents);
+    // The same rule for bytes found elsewhere (a downloaded copy of `name`
+    // in the temporary folder): they are kept beside `name` in `f`.
+    std::optional<QString> keepAsideAs(const QString& from, Folder fromFolder, const QString& name,
+                                       Folder f = Folder::Documents);
+
+    // --- files the app reads and later writes whole in their place ---
+    // What such a file must hold for the app to read all of it.
+    enum class JsonShape { Any, Object, List, ListOfObjects };
+    struct Rewrite {
+        std::optional<QJsonDocument> doc;   // the file's document whenever it parses, of any shape
+        bool readable = false;              // present, parses, and of the shape
+        bool writable = true;               // false: unreadable and no copy could be kept; leave it alone
+        std::optional<QString> keptAs;      // the copy an unreadable file was kept as
+    };
+    // The one rule of every writer of such a file: it is read, and when it
+    // exists but cannot be read whole (cut short, garbled, empty, another
+    // shape) a copy is kept aside at once (keepAside), before the app writes
+    // its own in its place. A missing file is writable and not readable.
+    Rewrite readForRewrite(const QString& name, JsonShape shape, Folder f = Folder::Documents);
+    // The same with the module's own test of a document it reads whole (a
+    // record whose values are all of the types it reads, say).
+    using ReadsWhole = std::function<bool(const QJsonDocument&)>;
+    Rewrite readForRewrite(const QString& name, const ReadsWhole& readsWhole, Folder f = Folder::Documents);
+    // readForRewrite for a writer that does not need the content: true when
+    // the file may be written now.
+    bool keepAsideUnreadable(const QString& name, JsonShape shape, Folder f = Folder::Documents);
+    bool keepAsideUnreadable(const QString& name, const ReadsWhole& readsWhole, Folder f = Folder::Documents);
+    static bool holds(const QJsonDocument& doc, JsonShape shape);
+    // Whether `written` still holds every value of `read` (an object may have
+    // gained keys): what a module writes back of a record it read.
+    static bool keepsEveryValue(const QJsonValue& written, const QJsonValue& read);
+    // keepAsideUnreadable, then the save; false, with the file as it was,
+    // when an unreadable file could not be kept aside or the save failed.
+    bool rewriteJson(const QJsonDocument& doc, const QString& name, JsonShape shape, Folder f = Folder::Documents);
+    bool rewriteTable(const QJsonObject& record, const QString& name, Folder f = Folder::Documents);
 
     // --- the table store ---
     // A JSON object; nothing when the file is missing, unreadable, not JSON or not an object.

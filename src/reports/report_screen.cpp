@@ -205,15 +205,8 @@ void ReportScreen::downloadReports() {
                                if (ev.status == 200) {
                                    const auto bytes = storage.readBytes(staging, plat::Folder::Temporary);
                                    const auto cloudDoc = bytes ? parse(*bytes) : std::nullopt;
-                                   if (cloudDoc && cloudDoc->isArray()) {
-                                       const QString local = QString::fromLatin1(kReportsFile);
-                                       QJsonArray mine;
-                                       if (const auto doc = storage.loadJson(local); doc && doc->isArray())
-                                           mine = doc->array();
-                                       storage.saveJson(QJsonDocument(training::chart::mergeReportLists(
-                                                            mine, cloudDoc->array())),
-                                                        local);
-                                   }
+                                   if (cloudDoc && cloudDoc->isArray())
+                                       training::chart::mergeIntoStoredReports(storage, cloudDoc->array());
                                }
                                storage.remove(staging, plat::Folder::Temporary);
                                if (alive.expired() || !open_) return;

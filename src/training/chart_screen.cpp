@@ -172,8 +172,11 @@ QJsonObject ReportRecord::toJson() const {
 }
 
 QString reportIdentity(const QJsonObject& r) {
-    return r.value("sessionDataFile").toString() + QLatin1Char('|') + r.value("date").toString() +
-           QLatin1Char('|') + r.value("time").toString();
+    const QString file = r.value("sessionDataFile").toString(), date = r.value("date").toString(),
+                  time = r.value("time").toString();
+    if (file.isEmpty() && date.isEmpty() && time.isEmpty())
+        return QStringLiteral("{}") + QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+    return file + QLatin1Char('|') + date + QLatin1Char('|') + time;
 }
 
 QJsonArray mergeReportLists(const QJsonArray& local, const QJsonArray& cloud) {
@@ -194,6 +197,24 @@ QJsonArray mergeReportLists(const QJsonArray& local, const QJsonArray& cloud) {
     QJsonArray out;
     for (const QJsonObject& o : all) out.append(o);
     return out;
+}
+
+std::optional<QJsonArray> readReportListForRewrite(plat::Storage& storage) {
+    const plat::Storage::Rewrite r =
+        storage.readForRewrite(QString::fromLatin1(kReportsFile), plat::Storage::JsonShape::ListOfObjects);
+    if (!r.writable) return std::nullopt;
+    // Of a list with entries that are no records, the records go on (the copy aside holds the rest).
+    QJsonArray records;
+    if (r.doc && r.doc->isArray())
+        for (const QJsonValue& v : r.doc->array())
+            if (v.isObject()) records.append(v);
+    return records;
+}
+
+bool mergeIntoStoredReports(plat::Storage& storage, const QJsonArray& other) {
+    const std::optional<QJsonArray> mine = readReportListForRewrite(storage);
+    if (!mine) return false;
+    return storage.saveJson(QJsonDocument(mergeReportLists(*mine, other)), QString::fromLatin1(kReportsFile));
 }
 
 QString makeGuid(QRandomGenerator& random) {

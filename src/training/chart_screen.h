@@ -177,11 +177,21 @@ struct ReportRecord {
     QJsonObject toJson() const;
 };
 
-// The identity of a report record: its session file, date and time.
+// The identity of a report record: its session file, date and time; a
+// record that holds none of them is identified by its whole content, so two
+// distinct records without them are both kept.
 QString reportIdentity(const QJsonObject& record);
 // Every record of both lists once, oldest first (by date and time; ties keep
 // the local list's order): a record the cloud copy holds is never lost.
 QJsonArray mergeReportLists(const QJsonArray& local, const QJsonArray& cloud);
+// The stored report list as every writer of it reads it: its records (none
+// when it is missing), an unreadable list (cut short, not a list of records)
+// first kept aside as "reportsData_unreadable.json" (then _2, ...). Nothing
+// when no copy could be kept: the list then stays as it is.
+std::optional<QJsonArray> readReportListForRewrite(plat::Storage& storage);
+// Merges another copy of the list (the cloud's) into the stored one and
+// saves it; false when the stored list stays as it was.
+bool mergeIntoStoredReports(plat::Storage& storage, const QJsonArray& other);
 
 // A group id: 32 hex digits in the 8-4-4-4-12 form.
 QString makeGuid(QRandomGenerator& random);

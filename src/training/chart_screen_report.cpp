@@ -192,9 +192,14 @@ void ChartScreen::uploadReports() {
         const QString local = QString::fromLatin1(chart::kReportsFile);
         deps_.platform.saver().flush();
         if (ev.status == 200) {
-            const QJsonArray merged = chart::mergeReportLists(loadList(storage, local, plat::Folder::Documents),
-                                                              loadList(storage, cloudCopy, plat::Folder::Temporary));
-            storage.saveJson(QJsonDocument(merged), local);
+            // The cloud's copy is the user's list too: one it cannot read is
+            // kept beside the local list before the upload replaces it.
+            const auto cloudList = storage.loadJson(cloudCopy, plat::Folder::Temporary);
+            if (!(cloudList && plat::Storage::holds(*cloudList, plat::Storage::JsonShape::ListOfObjects)) &&
+                !storage.keepAsideAs(cloudCopy, plat::Folder::Temporary, local))
+                return;
+            if (!chart::mergeIntoStoredReports(storage, loadList(storage, cloudCopy, plat::Folder::Temporary)))
+                return;
         } else if (ev.status != 409) {
             // The cloud copy could not be read (and does not plainly not
             // exist): uploading now could replace records it holds.

@@ -89,23 +89,20 @@ Pattern Patterns::newPattern(const QString& name, int index, int baseLine, int f
 void Patterns::init() {
     list_.clear();
     listFileLocked_ = false;
-    const std::optional<QJsonDocument> doc = deps_.storage.loadJson(kListFile);
-    bool readable = doc && doc->isArray();
-    if (readable) {
-        for (const QJsonValue& entry : doc->array()) {
-            if (entry.isObject()) {
-                list_.push_back(std::make_shared<Pattern>(Pattern::fromJson(entry.toObject())));
-            } else {
-                readable = false;   // an entry that is no pattern would be lost by the next save
-            }
-        }
-    }
-    if (!readable && deps_.storage.exists(kListFile)) {
-        qWarning("patterns: patterns.json cannot be read as a list of patterns; a copy is kept");
-        if (!keepAside(kListFile)) {
-            qWarning("patterns: patterns.json could not be kept aside; it stays unchanged this run");
-            listFileLocked_ = true;
-        }
+    // An entry that is no pattern would be lost by the next save: such a list is kept aside too.
+    const plat::Storage::Rewrite stored = deps_.storage.readForRewrite(kListFile, [](const QJsonDocument& d) {
+        if (!d.isArray()) return false;
+        const QJsonArray entries = d.array();
+        return std::all_of(entries.begin(), entries.end(),
+                           [](const QJsonValue& v) { return v.isObject() && pattern::readsWhole(v.toObject()); });
+    });
+    const std::optional<QJsonDocument>& doc = stored.doc;
+    if (doc && doc->isArray())
+        for (const QJsonValue& entry : doc->array())
+            if (entry.isObject()) list_.push_back(std::make_shared<Pattern>(Pattern::fromJson(entry.toObject())));
+    if (!stored.writable) {
+        qWarning("patterns: patterns.json cannot be read as a list of patterns and could not be kept aside; it stays unchanged this run");
+        listFileLocked_ = true;
     }
     loaded_ = true;
     if (!doc || !doc->isArray()) {
@@ -136,14 +133,6 @@ bool Patterns::save() {
     if (deps_.storage.saveJson(QJsonDocument(array), kListFile)) return true;
     qWarning("patterns: patterns.json could not be saved");
     return false;
-}
-
-bool Patterns::keepAside(const QString& file) {
-    const QString stamp = deps_.scheduler.nowLocal().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = file + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; deps_.storage.exists(aside); ++n)
-        aside = file + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    return deps_.storage.copyFile(file, plat::Folder::Documents, aside, plat::Folder::Documents);
 }
 
 void Patterns::renumber() {
@@ -334,12 +323,10 @@ bool Patterns::saveCurrentPattern(const Pattern& record) {
 
 Pattern Patterns::loadCurrentPattern() {
     if (std::optional<Pattern> stored = pattern::loadFile(deps_.storage, kCurrentFile)) return *stored;
-    if (deps_.storage.exists(kCurrentFile)) {
-        qWarning("patterns: currentPattern.json cannot be read; a copy is kept and Stabilize replaces it");
-        if (!keepAside(kCurrentFile)) return getPatternName(QStringLiteral("Stabilize"));
-    }
+    // An unreadable file is kept aside by the save (pattern::saveFile); when
+    // it cannot be, the file stays and the slot is Stabilize this time.
     const Pattern fresh = getPatternName(QStringLiteral("Stabilize"));
-    saveCurrentPattern(fresh);
+    if (!saveCurrentPattern(fresh)) return fresh;
     // Read back, as every caller gets the slot's own content.
     return pattern::loadFile(deps_.storage, kCurrentFile).value_or(fresh);
 }

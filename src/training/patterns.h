@@ -50,8 +50,7 @@ using PatternList = QList<PatternPtr>;
 class Patterns {
 public:
     struct Deps {
-        plat::Storage& storage;       // the table store (documents folder)
-        plat::Scheduler& scheduler;   // dates the copy kept of an unreadable file
+        plat::Storage& storage;   // the table store (documents folder)
     };
     explicit Patterns(Deps deps);
 
@@ -70,8 +69,8 @@ public:
     // position, and is saved. Then, when no pattern is named "ADHD, NFDK,
     // Attention", the six ratio patterns are appended in memory only (they
     // reach the file with the list's next save). A file that cannot be read
-    // as a list of patterns is kept aside as "patterns.json.unreadable-<date>"
-    // before the factory presets replace it.
+    // as a list of patterns is kept aside as "patterns_unreadable.json"
+    // (then _2, ...) before the factory presets replace it.
     void init();
     bool isLoaded() const { return loaded_; }
 
@@ -137,7 +136,7 @@ public:
     // A fresh record read from "currentPattern.json". When the file is
     // missing it is first made from the copy getPatternName gives for
     // "Stabilize"; a file that cannot be read is kept aside as
-    // "currentPattern.json.unreadable-<date>" and made afresh the same way.
+    // "currentPattern_unreadable.json" (then _2, ...) and made afresh the same way.
     Pattern loadCurrentPattern();
 
 private:
@@ -145,8 +144,6 @@ private:
     bool save();
     int firstMatch(const QString& name) const;   // 0-based, -1 when none
     void renumber();
-    // Keeps a copy of an unreadable file next to it; false when that failed.
-    bool keepAside(const QString& file);
 
     Deps deps_;
     PatternList list_;

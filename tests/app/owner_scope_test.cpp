@@ -303,7 +303,7 @@ const OwnerScopeTest::Case kCases[] = {
              .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
              .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
          auto patterns = std::make_shared<training::Patterns>(
-             training::Patterns::Deps{.storage = t.platform.storage(), .scheduler = t.sched});
+             training::Patterns::Deps{.storage = t.platform.storage()});
          auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
              .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
          auto run = std::make_shared<assessments::Assessment>(assessments::Assessment::Deps{
@@ -328,7 +328,7 @@ const OwnerScopeTest::Case kCases[] = {
              .http = t.platform.http(), .scheduler = t.sched, .dispatcher = t.platform.dispatcher(),
              .storage = t.platform.storage(), .config = cloud::ServiceConfig{}});
          auto patterns = std::make_shared<training::Patterns>(
-             training::Patterns::Deps{.storage = t.platform.storage(), .scheduler = t.sched});
+             training::Patterns::Deps{.storage = t.platform.storage()});
          auto orv = std::make_shared<headband::Orvell>(headband::Orvell::Deps{
              .scheduler = t.sched, .plugin = t.plugin, .state = t.state, .settings = t.settings, .strings = t.strings});
          auto run = std::make_shared<assessments::Assessment>(assessments::Assessment::Deps{

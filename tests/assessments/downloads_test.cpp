@@ -185,6 +185,20 @@ TEST_F(DownloadsTest, TheReportListIsMergedByRecordIdentity) {
     EXPECT_TRUE(logged("download User Report"));
 }
 
+TEST_F(DownloadsTest, AnUnreadableLocalReportListIsKeptAsideBeforeTheMerge) {
+    start();
+    const QByteArray damaged = R"([{"sessionDataFile": "a.csv", "date": "2026-01-01", "ti)";
+    ASSERT_TRUE(storage().writeBytes("reportsData.json", damaged));
+    store->putFile("/jane/reports/reportsData.json",
+                   R"([{"sessionDataFile": "c.csv", "date": "2026-01-03", "time": "08:00:00"}])");
+    seq().downloadConfigUser();
+    ASSERT_TRUE(pump([&] { return store->hits(FileStorePeer::kDownload) >= 2 && settled(); }));
+    EXPECT_EQ(storage().readBytes("reportsData_unreadable.json").value_or(""), damaged);
+    const QJsonArray merged = storage().loadJson("reportsData.json")->array();
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0].toObject()["sessionDataFile"].toString(), "c.csv");
+}
+
 TEST_F(DownloadsTest, NothingIsRequestedWithoutALoggedInUser) {
     start(false);
     QString answer;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -233,6 +234,50 @@ TEST_F(StorageTest, AFileKeptAsideNeverReplacesAnEarlierCopy) {
     EXPECT_EQ(storage.keepAside("plain"), QString("plain_unreadable"));
     EXPECT_EQ(storage.keepAside("missing.json"), std::nullopt);
     EXPECT_FALSE(storage.exists("missing_unreadable.json"));
+}
+
+// The one rule of every writer of a file the app rewrites: what it cannot
+// read whole is kept aside before the write, the same bytes only once.
+TEST_F(StorageTest, AFileTheAppCannotReadWholeIsKeptAsideBeforeItIsRewritten) {
+    using Shape = Storage::JsonShape;
+    struct Case {
+        const char* bytes;   // nullptr: no file
+        Shape shape;
+        bool readable;
+    } cases[] = {
+        {nullptr, Shape::Object, false},
+        {R"({"a": 1})", Shape::Object, true},
+        {R"({"a": 1)", Shape::Object, false},
+        {"", Shape::Object, false},
+        {"[1, 2]", Shape::Object, false},
+        {"[1, 2]", Shape::List, true},
+        {R"({"list": []})", Shape::List, false},
+        {R"([{"a": 1}, 2])", Shape::ListOfObjects, false},
+        {R"([{"a": 1}])", Shape::ListOfObjects, true},
+        {"not json", Shape::Any, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes ? c.bytes : "(missing)");
+        for (const QString& f : storage.list()) storage.remove(f);
+        if (c.bytes) ASSERT_TRUE(storage.writeBytes("record.json", c.bytes));
+        const Storage::Rewrite r = storage.readForRewrite("record.json", c.shape);
+        EXPECT_EQ(r.readable, c.readable);
+        EXPECT_TRUE(r.writable);
+        const bool keptAside = c.bytes && !c.readable;
+        EXPECT_EQ(r.keptAs, keptAside ? std::optional<QString>("record_unreadable.json") : std::nullopt);
+        if (keptAside) EXPECT_EQ(storage.readBytes("record_unreadable.json"), QByteArray(c.bytes));
+        // Read again before the write: no second copy of the same bytes.
+        EXPECT_TRUE(storage.rewriteJson(QJsonDocument(QJsonObject{{"new", 1}}), "record.json", Shape::Any));
+        EXPECT_FALSE(storage.exists("record_unreadable_2.json"));
+        EXPECT_EQ(storage.loadTable("record.json")->value("new"), 1);
+    }
+    // Bytes found elsewhere (a downloaded copy) join the same series.
+    for (const QString& f : storage.list()) storage.remove(f);
+    ASSERT_TRUE(storage.writeBytes("record.json", "[cut"));
+    ASSERT_TRUE(storage.keepAsideUnreadable("record.json", Shape::Object));
+    ASSERT_TRUE(storage.writeBytes("download.json", "{cut", Folder::Temporary));
+    EXPECT_EQ(storage.keepAsideAs("download.json", Folder::Temporary, "record.json"), QString("record_unreadable_2.json"));
+    EXPECT_EQ(storage.readBytes("record_unreadable_2.json"), QByteArray("{cut"));
 }
 
 TEST_F(StorageTest, ResourceFolderIsReadOnly) {

@@ -373,6 +373,39 @@ TEST_F(ReportScreenTest, TheCloudListIsMergedIntoTheLocalOne) {
     }
 }
 
+// A local list the app cannot read (cut short, not a list of records) is
+// kept aside before the cloud's copy is merged in its place; a second opening
+// keeps no second copy of the same bytes.
+TEST_F(ReportScreenTest, AnUnreadableLocalListIsKeptAsideBeforeTheMerge) {
+    const QByteArray whole = QJsonDocument(days({1, 2})).toJson();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut short", whole.left(whole.size() / 2)},
+        {"an object", "{\"list\": " + whole + "}"},
+        {"a list of numbers", "[1, 2, 3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        logIn(QStringLiteral("jane"));
+        plat::Storage& storage = app->platform().storage();
+        for (const QString& f : storage.list())
+            if (f.startsWith("reportsData")) storage.remove(f);
+        ASSERT_TRUE(storage.writeBytes("reportsData.json", c.bytes));
+        store.putFile("/jane/reports/reportsData.json", QJsonDocument(days({4})).toJson().toStdString());
+        for (int opening = 0; opening < 2; ++opening) {
+            ASSERT_NE(open(), nullptr);
+            ASSERT_TRUE(drawn());
+            close();
+        }
+        EXPECT_EQ(storage.readBytes("reportsData_unreadable.json").value_or(""), c.bytes);
+        EXPECT_FALSE(storage.exists("reportsData_unreadable_2.json"));
+        EXPECT_EQ(daysOf(localList()), QStringList{"04"});
+    }
+}
+
 TEST_F(ReportScreenTest, TheOpeningsDownloads) {
     // The user configuration replaces the local one; the report list is not
     // fetched with the online-session setting off.

@@ -111,7 +111,7 @@ TEST_F(PatternsTabTest, MovingRowTwoUpRenumbersKeepsTheTickAndLeavesLoadDisabled
     tapId("patternUp_1");
     EXPECT_EQ(names(), (QStringList{"Beta", "Stabilize", "Alpha"}));
     // The order is in the file.
-    training::Patterns reread({.storage = app->platform().storage(), .scheduler = app->platform().scheduler()});
+    training::Patterns reread({.storage = app->platform().storage()});
     reread.init();
     EXPECT_EQ(reread.getAllPatterns().first()->name, "Beta");
 }

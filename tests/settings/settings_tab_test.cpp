@@ -195,7 +195,7 @@ TEST_F(SettingsTabTest, TheBandChooserWrapsAndStoresTheEditOutsideAFactoryPatter
     EXPECT_EQ(current->feedbackFrequency, 10);
     EXPECT_EQ(last->feedbackFrequency, 10);
     // "patterns.json" holds the edit too.
-    training::Patterns reread({.storage = a.platform().storage(), .scheduler = a.platform().scheduler()});
+    training::Patterns reread({.storage = a.platform().storage()});
     reread.init();
     EXPECT_EQ(reread.getPatternName("Mine").feedbackFrequency, 10);
 }
@@ -210,7 +210,7 @@ TEST_F(SettingsTabTest, AnEditOfAFactoryPatternStaysInTheUsersOwnPatternAndNever
     tapId("bandNext");
     tapId("playTone");
     EXPECT_NE(a.state().currentPattern.feedbackFrequency, factory.feedbackFrequency);
-    training::Patterns reread({.storage = a.platform().storage(), .scheduler = a.platform().scheduler()});
+    training::Patterns reread({.storage = a.platform().storage()});
     reread.init();
     EXPECT_EQ(reread.getPatternName("Stabilize"), factory);
     const auto last = pattern::loadFile(a.platform().storage(), pattern::kLastUserModeFile);

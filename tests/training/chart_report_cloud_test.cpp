@@ -1,5 +1,6 @@
 // The report list's cloud copy, against a local file store: the cloud's
-// records are merged in, never replaced by a shorter local list.
+// records are merged in, never replaced by a shorter local list; a list
+// either side holds that the app cannot read is kept aside, never lost.
 #include "app/main.h"
 #include "peers/event_pump.h"
 #include "peers/filestore_peer.h"
@@ -96,6 +97,58 @@ TEST_F(ChartReportCloudTest, AFirstReportCreatesTheCloudCopyAndAFailedReadUpload
     EXPECT_EQ(peer.hits(peers::FileStorePeer::kUpload), uploads);
     EXPECT_EQ(cloudList().size(), 1);
     EXPECT_EQ(app->platform().storage().loadJson("reportsData.json")->array().size(), 2);
+}
+
+// The session stop (and, logged in, its merge with the cloud copy) keeps
+// an unreadable list aside before it writes: the history it held survives.
+TEST_F(ChartReportCloudTest, AnUnreadableReportListIsKeptAsideBeforeTheStopWritesIt) {
+    const QByteArray held = QJsonDocument(QJsonArray{
+        QJsonObject{{"sessionDataFile", "sessionData_251201_080000.csv"}, {"date", "2025-12-01"}, {"time", "08:00:00"}},
+        QJsonObject{{"sessionDataFile", "sessionData_251202_080000.csv"}, {"date", "2025-12-02"}, {"time", "08:00:00"}},
+    }).toJson();
+    const QByteArray cut = held.left(held.size() / 2), object = "{\"list\": " + held + "}";
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        QByteArray local;                 // empty: no local list
+        std::optional<QByteArray> cloud;  // none: no cloud copy
+        QByteArray keptAside;             // what reportsData_unreadable.json holds after the stop
+        int localRecords, cloudRecords;
+    } cases[] = {
+        {"cut short, logged out", false, cut, std::nullopt, cut, 1, 0},
+        {"an object, logged out", false, object, std::nullopt, object, 1, 0},
+        {"cut short, logged in", true, cut, held, cut, 3, 3},
+        {"the cloud's copy an object", true, {}, object, object, 1, 1},
+        {"the cloud's copy cut short", true, {}, cut, cut, 1, 1},
+    };
+    ChartScreen* screen = startLoggedIn();
+    ASSERT_NE(screen, nullptr);
+    plat::Storage& storage = app->platform().storage();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString user = QStringLiteral("jane%1@example.com").arg(++n);
+        const std::string remote = "/" + user.toStdString() + "/reports/reportsData.json";
+        app->state().isLogin = c.loggedIn;
+        app->settings().setInMemory("userName", c.loggedIn ? user : QString());
+        for (const QString& f : storage.list())
+            if (f.startsWith("reportsData")) ASSERT_TRUE(storage.remove(f));
+        if (!c.local.isEmpty()) ASSERT_TRUE(storage.writeBytes("reportsData.json", c.local));
+        if (c.cloud) peer.putFile(remote, c.cloud->toStdString());
+        reportedSession(screen);
+        auto cloudRecords = [&] {
+            const auto text = peer.file(remote);
+            return text ? QJsonDocument::fromJson(QByteArray::fromStdString(*text)).array().size() : 0;
+        };
+        if (c.loggedIn)
+            ASSERT_TRUE(peers::pumpUntil(app->platform().scheduler(), [&] { return cloudRecords() == c.cloudRecords; }))
+                << "cloud holds " << cloudRecords();
+        EXPECT_EQ(storage.readBytes("reportsData_unreadable.json").value_or(""), c.keptAside);
+        const auto local = storage.loadJson("reportsData.json");
+        ASSERT_TRUE(local && local->isArray());
+        EXPECT_EQ(local->array().size(), c.localRecords);
+        EXPECT_EQ(local->array().last().toObject()["sessionDataFile"], screen->csvFileName());
+    }
 }
 
 } // namespace

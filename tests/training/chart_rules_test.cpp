@@ -187,6 +187,18 @@ TEST(ChartReports, TheMergeKeepsEveryRecordOfBothListsOnceOldestFirst) {
     EXPECT_EQ(chart::mergeReportLists(again, cloud).size(), 3);
 }
 
+// Records from before the identity fields, or written by hand: each
+// distinct one is kept once, whatever list holds it.
+TEST(ChartReports, RecordsWithoutIdentityFieldsAreIdentifiedByTheirWholeContent) {
+    const QJsonObject a{{"flow", 1}}, b{{"flow", 2}}, c{{"flow", 3}, {"note", "x"}};
+    const QJsonObject dated{{"date", "2026-01-01"}, {"time", "10:00:00"}, {"flow", 4}};
+    const QJsonArray merged = chart::mergeReportLists({a, b, dated}, {b, c, a});
+    ASSERT_EQ(merged.size(), 4);
+    EXPECT_TRUE(merged.contains(a) && merged.contains(b) && merged.contains(c) && merged.contains(dated));
+    EXPECT_NE(chart::reportIdentity(a), chart::reportIdentity(b));
+    EXPECT_EQ(chart::reportIdentity(a), chart::reportIdentity(QJsonObject{{"flow", 1}}));
+}
+
 TEST(ChartSessionRecord, RowsCarryTheSampleAndTheNineBands) {
     plat::FakeClock clock;
     plat::Scheduler scheduler(clock);

@@ -49,7 +49,7 @@ struct EnterNameTest : ::testing::Test {
         tk = std::make_unique<tavrik::TavrikLib>(
             tavrik::TavrikLib::Deps{.platform = platform, .state = app, .settings = settings, .strings = strings});
         patterns = std::make_unique<training::Patterns>(
-            training::Patterns::Deps{.storage = platform.storage(), .scheduler = platform.scheduler()});
+            training::Patterns::Deps{.storage = platform.storage()});
         patterns->init();
         // The current slot holds "Medium" at baseline 20; the pattern in use has moved to 33 since.
         Pattern slot = patterns->getPatternName(QStringLiteral("Medium"));
@@ -115,7 +115,7 @@ TEST_F(EnterNameTest, ANewNameAppendsACopyOfTheCurrentSlot) {
     EXPECT_EQ(settings.getString(QStringLiteral("lastNormalPattern")), "Evening calm");
 
     // Stored: a fresh store reads the same list.
-    training::Patterns again({.storage = platform.storage(), .scheduler = platform.scheduler()});
+    training::Patterns again({.storage = platform.storage()});
     EXPECT_TRUE(again.patternExists(QStringLiteral("evening CALM")));
 }
 

@@ -28,7 +28,7 @@ struct PatternsTest : ::testing::Test {
     std::unique_ptr<Patterns> store = make();
 
     std::unique_ptr<Patterns> make() {
-        return std::make_unique<Patterns>(Patterns::Deps{.storage = platform.storage(), .scheduler = platform.scheduler()});
+        return std::make_unique<Patterns>(Patterns::Deps{.storage = platform.storage()});
     }
     // The store as the next start of the app finds it.
     Patterns& restart() {
@@ -406,7 +406,7 @@ TEST_F(PatternsTest, AnUnreadableListIsKeptAsideBeforeThePresetsReplaceIt) {
         EXPECT_EQ(storedNames(), c.kept);
         QStringList aside;
         for (const QString& f : storage.list())
-            if (f.startsWith("patterns.json.unreadable-")) aside << f;
+            if (f.startsWith("patterns_unreadable")) aside << f;
         ASSERT_EQ(aside.size(), 1) << storage.list().join(", ").toStdString();
         EXPECT_EQ(storage.readBytes(aside.at(0)).value(), c.content);
     }
@@ -414,7 +414,7 @@ TEST_F(PatternsTest, AnUnreadableListIsKeptAsideBeforeThePresetsReplaceIt) {
     writeBytes("patterns.json", "[{");
     restart();
     int copies = 0;
-    for (const QString& f : storage.list()) copies += f.startsWith("patterns.json.unreadable-");
+    for (const QString& f : storage.list()) copies += f.startsWith("patterns_unreadable");
     EXPECT_EQ(copies, 2);
 }
 
@@ -426,7 +426,7 @@ TEST_F(PatternsTest, AnUnreadableSlotIsKeptAsideAndStartsAgainFromStabilize) {
     EXPECT_EQ(Pattern::fromJson(storage.loadTable("currentPattern.json").value()), slot);
     bool kept = false;
     for (const QString& f : storage.list())
-        kept |= f.startsWith("currentPattern.json.unreadable-") && bytes(f) == "{\"name\": \"Mine\", ";
+        kept |= f.startsWith("currentPattern_unreadable") && bytes(f) == "{\"name\": \"Mine\", ";
     EXPECT_TRUE(kept);
 }
 

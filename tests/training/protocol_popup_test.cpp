@@ -63,7 +63,7 @@ struct ProtocolPopupTest : ::testing::Test {
         headband.push_back(app.isContactLost.install([this] { return paused; }));
         headband.push_back(app.batteryPercentage.install([this] { return battery; }));
         patterns = std::make_unique<training::Patterns>(
-            training::Patterns::Deps{.storage = platform.storage(), .scheduler = platform.scheduler()});
+            training::Patterns::Deps{.storage = platform.storage()});
         patterns->init();
         popup = std::make_unique<SelectTrainingProtocolPopup>(SelectTrainingProtocolPopup::Deps{
             .display = d,
