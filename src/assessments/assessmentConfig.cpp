@@ -16,6 +16,7 @@
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
 #include "core/utils.h"
+#include "pages/meditation_lib.h"
 #include "platform/controls.h"
 #include "platform/platform.h"
 #include "platform/widget_scroll.h"
@@ -35,7 +36,8 @@ const QString kBreathing = QStringLiteral("Breathing");
 const QString kDrovana = QStringLiteral("Drovana");
 const QString kBrainTraining = QStringLiteral("Brain Training");
 const QString kInterventions = QStringLiteral("Interventions");
-const QString kDefaultMedia = QStringLiteral("Orvell Meditation");
+// The catalogue's first item, the medium the interventions page falls back to.
+const QString kDefaultMedia = QString::fromLatin1(pages::media::kFallbackId);
 
 QJsonObject pageEntry(const QString& name, bool checked = true, double time = 2) {
     QJsonObject e{{"name", name}, {"time", time}, {"itemChecked", checked}};
@@ -131,6 +133,16 @@ double mediaMinutes(int loops, double durationMs) {
 }
 
 QString configFileName(const QString& name) { return utils::safePathName(name) + QStringLiteral(".json"); }
+
+QString storedConfigName(const QString& file) {
+    const QString stem = file.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? file.chopped(5) : file;
+    return utils::isSafePathName(stem) ? utils::nameFromPath(stem) : stem;
+}
+
+bool isStoreEntryName(const QString& entry) {
+    return !entry.isEmpty() && entry != QLatin1String(".") && entry != QLatin1String("..") &&
+           !entry.contains(QLatin1Char('/')) && !entry.contains(QLatin1Char('\\'));
+}
 
 // --- the editor ---
 
@@ -379,7 +391,8 @@ void AssessmentConfig::buildRow(plat::Group* content, const QString& page, doubl
         smallLine(QStringLiteral("Guide:") + b.value("guided").toVariant().toString(), QStringLiteral("_guide"));
     } else if (page == kInterventions) {
         const QJsonObject item = mediaItem(e.value("interventionName").toString());
-        smallLine(item.value("name").toString(), QStringLiteral("_media"));
+        // The catalogue breaks a name over two lines for its tiles; the row has one.
+        smallLine(item.value("name").toString().simplified(), QStringLiteral("_media"));
     }
 
     if (page != kPillars) {

@@ -105,6 +105,12 @@ void normaliseConfig(QJsonObject& config);
 double mediaMinutes(int loops, double durationMs);
 // A name as the file name of the store ("<safe name>.json").
 QString configFileName(const QString& name);
+// The name a stored file is shown under: the name it was saved under
+// ("50%25 Test.json" is "50% Test"), without ".json".
+QString storedConfigName(const QString& file);
+// True when an entry of a store listing can be used as one element of the
+// folder's path as it stands (no separator, no "." or ".." run).
+bool isStoreEntryName(const QString& entry);
 
 class AssessmentConfig {
 public:
@@ -201,7 +207,9 @@ private:
     void withGroupList(std::function<void(const QStringList& files)> then);
     void withGroupChoice(std::function<void(const QString& group)> then);
     void downloadGroup(const QString& group, const QString& step, std::function<void(const QStringList& members)> then);
-    void fetchAdminLevels(std::function<void(const QJsonObject& levels)> then);
+    // The store's lists, read afresh; none yet (409) gives the built-in ones.
+    // A refusal (unreadable, or no level-1 administrator) is titled `title`.
+    void fetchAdminLevels(const QString& title, std::function<void(const QJsonObject& levels)> then);
     void uploadAdminLevels(const QStringList& level2);
 
     Deps deps_;

@@ -266,8 +266,13 @@ void AssessmentConfig::loadAssessment() {
 }
 
 void AssessmentConfig::loadFile(const QString& file) {
-    // The store's own entry name; it is one element of the path all the same.
-    if (file.isEmpty() || utils::safePathName(file) != file || !deps_.cloudDeps) return;
+    if (!deps_.cloudDeps) return;
+    // The store's own entry name, used as it stands when it is one element of
+    // the folder's path; an entry that is not is refused aloud.
+    if (!isStoreEntryName(file)) {
+        alert(QStringLiteral("Config Download"), QStringLiteral("Failed"), QStringLiteral("Not A Stored Configuration"), true);
+        return;
+    }
     showBusy();
     const int opening = opening_;
     std::weak_ptr<int> alive = alive_;
@@ -402,9 +407,18 @@ void AssessmentConfig::withGroupList(std::function<void(const QStringList& files
             alert(QStringLiteral("Select Group"), QStringLiteral("Failed:") + statusText(result.status), QString(), true);
             return;
         }
+        // The picker shows and answers a group by the name it was created
+        // under; every path is made from that name again, escaped once.
         QStringList files;
-        for (const QString& n : result.names)
-            if (n.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) files << n;
+        for (const QString& n : result.names) {
+            if (!n.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) continue;
+            const QString stem = n.chopped(5);
+            if (!utils::isSafePathName(stem)) {
+                qCWarning(lcConfigActions) << "a group file the app cannot have written is left out:" << n;
+                continue;
+            }
+            files << utils::nameFromPath(stem) + QStringLiteral(".json");
+        }
         then(sortedIgnoringCase(files));
     });
 }
@@ -587,7 +601,7 @@ void AssessmentConfig::setGroupToAdmin() {
     const int opening = opening_;
     withGroupChoice([this, opening](const QString& group) {
         downloadGroup(group, QStringLiteral("setAdminGroup"), [this, opening, group](const QStringList&) {
-            fetchAdminLevels([this, opening, group](const QJsonObject& levels) {
+            fetchAdminLevels(QStringLiteral("Set Group To Admin"), [this, opening, group](const QJsonObject& levels) {
                 deps_.dialogs.selectUsersFromList.show({.callback =
                                        [this, opening, group](std::optional<QStringList> picked) {
                                            if (opening != opening_ || !picked || picked->isEmpty()) return;
@@ -609,7 +623,7 @@ void AssessmentConfig::setGroupToAdmin() {
 
 // --- Set Admins ---
 
-void AssessmentConfig::fetchAdminLevels(std::function<void(const QJsonObject& levels)> then) {
+void AssessmentConfig::fetchAdminLevels(const QString& title, std::function<void(const QJsonObject& levels)> then) {
     if (!deps_.cloudDeps) return;
     showBusy();
     const int opening = opening_;
@@ -617,29 +631,40 @@ void AssessmentConfig::fetchAdminLevels(std::function<void(const QJsonObject& le
     deps_.platform.storage().remove(kStagedAdminLevels);
     deps_.cloudDeps().fileStore.download(
         kStagedAdminLevels, plat::Folder::Documents, QStringLiteral("/globals/adminLevels.json"),
-        [this, alive, opening, then](const cloud::FileStoreEvent& ev) {
+        [this, alive, opening, title, then](const cloud::FileStoreEvent& ev) {
             if (alive.expired()) return;
             hideBusy();
             deps_.platform.storage().remove(kStagedAdminLevels);
             if (opening != opening_) return;
+            // A store without the file (409) has no lists yet: the built-in
+            // ones are the starting point, and the first save creates it.
+            const bool none = ev.status == 409;
+            QJsonObject levels;
+            if (none) {
+                const AdminUsers& builtIn = deps_.state.defaultAdminUsers;
+                levels = {{"level1", QJsonArray::fromStringList(builtIn.level1)},
+                          {"level2", QJsonArray::fromStringList(builtIn.level2)}};
+            }
             const QJsonDocument doc = QJsonDocument::fromJson(ev.response.toUtf8());
-            const bool ok = !ev.isError && ev.status == 200 && doc.isObject();
+            const bool read = !ev.isError && ev.status == 200 && doc.isObject();
+            if (read) levels = doc.object();
             // Without the current list, level 1 would be written from a guess.
-            if (!ok || textList(doc.object().value("level1")).isEmpty()) {
-                if (ev.isError || ev.status != 200) logReply(ev, {{"errorInFunction", "getAdminLevels"}});
-                alert(QStringLiteral("Change Admins"),
-                      ok ? QStringLiteral("Failed:No Level1 Administrators In The Store")
-                         : QStringLiteral("Failed:") + statusText(ev.status),
+            if ((!read && !none) || textList(levels.value("level1")).isEmpty()) {
+                if (!read && !none) logReply(ev, {{"errorInFunction", "getAdminLevels"}});
+                alert(title,
+                      read   ? QStringLiteral("Failed:No Level1 Administrators In The Store")
+                      : none ? QStringLiteral("Failed:No Level1 Administrators Built In")
+                             : QStringLiteral("Failed:") + statusText(ev.status),
                       QString(), true);
                 return;
             }
-            then(doc.object());
+            then(levels);
         });
 }
 
 void AssessmentConfig::setAdmins() {
     const int opening = opening_;
-    fetchAdminLevels([this, opening](const QJsonObject& levels) {
+    fetchAdminLevels(QStringLiteral("Change Admins"), [this, opening](const QJsonObject& levels) {
         deps_.dialogs.manageAdmins.show({.callback =
                            [this, opening](std::optional<QStringList> admins) {
                                if (opening != opening_ || !admins) return;
@@ -654,7 +679,7 @@ void AssessmentConfig::setAdmins() {
 void AssessmentConfig::uploadAdminLevels(const QStringList& level2) {
     // Fetched again: another administrator may have changed it meanwhile.
     const int opening = opening_;
-    fetchAdminLevels([this, opening, level2](const QJsonObject& current) {
+    fetchAdminLevels(QStringLiteral("Change Admins"), [this, opening, level2](const QJsonObject& current) {
         QJsonObject record = current;
         record.insert("level2", QJsonArray::fromStringList(level2));
         if (!deps_.platform.storage().saveTable(record, kAdminLevelsFile)) {

@@ -39,26 +39,11 @@ const QStringList kDemoTopBarItems{"topBarBg", "titleTxt", "login", "pillarsHelp
 
 QString idOf(const QString& label) { return QString(label).remove(QLatin1Char(' ')); }
 
-bool matchesIgnoringCase(const QString& a, const QString& b) {
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool listed(const QStringList& list, const QString& email, const QString& folder) {
-    for (const QString& raw : list) {
-        const QString entry = raw.trimmed();
-        if (entry.contains(QLatin1Char('@')) ? matchesIgnoringCase(email.trimmed(), entry)
-                                             : matchesIgnoringCase(folder, entry))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int adminLevelFor(const AdminUsers& lists, const QString& email, const QString& userName) {
-    const QString folder = userName.trimmed().isEmpty() ? QString() : utils::safePathName(userName);
-    if (listed(lists.level1, email, folder)) return 1;
-    if (listed(lists.level2, email, folder)) return 2;
+    if (!utils::adminListEntry(lists.level1, email, userName).isEmpty()) return 1;
+    if (!utils::adminListEntry(lists.level2, email, userName).isEmpty()) return 2;
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "assessments/selectConfig.h"
 
+#include "assessments/assessmentConfig.h"
+
 #include "core/activityIndicator.h"
 #include "core/appStrings_lib.h"
 #include "core/tavrikLib.h"
@@ -93,7 +95,8 @@ void SelectConfig::showRows(const QStringList& files) {
     const double w = list_->viewWidth();
     for (int i = 0; i < files_.size(); ++i) {
         const QString file = files_.at(i);
-        const QString name = file.left(file.size() - kJson.size());
+        // Shown, and named, as the administrator typed it when saving.
+        const QString name = storedConfigName(file);
         names_ << name;
         plat::Group* row = d.newGroup(content);
         row->id = QStringLiteral("configRow_") + name;

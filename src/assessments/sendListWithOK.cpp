@@ -34,8 +34,11 @@ SendListWithOK::~SendListWithOK() {
 
 std::vector<SendListWithOK::Upload> SendListWithOK::uploadsFor(const QString& recipient, const QString& fileName,
                                                                 const QString& mode, bool updateUserConfig) {
-    const QString folder = QLatin1Char('/') + utils::safePathName(recipient);
-    const QString file = utils::safePathName(fileName);
+    // A recipient is a folder name as the store lists it (or an administrator's
+    // e-mail address), the file a local name already made safe: neither is
+    // escaped a second time, and whatever is not in the safe form is made so.
+    const QString folder = QLatin1Char('/') + utils::pathElement(recipient.trimmed());
+    const QString file = utils::pathElement(fileName);
     std::vector<Upload> out;
     const QString userConfig = folder + QStringLiteral("/config/userConfig.json");
     if (mode == QLatin1String("groups")) {
@@ -131,6 +134,12 @@ void SendListWithOK::show(Params params) {
 void SendListWithOK::check(int index) {
     if (!deps_.cloudDeps) {
         setState(index, QStringLiteral("error"));
+        return;
+    }
+    // An administrator named by e-mail has no user folder of that name: the
+    // group goes to the folder their address names, which the upload makes.
+    if (params_.mode == QLatin1String("groups") && entries_[size_t(index)].name.contains(QLatin1Char('@'))) {
+        sendNext(index, 0);
         return;
     }
     const int serial = serial_;

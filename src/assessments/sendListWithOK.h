@@ -16,7 +16,11 @@
 // nothing ("nouser"); a failed or unanswered check (the listing ends with
 // an error after its time-out, which the listing reports) and a failed
 // upload give "error", so a failure never sends anything and the dialog
-// always reaches its "OK". Folder names go through the safe-name rule.
+// always reaches its "OK". A group handed to an administrator named by
+// e-mail (a recipient holding "@" in "groups") goes to
+// "/<address>/groups/" without that check: no user folder has that name.
+// Recipients are folder names as the store lists them and the file a local
+// name already made safe; neither is escaped twice (utils::pathElement).
 #include "assessments/dialogFrame.h"
 #include "core/utils.h"
 #include "platform/scope.h"

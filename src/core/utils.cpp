@@ -151,6 +151,68 @@ QString safePathName(const QString& text) {
     return out;
 }
 
+QString nameFromPath(const QString& element) {
+    const auto hex = [](QChar c) {
+        const ushort u = c.unicode();
+        if (u >= '0' && u <= '9') return int(u - '0');
+        if (u >= 'A' && u <= 'F') return int(u - 'A' + 10);
+        if (u >= 'a' && u <= 'f') return int(u - 'a' + 10);
+        return -1;
+    };
+    QString out;
+    QByteArray bytes;   // a run of escaped bytes, read as UTF-8 once it ends
+    const auto flush = [&] {
+        if (!bytes.isEmpty()) out += QString::fromUtf8(bytes);
+        bytes.clear();
+    };
+    for (qsizetype i = 0; i < element.size();) {
+        if (element.at(i) == QLatin1Char('%') && i + 2 < element.size() && hex(element.at(i + 1)) >= 0 &&
+            hex(element.at(i + 2)) >= 0) {
+            bytes.append(char(hex(element.at(i + 1)) * 16 + hex(element.at(i + 2))));
+            i += 3;
+            continue;
+        }
+        if (element.at(i) == QLatin1Char('%') && i + 5 < element.size() && element.at(i + 1).toUpper() == QLatin1Char('U')) {
+            int code = 0;
+            bool ok = true;
+            for (int k = 2; k < 6; ++k) {
+                const int h = hex(element.at(i + k));
+                ok = ok && h >= 0;
+                code = code * 16 + std::max(h, 0);
+            }
+            if (ok) {
+                flush();
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        flush();
+        out += element.at(i);
+        ++i;
+    }
+    flush();
+    return out;
+}
+
+bool isSafePathName(const QString& element) { return safePathName(nameFromPath(element)) == element; }
+
+QString pathElement(const QString& name) { return isSafePathName(name) ? name : safePathName(name); }
+
+QString adminListEntry(const QStringList& list, const QString& email, const QString& userName) {
+    const QString mail = email.trimmed();
+    const QString folder = userName.trimmed().isEmpty() ? QString() : safePathName(userName);
+    for (const QString& raw : list) {
+        const QString entry = raw.trimmed();
+        if (entry.isEmpty()) continue;
+        const bool matches = entry.contains(QLatin1Char('@'))
+                                 ? !mail.isEmpty() && mail.compare(entry, Qt::CaseInsensitive) == 0
+                                 : !folder.isEmpty() && pathElement(entry).compare(folder, Qt::CaseInsensitive) == 0;
+        if (matches) return entry;
+    }
+    return {};
+}
+
 QString generateRandomId(QRandomGenerator& random) {
     QString id;
     id.reserve(8);
@@ -350,7 +412,13 @@ QString adminGroupsFolder(const CloudDeps& deps) {
     if (deps.state.adminUserLevel == 1) return QStringLiteral("/globals/groups");
     if (deps.state.adminUserLevel == 2) {
         const QString user = cloudUserFolder(deps);
-        if (user != QStringLiteral("unknown")) return QLatin1Char('/') + user + QStringLiteral("/groups");
+        if (user == QStringLiteral("unknown")) return {};
+        const SettingsData* s = deps.state.settingsData;
+        const QString entry = adminListEntry(deps.state.adminUsers.level2, s ? s->getString(QStringLiteral("email")) : QString(),
+                                             s ? s->getString(QStringLiteral("userName")) : QString());
+        // An administrator named by e-mail keeps the groups handed to them under that address.
+        if (entry.contains(QLatin1Char('@'))) return QLatin1Char('/') + pathElement(entry) + QStringLiteral("/groups");
+        return QLatin1Char('/') + user + QStringLiteral("/groups");
     }
     return {};
 }
@@ -383,7 +451,7 @@ void dropboxUserExists(const CloudDeps& deps, const QString& name, std::function
         answer.ok = result.ok;
         if (result.ok) {
             // Root names are already lower case; the store ignores case in names.
-            answer.exists = result.names.contains(safePathName(name).toLower());
+            answer.exists = result.names.contains(pathElement(name).toLower());
         } else {
             reportFailure(deps, ev, QStringLiteral("dropboxUserExists"));
             showDebugAlert(deps, QStringLiteral("Check User Exists"), ev.status);
@@ -511,8 +579,11 @@ void downloadAdminUsers(const CloudDeps& deps, std::function<void(const AdminUse
                                    if (callback) callback(&lists);
                                    return;
                                }
-                               reportFailure(deps, ev, QStringLiteral("getAdminUsers"));
-                               showDebugAlert(deps, QStringLiteral("Get Admin User List"), ev.status);
+                               // A store without the file (409) has no lists yet: the built-in ones hold.
+                               if (ev.status != 409) {
+                                   reportFailure(deps, ev, QStringLiteral("getAdminUsers"));
+                                   showDebugAlert(deps, QStringLiteral("Get Admin User List"), ev.status);
+                               }
                                // At once, without waiting for the alert.
                                const AdminUsers fallback = deps.state.defaultAdminUsers;
                                if (callback) callback(&fallback);

@@ -90,6 +90,24 @@ QStringList split(const QString& text, const QString& separator);
 // ("jane.doe@example.com", "Lab 2", "José") come back unchanged. "." alone
 // becomes "%2E".
 QString safePathName(const QString& text);
+// The text a name made safe for a path stands for: the escapes safePathName
+// writes are read back, so nameFromPath(safePathName(t)) is t. Anything that
+// is no such escape stays as it is.
+QString nameFromPath(const QString& element);
+// True when the element is exactly what safePathName writes for some text
+// (safePathName(nameFromPath(e)) is e), so it stands for one text only.
+bool isSafePathName(const QString& element);
+// A name that is used as one element of a store path as it comes: a name
+// already in the safe form (a folder name as the store lists it) stays as
+// it is, any other is made safe. Never a separator or "..".
+QString pathElement(const QString& name);
+
+// The entry of an administrator list that names this user, or "" when none
+// does. An entry holding "@" is an e-mail address and matches only the
+// account's e-mail; any other is a user name and matches the user's folder
+// in the store (the user name made safe for a path). Both ignore case and
+// the entry's surrounding blanks; the first matching entry counts.
+QString adminListEntry(const QStringList& list, const QString& email, const QString& userName);
 
 // 8 characters drawn from a-z, A-Z and 0-9 with equal chances.
 QString generateRandomId(QRandomGenerator& random);
@@ -308,9 +326,11 @@ struct CloudUserExists {
 // an error record and shows the "DEBUG" alert.
 void dropboxUserExists(const CloudDeps& deps, const QString& name, std::function<void(const CloudUserExists&)> callback);
 
-// The administrator's groups folder: "/globals/groups" for level 1,
-// "/<user>/groups" for level 2; empty for any other level or a level-2
-// administrator without a user name.
+// The administrator's groups folder: "/globals/groups" for level 1; for
+// level 2 the folder of the level-2 entry that names the administrator,
+// "/<e-mail address>/groups" for an e-mail entry and "/<user>/groups" for a
+// user name (also when no entry names them); empty for any other level or a
+// level-2 administrator without a user name.
 QString adminGroupsFolder(const CloudDeps& deps);
 
 // True when the administrator's groups folder holds "<group>.json" (names
@@ -357,9 +377,10 @@ void getDropboxGroupUsers(const CloudDeps& deps, const QString& groupName, std::
 
 // Downloads "/globals/adminLevels.json" into "adminLevels.json" behind the
 // busy overlay. Calls back once: with the downloaded lists on status 200,
-// with no lists (nullptr) when that reply is not a JSON object, and on any
-// other status (a time-out gives 500) with the built-in lists
-// (defaultAdminUsers), after an error record and the "DEBUG" alert.
+// with no lists (nullptr) when that reply is not a JSON object, with the
+// built-in lists (defaultAdminUsers) when the store has no such file yet
+// (409, quietly), and on any other status (a time-out gives 500) with the
+// built-in lists after an error record and the "DEBUG" alert.
 void downloadAdminUsers(const CloudDeps& deps, std::function<void(const AdminUsers* lists)> callback);
 
 // Completes the error record (errorType, appVersion, device), saves it as

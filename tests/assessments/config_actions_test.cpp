@@ -297,13 +297,15 @@ TEST_F(ConfigActionsTest, SetAdminsRefusesWithoutTheStoresCurrentList) {
         QString alert;
     };
     const Case cases[] = {
-        {"no list in the store (409)", [](FileStorePeer&) {}, "Change Admins / Failed:409 / "},
+        {"no list in the store (409) and no built-in level 1", [](FileStorePeer&) {},
+         "Change Admins / Failed:No Level1 Administrators Built In / "},
         {"a 500", [](FileStorePeer& s) { s.injectFault(FileStorePeer::kDownload, FileStorePeer::Fault::ServerError); },
          "Change Admins / Failed:500 / "},
         {"a list without level 1",
          [](FileStorePeer& s) { s.putFile("/globals/adminLevels.json", R"({"level1": [], "level2": ["lee"]})"); },
          "Change Admins / Failed:No Level1 Administrators In The Store / "},
     };
+    app->state().defaultAdminUsers = {};
     for (const Case& c : cases) {
         c.arrange(*store);
         tap("setAdmins_btn");
@@ -315,6 +317,176 @@ TEST_F(ConfigActionsTest, SetAdminsRefusesWithoutTheStoresCurrentList) {
         settle(100);
     }
     EXPECT_EQ(store->hits(FileStorePeer::kUpload) - errorRecords(), 0);
+}
+
+TEST_F(ConfigActionsTest, SetGroupToAdminRefusesUnderItsOwnTitle) {
+    store->putFile("/globals/groups/Lab Team.json", R"(["bob"])");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString alert;
+    };
+    const Case cases[] = {
+        {"no list in the store (409) and no built-in level 1",
+         [&] { app->state().defaultAdminUsers = {.level1 = {}, .level2 = {"lee"}}; },
+         "Set Group To Admin / Failed:No Level1 Administrators Built In / "},
+        {"a list without level 1",
+         [&] { store->putFile("/globals/adminLevels.json", R"({"level1": [], "level2": ["lee"]})"); },
+         "Set Group To Admin / Failed:No Level1 Administrators In The Store / "},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        tap("setGroupToAdmin_btn");
+        ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); })) << c.what;
+        tap("radio_Lab Team");
+        press("selectGroupFromListContinue");
+        ASSERT_TRUE(pump([&] { return !alert().isEmpty(); })) << c.what;
+        EXPECT_EQ(alert(), c.alert) << c.what;
+        EXPECT_FALSE(dialogs().selectUsersFromList.isShown()) << c.what;
+        EXPECT_FALSE(app->busy()->isUp()) << c.what;
+        closeAlert();
+        settle(100);
+    }
+    EXPECT_FALSE(store->file("/lee/groups/Lab Team.json").has_value());
+}
+
+TEST_F(ConfigActionsTest, OnANewStoreBothAdministratorActionsStartFromTheBuiltInListsAndTheFirstSaveCreatesTheFile) {
+    app->state().defaultAdminUsers = {.level1 = {"jane@example.com"}, .level2 = {"lee@example.com"}};
+    store->putFile("/globals/groups/Lab Team.json", R"(["carol", "bob"])");
+    ASSERT_FALSE(store->file("/globals/adminLevels.json").has_value());
+
+    // Set Group To Admin offers the built-in level 2, here an administrator named by e-mail.
+    tap("setGroupToAdmin_btn");
+    ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
+    tap("radio_Lab Team");
+    press("selectGroupFromListContinue");
+    ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown() || !alert().isEmpty(); }));
+    ASSERT_TRUE(dialogs().selectUsersFromList.isShown()) << alert().toStdString();
+    tap("check_lee@example.com");
+    press("selectUsersFromListContinue");
+    ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
+    EXPECT_EQ(sendStates(), QStringList{"lee@example.com:finished"});
+    const auto handed = store->file("/lee@example.com/groups/Lab Team.json");
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(*handed)).array(), (QJsonArray{"carol", "bob"}));
+    press("sendListOK_btn");
+    EXPECT_FALSE(store->file("/globals/adminLevels.json").has_value()) << "handing a group writes no list";
+
+    // Set Admins starts from the built-in lists too; its first save creates the store's file.
+    tap("setAdmins_btn");
+    ASSERT_TRUE(pump([&] { return dialogs().manageAdmins.isShown() || !alert().isEmpty(); }));
+    ASSERT_TRUE(dialogs().manageAdmins.isShown()) << alert().toStdString();
+    EXPECT_TRUE(display().findById("check_lee@example.com"));
+    tap("manageAdminsAddButton");
+    ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown(); }));
+    tap("check_carol");
+    press("selectUsersFromListContinue");
+    press("manageAdminsContinue");
+    ASSERT_TRUE(pump([&] { return alert().startsWith("Change Admins"); }));
+    EXPECT_EQ(alert(), "Change Admins / Successful / ");
+    const QJsonObject expected{{"level1", QJsonArray{"jane@example.com"}}, {"level2", QJsonArray{"lee@example.com", "carol"}}};
+    EXPECT_EQ(storedObject("/globals/adminLevels.json"), expected);
+    EXPECT_EQ(localObject("adminLevels.json"), expected);
+}
+
+TEST_F(ConfigActionsTest, ALevelTwoAdministratorNamedEitherWayIsHandedAGroupAndSendsToIt) {
+    struct Case {
+        const char* entry;      // how the level-2 list names them
+        const char* email;      // their account
+        const char* userName;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"Lee@Example.com", "lee@example.com", "Lee Park", "Team Mail"},
+        {"kim", "kim@example.com", "Kim", "Team Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString entry = QString::fromUtf8(c.entry), group = QString::fromUtf8(c.group);
+        store->putFile("/globals/adminLevels.json",
+                       QJsonDocument(QJsonObject{{"level1", QJsonArray{"jane@example.com"}}, {"level2", QJsonArray{entry}}})
+                           .toJson()
+                           .toStdString());
+        store->putFile("/globals/groups/" + std::string(c.group) + ".json", R"(["carol", "bob"])");
+        store->addFolder("/kim");
+        // The level-1 administrator hands the group over.
+        signIn(1);
+        app->state().adminUsers.level2 = {entry};
+        editor().close();
+        openEditor();
+        tap("setGroupToAdmin_btn");
+        ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
+        tap("radio_" + group);
+        press("selectGroupFromListContinue");
+        ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown(); }));
+        tap("check_" + entry);
+        press("selectUsersFromListContinue");
+        ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
+        EXPECT_EQ(sendStates(), QStringList{entry + ":finished"});
+        press("sendListOK_btn");
+        editor().close();
+
+        // That administrator, on their own device, sees it under Send Group and sends to its members.
+        AppState& st = app->state();
+        app->settings().set(QStringLiteral("userName"), QString::fromUtf8(c.userName));
+        app->settings().set(QStringLiteral("email"), QString::fromUtf8(c.email));
+        st.adminUsers.level1 = {QStringLiteral("jane@example.com")};
+        st.adminUsers.level2 = {entry};
+        st.adminUserLevel = 2;
+        openEditor();
+        tap("sendGroup_btn");
+        ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
+        ASSERT_TRUE(display().findById("radio_" + group)) << "the handed group is offered";
+        tap("radio_" + group);
+        press("selectGroupFromListContinue");
+        ASSERT_TRUE(pump([&] { return dialogs().listWithYesNo.isShown() || !alert().isEmpty(); }));
+        ASSERT_TRUE(dialogs().listWithYesNo.isShown()) << alert().toStdString();
+        press("listWithYesNoContinue");
+        ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
+        EXPECT_EQ(sendStates(), (QStringList{"bob:finished", "carol:finished"}));
+        press("sendListOK_btn");
+        editor().close();
+    }
+}
+
+TEST_F(ConfigActionsTest, AGroupNameWithASlashIsShownPickedAndSentAsTyped) {
+    putAdminLevels();
+    tap("createGroup_btn");
+    ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown(); }));
+    tap("check_bob");
+    press("selectUsersFromListContinue");
+    dialogs().enterGroupNameWithUserList.nameField()->setText("x/y");
+    tap("groupCreate");
+    ASSERT_TRUE(pump([&] { return alert().startsWith("Group Created"); }));
+    closeAlert();
+    ASSERT_TRUE(store->file("/globals/groups/x%2Fy.json").has_value()) << "escaped once, inside the groups folder";
+
+    // Send Group lists it as "x/y" and finds it again.
+    tap("sendGroup_btn");
+    ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
+    EXPECT_TRUE(probe::showsText(display(), "x/y"));
+    tap("radio_x/y");
+    press("selectGroupFromListContinue");
+    ASSERT_TRUE(pump([&] { return dialogs().listWithYesNo.isShown() || !alert().isEmpty(); }));
+    ASSERT_TRUE(dialogs().listWithYesNo.isShown()) << alert().toStdString();
+    press("listWithYesNoContinue");
+    ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
+    EXPECT_EQ(sendStates(), QStringList{"bob:finished"});
+    press("sendListOK_btn");
+
+    // Set Group To Admin hands it over under the same store name.
+    tap("setGroupToAdmin_btn");
+    ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
+    tap("radio_x/y");
+    press("selectGroupFromListContinue");
+    ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown() || !alert().isEmpty(); }));
+    ASSERT_TRUE(dialogs().selectUsersFromList.isShown()) << alert().toStdString();
+    tap("check_lee");
+    press("selectUsersFromListContinue");
+    ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
+    EXPECT_EQ(sendStates(), QStringList{"lee:finished"});
+    EXPECT_TRUE(store->file("/lee/groups/x%2Fy.json").has_value());
+    EXPECT_FALSE(store->file("/lee/groups/x%252Fy.json").has_value()) << "never escaped twice";
 }
 
 } // namespace

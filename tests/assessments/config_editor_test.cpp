@@ -63,6 +63,15 @@ TEST_F(ConfigEditorTest, TheFirstOpeningShowsANewConfigurationAndSavesItWithoutB
     EXPECT_EQ(editor().config().value("baseline").toDouble(), 37);
     EXPECT_EQ(plat::Control::of<plat::SegmentedControl>(display().findById("modeControl"))->segmentLabel(), "User");
     EXPECT_EQ(plat::Control::of<plat::SegmentedControl>(display().findById("Breathing_timeKind"))->segmentLabel(), "Screen");
+    // Its medium is one the app's own catalogue holds, and the row shows that item.
+    const QString media = pageEntry(editor().config(), "Interventions").value("interventionName").toString();
+    const auto catalogue = app->platform().storage().loadJson("interventionMedia.json");
+    ASSERT_TRUE(catalogue && catalogue->isArray());
+    QString itemName;
+    for (const QJsonValue& v : catalogue->array())
+        if (v.toObject().value("id").toString() == media) itemName = v.toObject().value("name").toString().simplified();
+    EXPECT_FALSE(itemName.isEmpty()) << media.toStdString() << " is not in the app's catalogue";
+    EXPECT_EQ(text("Interventions_media"), itemName);
 }
 
 TEST_F(ConfigEditorTest, ALocalFileItCannotBuildFromIsKeptAsideForANewConfiguration) {
@@ -332,6 +341,28 @@ TEST_F(ConfigEditorTest, LoadListsEveryPageSortedAndReplacesTheConfiguration) {
     EXPECT_TRUE(ticked("Drovana"));
     EXPECT_FALSE(editor().unsavedMarkShown());
     EXPECT_EQ(localObject(kConfigFile)->value("assessmentName"), "beta check");
+}
+
+TEST_F(ConfigEditorTest, ANameWithEscapedCharactersIsStoredOnceEscapedAndListedAndLoadedAsTyped) {
+    start();
+    openEditor();
+    saveAs("50% Test");
+    ASSERT_TRUE(pump([&] { return alert().startsWith("Config Upload"); }));
+    EXPECT_EQ(alert(), "Config Upload / 50% Test / Successful");
+    closeAlert();
+    EXPECT_TRUE(uploaded("/globals/assess/50%25 Test.json")) << "one file of the folder, escaped once";
+    store->putFile("/globals/assess/Alpha.json", QJsonDocument(freshConfig()).toJson().toStdString());
+    tap("Drovana_check");
+    tap("loadAssessment_btn");
+    ASSERT_TRUE(pump([&] { return editor().selectConfigDialog().rows().size() == 2; }));
+    EXPECT_EQ(editor().selectConfigDialog().rows(), (QStringList{"50% Test", "Alpha"}));
+    EXPECT_TRUE(probe::showsText(display(), "50% Test"));
+    tap("configRowBg_50% Test");
+    press("selectConfigOK_btn");
+    ASSERT_TRUE(pump([&] { return !alert().isEmpty(); }));
+    EXPECT_EQ(alert(), "Config Download / Successful / ");
+    EXPECT_EQ(text("configTitle"), "Assessment: 50% Test");
+    EXPECT_TRUE(ticked("Drovana")) << "the stored configuration replaced the edit";
 }
 
 TEST_F(ConfigEditorTest, AReopenedSelectionStartsWithNothingChosen) {

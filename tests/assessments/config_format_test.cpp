@@ -11,6 +11,7 @@
 #include "assessments/sendListWithOK.h"
 #include "core/settingsData.h"
 #include "platform/platform.h"
+#include "pages/meditation_lib.h"
 
 #include <QJsonArray>
 
@@ -45,7 +46,8 @@ TEST(ConfigFormat, ANewConfigurationHasFiveTickedPagesAndIsUsable) {
         EXPECT_EQ(v.toObject().value("time").toDouble(), 2);
     }
     EXPECT_EQ(names, configPageNames());
-    EXPECT_EQ(entryOf(c, "Interventions").value("interventionName"), "Orvell Meditation");
+    // The medium the interventions page falls back to, the first of its catalogue.
+    EXPECT_EQ(entryOf(c, "Interventions").value("interventionName"), pages::media::kFallbackId);
     EXPECT_TRUE(missingConfigEntries(c).isEmpty());
 }
 
@@ -206,7 +208,7 @@ TEST_F(ConversionTest, PagesBecomeStepsInStoredOrderWithTheirSecondsAndTheHomeSt
     EXPECT_EQ(seconds, (std::vector<double>{138, 120, 120, 120, 360, 0}));
     const auto mt = firstPage(out.record, "MT");
     ASSERT_TRUE(mt);
-    EXPECT_EQ(mt->value("param1"), "Orvell Meditation");
+    EXPECT_EQ(mt->value("param1"), pages::media::kFallbackId);
     EXPECT_EQ(mt->value("param2").toInt(), 1);
     EXPECT_FALSE(pageEnabled(*firstPage(out.record, "DT")));
     EXPECT_TRUE(isAssessmentRecord(out.record));

@@ -230,7 +230,7 @@ TEST_F(HomePageTest, BuiltInTheDemonstrationModeThePagePointsAtTheHeadbandHalf) 
 }
 
 TEST(AdministratorRule, EntriesWithAnAtSignMatchTheAccountsEmailOthersTheUsersFolder) {
-    const AdminUsers lists{.level1 = {"boss@example.com", "chief"}, .level2 = {"Lead@Example.com", "team.lead"}};
+    const AdminUsers lists{.level1 = {"boss@example.com", "chief"}, .level2 = {"Lead@Example.com", "team.lead", "Ops/Team"}};
     struct Case {
         const char* what;
         const char* email;
@@ -247,6 +247,7 @@ TEST(AdministratorRule, EntriesWithAnAtSignMatchTheAccountsEmailOthersTheUsersFo
         {"level 2 by e-mail", "lead@example.com", "anyone", 2},
         {"level 2 by folder name", "", "TEAM.LEAD", 2},
         {"a name that is not safe for a path is compared in its safe form", "", "team/lead", 0},
+        {"a user-name entry written as the name was typed", "", "ops/team", 2},
         {"nobody", "", "", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(adminLevelFor(lists, c.email, c.userName), c.level) << c.what;

@@ -284,6 +284,45 @@ TEST_F(CloudQueriesTest, GroupQueriesUseTheAdministratorsGroupsFolder) {
     }
 }
 
+TEST_F(CloudQueriesTest, ALevelTwoAdministratorsGroupsLiveInTheFolderOfTheEntryThatNamesThem) {
+    state.adminUserLevel = 2;
+    state.adminUsers.level1 = {QStringLiteral("root@example.com")};
+    struct Case {
+        const char* what;
+        QStringList level2;
+        const char* email;
+        const char* userName;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"named by e-mail", {"kim", " Lee@Example.com "}, "lee@example.com", "Lee Park", "/Lee@Example.com/groups"},
+        {"named by user name", {"lee@other.org", "lee park"}, "lee@example.com", "Lee Park", "/Lee Park/groups"},
+        {"a user name that is not safe for a path", {"x/y"}, "", "x/y", "/x%2Fy/groups"},
+        {"named by neither (the user's own folder)", {"kim"}, "lee@example.com", "Lee Park", "/Lee Park/groups"},
+    };
+    for (const Case& c : cases) {
+        state.adminUsers.level2 = c.level2;
+        logIn(QString::fromUtf8(c.userName));
+        settings.setInMemory(QStringLiteral("email"), QString::fromUtf8(c.email));
+        EXPECT_EQ(utils::adminGroupsFolder(ctx()), QString::fromUtf8(c.folder)) << c.what;
+    }
+}
+
+TEST_F(CloudQueriesTest, AStoreWithoutAdministratorListsGivesTheBuiltInOnesQuietly) {
+    std::vector<AdminUsers> got;
+    utils::downloadAdminUsers(ctx(), [&](const AdminUsers* lists) {
+        ASSERT_TRUE(lists);
+        got.push_back(*lists);
+    });
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0], state.defaultAdminUsers);
+    EXPECT_TRUE(alerts.empty()) << "no list yet is no failure";
+    EXPECT_EQ(busyHidden, 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(peer.fileCount(), 0) << "no error record";
+    EXPECT_FALSE(storage.exists("adminLevels.json"));
+}
+
 TEST_F(CloudQueriesTest, AdministratorLevelsComeFromTheStoreOrFallBack) {
     peer.putFile("/globals/adminLevels.json", R"({"level1": ["a@example.com"], "level2": ["b@example.com", "c@example.com"]})");
     std::vector<std::optional<AdminUsers>> got;

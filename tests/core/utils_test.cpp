@@ -129,6 +129,33 @@ TEST(UtilsText, SafePathNamesNeverCollideOrCarrySeparators) {
         for (const QChar c : safe) EXPECT_NE(c.category(), QChar::Other_Control) << safe.toStdString();
         EXPECT_FALSE(seen.contains(safe)) << n.toStdString() << " -> " << safe.toStdString();
         seen.insert(safe);
+        // And back: the safe form stands for the name it was made from, and only for it.
+        EXPECT_EQ(utils::nameFromPath(safe), n) << safe.toStdString();
+        EXPECT_TRUE(utils::isSafePathName(safe)) << safe.toStdString();
+        EXPECT_EQ(utils::pathElement(safe), safe) << "a safe form is never escaped again: " << safe.toStdString();
+    }
+}
+
+TEST(UtilsText, OnlyTheSafeFormItselfIsTakenAsAlreadySafe) {
+    struct Case {
+        const char* element;
+        bool safe;            // exactly what safePathName writes for some name
+        const char* asPath;   // pathElement
+    };
+    const Case cases[] = {
+        {"50%25 Test", true, "50%25 Test"},
+        {"x%2Fy", true, "x%2Fy"},
+        {"50% Test", false, "50%25 Test"},   // a bare "%" is no escape
+        {"x/y", false, "x%2Fy"},
+        {"..", false, "%2E%2E"},
+        {"a%zz", false, "a%25zz"},
+        {"%2e", false, "%252e"},             // "." is written "%2E", never "%2e"
+        {"%41", false, "%2541"},             // "A" is never escaped
+        {"lee@example.com", true, "lee@example.com"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utils::isSafePathName(QString::fromUtf8(c.element)), c.safe) << c.element;
+        EXPECT_EQ(utils::pathElement(QString::fromUtf8(c.element)), QString::fromUtf8(c.asPath)) << c.element;
     }
 }
 
