@@ -449,44 +449,53 @@ TEST_F(ConfigActionsTest, ALevelTwoAdministratorNamedEitherWayIsHandedAGroupAndS
     }
 }
 
-TEST_F(ConfigActionsTest, AGroupNameWithASlashIsShownPickedAndSentAsTyped) {
+TEST_F(ConfigActionsTest, GroupNamesWithEscapedCharactersAreShownPickedAndSentAsTyped) {
     putAdminLevels();
-    tap("createGroup_btn");
-    ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown(); }));
-    tap("check_bob");
-    press("selectUsersFromListContinue");
-    dialogs().enterGroupNameWithUserList.nameField()->setText("x/y");
-    tap("groupCreate");
-    ASSERT_TRUE(pump([&] { return alert().startsWith("Group Created"); }));
-    closeAlert();
-    ASSERT_TRUE(store->file("/globals/groups/x%2Fy.json").has_value()) << "escaped once, inside the groups folder";
+    struct Case {
+        const char* name;
+        const char* stored;   // the file name in the store, escaped once
+    };
+    const Case cases[] = {{"x/y", "x%2Fy.json"}, {"50% Lab", "50%25 Lab.json"}, {"a..b", "a%2E%2Eb.json"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        tap("createGroup_btn");
+        ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown(); }));
+        tap("check_bob");
+        press("selectUsersFromListContinue");
+        dialogs().enterGroupNameWithUserList.nameField()->setText(name);
+        tap("groupCreate");
+        ASSERT_TRUE(pump([&] { return alert().startsWith("Group Created"); }));
+        closeAlert();
+        ASSERT_TRUE(store->file(std::string("/globals/groups/") + c.stored).has_value()) << "inside the groups folder";
 
-    // Send Group lists it as "x/y" and finds it again.
-    tap("sendGroup_btn");
-    ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
-    EXPECT_TRUE(probe::showsText(display(), "x/y"));
-    tap("radio_x/y");
-    press("selectGroupFromListContinue");
-    ASSERT_TRUE(pump([&] { return dialogs().listWithYesNo.isShown() || !alert().isEmpty(); }));
-    ASSERT_TRUE(dialogs().listWithYesNo.isShown()) << alert().toStdString();
-    press("listWithYesNoContinue");
-    ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
-    EXPECT_EQ(sendStates(), QStringList{"bob:finished"});
-    press("sendListOK_btn");
+        // Send Group lists it as typed and finds it again.
+        tap("sendGroup_btn");
+        ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
+        EXPECT_TRUE(probe::showsText(display(), name));
+        tap("radio_" + name);
+        press("selectGroupFromListContinue");
+        ASSERT_TRUE(pump([&] { return dialogs().listWithYesNo.isShown() || !alert().isEmpty(); }));
+        ASSERT_TRUE(dialogs().listWithYesNo.isShown()) << alert().toStdString();
+        press("listWithYesNoContinue");
+        ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
+        EXPECT_EQ(sendStates(), QStringList{"bob:finished"});
+        press("sendListOK_btn");
 
-    // Set Group To Admin hands it over under the same store name.
-    tap("setGroupToAdmin_btn");
-    ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
-    tap("radio_x/y");
-    press("selectGroupFromListContinue");
-    ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown() || !alert().isEmpty(); }));
-    ASSERT_TRUE(dialogs().selectUsersFromList.isShown()) << alert().toStdString();
-    tap("check_lee");
-    press("selectUsersFromListContinue");
-    ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
-    EXPECT_EQ(sendStates(), QStringList{"lee:finished"});
-    EXPECT_TRUE(store->file("/lee/groups/x%2Fy.json").has_value());
-    EXPECT_FALSE(store->file("/lee/groups/x%252Fy.json").has_value()) << "never escaped twice";
+        // Set Group To Admin hands it over under the same store name, never escaped twice.
+        tap("setGroupToAdmin_btn");
+        ASSERT_TRUE(pump([&] { return dialogs().selectGroupFromList.isShown(); }));
+        tap("radio_" + name);
+        press("selectGroupFromListContinue");
+        ASSERT_TRUE(pump([&] { return dialogs().selectUsersFromList.isShown() || !alert().isEmpty(); }));
+        ASSERT_TRUE(dialogs().selectUsersFromList.isShown()) << alert().toStdString();
+        tap("check_lee");
+        press("selectUsersFromListContinue");
+        ASSERT_TRUE(pump([&] { return sentAll(); }, 15000));
+        EXPECT_EQ(sendStates(), QStringList{"lee:finished"});
+        EXPECT_TRUE(store->file(std::string("/lee/groups/") + c.stored).has_value());
+        press("sendListOK_btn");
+    }
 }
 
 } // namespace

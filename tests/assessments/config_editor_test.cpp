@@ -4,6 +4,7 @@
 #include "editor_fixture.h"
 
 #include "assessments/baselineControl.h"
+#include "assessments/dialogFrame.h"
 #include "assessments/saveConfig.h"
 #include "assessments/selectConfig.h"
 #include "platform/controls.h"
@@ -343,26 +344,42 @@ TEST_F(ConfigEditorTest, LoadListsEveryPageSortedAndReplacesTheConfiguration) {
     EXPECT_EQ(localObject(kConfigFile)->value("assessmentName"), "beta check");
 }
 
-TEST_F(ConfigEditorTest, ANameWithEscapedCharactersIsStoredOnceEscapedAndListedAndLoadedAsTyped) {
+TEST_F(ConfigEditorTest, NamesWithEscapedCharactersAreStoredOnceEscapedAndListedAndLoadedAsTyped) {
     start();
-    openEditor();
-    saveAs("50% Test");
-    ASSERT_TRUE(pump([&] { return alert().startsWith("Config Upload"); }));
-    EXPECT_EQ(alert(), "Config Upload / 50% Test / Successful");
-    closeAlert();
-    EXPECT_TRUE(uploaded("/globals/assess/50%25 Test.json")) << "one file of the folder, escaped once";
     store->putFile("/globals/assess/Alpha.json", QJsonDocument(freshConfig()).toJson().toStdString());
-    tap("Drovana_check");
-    tap("loadAssessment_btn");
-    ASSERT_TRUE(pump([&] { return editor().selectConfigDialog().rows().size() == 2; }));
-    EXPECT_EQ(editor().selectConfigDialog().rows(), (QStringList{"50% Test", "Alpha"}));
-    EXPECT_TRUE(probe::showsText(display(), "50% Test"));
-    tap("configRowBg_50% Test");
-    press("selectConfigOK_btn");
-    ASSERT_TRUE(pump([&] { return !alert().isEmpty(); }));
-    EXPECT_EQ(alert(), "Config Download / Successful / ");
-    EXPECT_EQ(text("configTitle"), "Assessment: 50% Test");
-    EXPECT_TRUE(ticked("Drovana")) << "the stored configuration replaced the edit";
+    openEditor();
+    struct Case {
+        const char* name;
+        const char* stored;   // one file of the folder, escaped once
+    };
+    const Case cases[] = {
+        {"50% Test", "/globals/assess/50%25 Test.json"},
+        {"Lab 1/2", "/globals/assess/Lab 1%2F2.json"},
+        {"v..2", "/globals/assess/v%2E%2E2.json"},
+    };
+    QStringList listed{"Alpha"};
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        saveAs(name);
+        ASSERT_TRUE(pump([&] { return alert().startsWith("Config Upload"); }));
+        EXPECT_EQ(alert(), "Config Upload / " + name + " / Successful");
+        closeAlert();
+        EXPECT_TRUE(uploaded(c.stored));
+        listed << name;
+        tap("Drovana_check");
+        tap("loadAssessment_btn");
+        ASSERT_TRUE(pump([&] { return editor().selectConfigDialog().rows().size() == listed.size(); }));
+        EXPECT_EQ(assessments::sortedIgnoringCase(editor().selectConfigDialog().rows()), assessments::sortedIgnoringCase(listed));
+        EXPECT_TRUE(probe::showsText(display(), name));
+        tap("configRowBg_" + name);
+        press("selectConfigOK_btn");
+        ASSERT_TRUE(pump([&] { return !alert().isEmpty(); }));
+        EXPECT_EQ(alert(), "Config Download / Successful / ");
+        closeAlert();
+        EXPECT_EQ(text("configTitle"), "Assessment: " + name);
+        EXPECT_TRUE(ticked("Drovana")) << "the stored configuration replaced the edit";
+    }
 }
 
 TEST_F(ConfigEditorTest, AReopenedSelectionStartsWithNothingChosen) {

@@ -150,6 +150,10 @@ TEST(ConfigFormat, EachModeSendsItsFilesInOrderUnderTheRecipientsSafeFolder) {
         {"assess", false, "../globals", "assessment.json",
          {"assessment.json > /%2E%2E%2Fglobals/config/assessment.json", "mode.json > /%2E%2E%2Fglobals/config/mode.json"}},
         {"groups", false, "lee", "Lab 2.json", {"Lab 2.json > /lee/groups/Lab 2.json"}},
+        // Names already in their safe form (a folder as listed, a group's local file) are not escaped again.
+        {"groups", false, "lee@example.com", "x%2Fy.json", {"x%2Fy.json > /lee@example.com/groups/x%2Fy.json"}},
+        {"user", false, "50%25 fan", "assessment.json",
+         {"assessment.json > /50%25 fan/config/assessment.json", "mode.json > /50%25 fan/config/mode.json"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(paths(SendListWithOK::uploadsFor(c.recipient, c.file, c.mode, c.userConfig)), c.expected) << c.mode;

@@ -116,6 +116,7 @@ TEST_F(CloudQueriesTest, FolderListingsTakeEveryPageAsTheStoreNamesThem) {
 TEST_F(CloudQueriesTest, UserLookupIgnoresCaseAsTheStoreDoes) {
     peer.setPageSize(2);
     addRootFolders(peer);
+    peer.addFolder("/50%25 fan");   // the folder of the user "50% fan"
     struct Case {
         QString name;
         bool exists;
@@ -126,6 +127,8 @@ TEST_F(CloudQueriesTest, UserLookupIgnoresCaseAsTheStoreDoes) {
         {QStringLiteral("Erin@example.com"), true},   // on the last page
         {QStringLiteral("zed@example.com"), false},
         {QStringLiteral("bob@example.com/.."), false},
+        {QStringLiteral("50%25 fan"), true},   // a folder name as listed, not escaped again
+        {QStringLiteral("50% fan"), true},     // the user name it stands for
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
