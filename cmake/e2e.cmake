@@ -9,7 +9,8 @@ if(SOLVANE_TESTS)
   file(GLOB SOLVANE_E2E_PEER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/peers/*.cpp)
   add_executable(solvane_e2e ${SOLVANE_E2E_RUNNER_SOURCES} ${SOLVANE_E2E_PEER_SOURCES})
   target_include_directories(solvane_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(solvane_e2e PRIVATE Qt6::Core Qt6::Gui Qt6::Network PkgConfig::HTTPLIB Threads::Threads)
+  target_link_libraries(solvane_e2e PRIVATE Qt6::Core Qt6::Gui Qt6::Network PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto
+    Threads::Threads)
   add_dependencies(solvane_e2e solvane)
   target_compile_definitions(solvane_e2e PRIVATE SOLVANE_NODE_MODULES="${CMAKE_SOURCE_DIR}/node_modules")
 

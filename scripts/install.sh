@@ -11,7 +11,7 @@ APT_PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qt6-connectivity-dev qt6-svg-dev qt6-tools-dev-tools
   libqt6svg6 qt6-image-formats-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libzip-dev zip unzip libsndfile1-dev libkissfft-dev
+  libcpp-httplib-dev libssl-dev libzip-dev zip unzip libsndfile1-dev libkissfft-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
   librsvg2-bin sox libsox-fmt-mp3 lame python3 espeak-ng
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

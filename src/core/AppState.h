@@ -115,6 +115,8 @@ struct AppState {
     // --- feedback sounds (read by audio_lib) ---
     QString curBrainTrainScreen = QStringLiteral("chart");   // the chart page's view: "chart", "xHair", "xHairOT", "bfvChart", "bfvMeter", "avatar", "GoNoGo"
     bool isRewardConditionMet = false;             // the chart page: all nine bands meet the pattern (an episode runs)
+    int varRewardCount = 0;                        // the chart page: reward episodes started in the session
+    QString varRewardTime = QStringLiteral("0");   // their mean length in seconds, rounded, as text
     bool isNeurogramFlowBoxOn = false;             // the neurogram: the latest counted second was in its Flow box
     plat::SoundHandle audio_reward;                // the reward loop sound; null when none is chosen
 
@@ -191,6 +193,10 @@ struct AppState {
     QPointer<plat::Text> contactTxt;               // the chart page's contact line
     // The settings overlay's About rows by label while its About tab shows; empty otherwise.
     QHash<QString, QPointer<plat::Text>> AboutTxtTbl;
+    // While the About tab shows: shows its "Save Session Data" row with the
+    // archive link and its "Save Raw EEG Data" row by the settings keys
+    // saveSessionData and saveRawData (for the user's function bits when they arrive).
+    plat::Hook<void()> setFunctionLabels;
 
     // --- callbacks of the main screen that the headband link calls ---
     // The start/stop button of the main screen.
@@ -217,14 +223,19 @@ struct AppState {
     plat::Hook<void(bool enabled)> setPairButtonEnabled;
     // Shows or hides the nine bars with their threshold markers.
     plat::Hook<void(bool on)> toggleMarkers;
-    // Shows or hides the bars' live dots (only of bands switched on).
+    // Shows or hides the bars' live dots (only of bands switched on) and the line through them.
     plat::Hook<void(bool on)> togglePheno;
     // Places the feedback-band mark for the current pattern.
     plat::Hook<void()> updateFrequencyBandMarkerPosition;
+    // Kept for callers of the baseline lock; it does nothing.
+    plat::Hook<void()> lockBaseline;
     // Redraws the bars' thresholds and looks from the current pattern.
     plat::Hook<void()> updateAverageLine;
     // Shows a pattern's name on the chart page.
     plat::Hook<void(const QString& name)> updatePatternText;
+    // Put the top bar behind every page's content (a page's full-screen panel), or back in front.
+    plat::Hook<void()> hideStatusBar;
+    plat::Hook<void()> showStatusBar;
 
     // --- fields of the main screen ---
     bool isScreeLock = false;                      // the screen lock is on; the bars ignore touches

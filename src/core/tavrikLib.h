@@ -301,6 +301,7 @@ public:
     // one still on the stage goes with the slider.
     QPointer<plat::Text> valueTxt;
     QPointer<plat::DisplayObject> handle;
+    QString picture;   // the picture of its parts
 
 private:
     friend class TavrikLib;
@@ -375,8 +376,12 @@ public:
     CheckBox* createCheckBox(plat::Group* parent, std::optional<bool> initial = {},
                              const QString& id = QStringLiteral("checkbox"), CheckBoxCallback onChange = {},
                              double size = 50, const QString& colour = {}, bool spriteMode = false);
+    // The slider's look comes from a picture of its five parts (left end,
+    // track, right end, filled track, handle, as in "images/widget-slider.png");
+    // each slider may have its own.
     Slider* createSlider(plat::Group* parent, int value = 50, const QString& id = QStringLiteral("slider"),
-                         std::function<void(const SliderEvent&)> listener = {}, double width = 200);
+                         std::function<void(const SliderEvent&)> listener = {}, double width = 200,
+                         const QString& picture = QStringLiteral("images/widget-slider.png"));
 
     // --- screen captures ---
     // Saves a picture into the photo album; true when it was saved.

@@ -85,7 +85,8 @@ CheckBox* TavrikLib::createCheckBox(plat::Group* parent, std::optional<bool> ini
 }
 
 Slider* TavrikLib::createSlider(plat::Group* parent, int value, const QString& id,
-                                std::function<void(const SliderEvent&)> listener, double width) {
+                                std::function<void(const SliderEvent&)> listener, double width,
+                                const QString& picture) {
     const double W = display_.contentWidth(), H = display_.contentHeight();
     plat::Group* g = display_.newGroup(parent);
     g->id = id;
@@ -95,8 +96,8 @@ Slider* TavrikLib::createSlider(plat::Group* parent, int value, const QString& i
     sl->width_ = width;
     sl->listener_ = std::move(listener);
 
-    const QString file = QStringLiteral("images/widget-slider.png");
-    const plat::Picture pic = display_.loadPicture(file);
+    sl->picture = picture;
+    const plat::Picture pic = display_.loadPicture(picture);
     const double k = pic.isNull() ? 1.0 : pic.width() / 220.0;
     auto frame = [&](double x, double w) {
         return pic.part(QRectF(x * k, 0, w * k, 20 * k));

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <map>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -180,6 +181,17 @@ public:
     void stopBreathing();
     void exitBreath();
     void breathPauseSession();
+    // Two face layers over the head, "Zazovo" (green) and "Left Brain" (red),
+    // three frames of 25 x 35 each with the sequences "1", "5" and "10" (the
+    // red one shows its first frame in all three), registered by name in
+    // breathFaceLayers. Nothing builds them in this release.
+    void buildFaceLayers();
+    std::map<QString, QPointer<plat::Sprite>> breathFaceLayers;
+    // Detaches the breath animation's listener (nothing calls it).
+    void removeObjectAndListener();
+    // The page's own session start and stop: nothing to do, nothing calls them.
+    void startSession() {}
+    void stopSession() {}
     void breathResumeSession();
     void openSettings();
     bool isPanelOpen() const { return panelOpen_; }
@@ -223,7 +235,6 @@ private:
     void startBrainColorTimer();
     void stopBrainColorTimer();
     void updateStartButtonVisibility();
-    void placeTrendStrip(bool intoPage);
     // breath_lib_settings.cpp
     void buildPanel(plat::Group& page);
     void refreshPanel();
@@ -251,8 +262,6 @@ private:
     QPointer<plat::Text> clock_;
     tavrik::SpriteButton* startBtn_ = nullptr;
     tavrik::SpriteButton* settingBtn_ = nullptr;
-    QPointer<plat::Group> stripParent_;   // where the trend strip came from
-    double stripY_ = 0;
     plat::TimerHandle holdTimer_;
     plat::TimerHandle clockTimer_;
     plat::TimerHandle tintTimer_;

@@ -1,6 +1,7 @@
 // The pacer page: head, breath animation, cues, clock and Start/Stop.
 #include "pages/breath_lib.h"
 
+
 #include "core/AppState.h"
 #include "core/settingsData.h"
 #include "core/tavrikLib.h"
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pages {
@@ -28,7 +30,7 @@ void BreathLib::build(plat::Group& page) {
     bg->id = QStringLiteral("breathingBg");
     bg->setPos(W / 2, H / 2);
 
-    // Content sits below the trend strip, which the page takes in while it shows.
+    // Content sits below the trend strip, which the main screen carries into the page.
     const double stripH = deps_.state.trendBarGroup ? deps_.state.trendBarGroup->contentBounds().height() : 0;
     const double top = L.topBarHeight + stripH + 10;
     clock_ = d.newText(&page, QStringLiteral("00:00"), W / 2, top + 22, L.fontName, 30);
@@ -70,28 +72,41 @@ void BreathLib::updateStartButtonVisibility() {
     if (startBtn_) startBtn_->sprite()->setVisible(!inRun() && !panelOpen_);
 }
 
-void BreathLib::placeTrendStrip(bool intoPage) {
-    plat::Group* strip = deps_.state.trendBarGroup;
-    if (!strip || !page_) return;
-    if (intoPage) {
-        if (strip->parentGroup() == page_) return;
-        stripParent_ = strip->parentGroup();
-        stripY_ = strip->y();
-        page_->insert(strip);
-        // Its top edge 5 under the top bar.
-        const double top = strip->contentBounds().top();
-        strip->setY(strip->y() + deps_.layout.topBarHeight + 5 - top);
-    } else if (strip->parentGroup() == page_) {
-        if (stripParent_) stripParent_->insert(strip);
-        strip->setY(stripY_);
+void BreathLib::buildFaceLayers() {
+    if (!head_) return;
+    plat::Display& d = deps_.platform.display();
+    const struct {
+        const char* name;
+        const char* file;
+        int number;
+        std::array<int, 3> frames;
+    } layers[] = {{"Zazovo", "images/breath_page/green_layer.png", 7101, {1, 2, 3}},
+                  {"Left Brain", "images/breath_page/red_layer.png", 7100, {1, 1, 1}}};
+    for (const auto& l : layers) {
+        const QString file = QString::fromLatin1(l.file);
+        const plat::Picture pic = d.loadPicture(file);
+        const int fw = pic.isNull() ? 25 : std::max(1, pic.width() / 3);
+        const int fh = pic.isNull() ? 35 : std::max(1, pic.height());
+        auto sheet = d.newImageSheet(file, fw, fh, 3);
+        auto* layer = d.newSprite(head_, sheet,
+                                  {{QStringLiteral("1"), {l.frames[0]}},
+                                   {QStringLiteral("5"), {l.frames[1]}},
+                                   {QStringLiteral("10"), {l.frames[2]}}});
+        layer->setSize(25, 35);
+        layer->id = QStringLiteral("breathFaceLayer%1").arg(l.number);
+        layer->props.insert(QStringLiteral("number"), l.number);
+        breathFaceLayers[QString::fromLatin1(l.name)] = layer;
     }
+}
+
+void BreathLib::removeObjectAndListener() {
+    if (animation_) animation_->setSpriteListener({});
 }
 
 void BreathLib::onShow() {
     AppState& st = deps_.state;
     updateStartButtonVisibility();
     downloadConfig();
-    placeTrendStrip(true);
     if (deps_.isSampling && deps_.isSampling() && startLabel() == QLatin1String("Start")) handleStartBtnEnded_BT();
     Q_UNUSED(st);
 }
@@ -103,7 +118,6 @@ void BreathLib::onHide() {
         if (panel_) panel_->setVisible(false);
         deps_.toolkit.setVisibleGlobalGrp(true);
     }
-    placeTrendStrip(false);
     if (breathingDuration == 0 && sessionRunning) handleStartBtnEnded_BT();
 }
 

@@ -321,10 +321,10 @@ void BreathLib::slidePanel(bool open) {
         t.onComplete = [this](plat::DisplayObject*) {
             if (settingBtn_) settingBtn_->isEnabled = true;
             updateStartButtonVisibility();
-            if (deps_.state.topbarGrp) deps_.state.topbarGrp->toBack();
+            if (deps_.state.hideStatusBar) deps_.state.hideStatusBar();
         };
     } else {
-        if (st.topbarGrp) st.topbarGrp->toFront();
+        if (st.showStatusBar) st.showStatusBar();
         panelOpen_ = false;
         updateStartButtonVisibility();
         t.props[plat::Prop::X] = -W;

@@ -4,6 +4,7 @@
 #include "core/convertcolor.h"
 #include "core/tavrikLib.h"
 #include "platform/platform.h"
+#include "platform/widget_scroll.h"
 #include "training/lineChart.h"
 
 #include <algorithm>
@@ -303,6 +304,70 @@ void GoNoGoTest::errorStep() {
         if (errorBox_) errorBox_->removeSelf();
         nextTrial();
     });
+}
+
+double GoNoGoTest::tableScore(const QList<GoNoGoTrial>& trials) {
+    if (trials.isEmpty()) return 0;
+    double times = 0;
+    int errors = 0;
+    for (const GoNoGoTrial& t : trials) {
+        times += t.time;
+        errors += t.error;
+    }
+    return times / double(trials.size()) * (errors + 1);
+}
+
+GoNoGoResultPage* GoNoGoTest::drawResultTable(plat::Group* parent, const ChartOptions& o) {
+    plat::Display& d = deps_.platform.display();
+    auto* g = d.newGroup(parent);
+    g->id = QStringLiteral("goNogoResultTable");
+    auto* page = new GoNoGoResultPage(g);
+    const double left = o.xPos - o.width / 2;
+    const double score = std::round(tableScore(resultTbl_) * 100) / 100;
+    auto* heading = d.newText(g, QStringLiteral("GO-NOGO Test score : ") + QString::number(score), o.xPos,
+                              o.yPos + 12, deps_.fontName, 15);
+    heading->id = QStringLiteral("goNogoTableScore");
+
+    constexpr double kRow = 30;
+    const double colW = o.width / 4;
+    QPointer<GoNoGoResultPage> pp = page;
+    plat::ScrollViewOptions so;
+    so.id = QStringLiteral("goNogoTableList");
+    so.left = left;
+    so.top = o.yPos + 30;
+    so.width = o.width;
+    so.height = std::max(kRow, o.height - 30);
+    so.background = Qt::transparent;
+    so.horizontalScrollDisabled = true;
+    // A sideways drag of more than 20 points turns the carousel's page.
+    so.listener = [pp](plat::ScrollEvent& e) {
+        if (!pp || e.phase != QLatin1String("ended") || !pp->swipeEnabled || !pp->changeGraphs) return;
+        const double dx = e.xStart - e.x;
+        if (std::abs(dx) <= 20) return;
+        pp->swipeEnabled = false;
+        pp->changeGraphs(dx > 0);
+    };
+    plat::ScrollView* list = plat::ScrollView::create(d, g, so);
+    auto row = [&](int i, const QStringList& cells, const QColor& tint) {
+        const double y = i * kRow;
+        auto* bg = d.newRect(list->content(), o.width / 2, y + kRow / 2, o.width, kRow - 1);
+        bg->setFillColor(tint.redF(), tint.greenF(), tint.blueF(), tint.alphaF());
+        for (int c = 0; c < 4; ++c) {
+            auto* t = d.newText(list->content(), cells.value(c), colW * (c + 0.5), y + kRow / 2, deps_.fontName, 13);
+            t->id = QStringLiteral("goNogoCell%1_%2").arg(i).arg(c);
+            if (i == 0) t->setFillColor(0.1, 0.1, 0.1);
+        }
+    };
+    row(0, {QStringLiteral("Index"), QStringLiteral("Name"), QStringLiteral("Time"), QStringLiteral("Error")},
+        QColor::fromRgbF(0.85f, 0.85f, 0.85f));
+    for (int i = 0; i < resultTbl_.size(); ++i) {
+        const GoNoGoTrial& t = resultTbl_[i];
+        const bool go = t.name == QLatin1String("GO");
+        row(i + 1, {QString::number(i + 1), t.name, QString::number(t.time), QString::number(t.error)},
+            go ? QColor::fromRgbF(0, 1, 0, 0.1f) : QColor::fromRgbF(1, 0, 0, 0.1f));
+    }
+    list->setScrollHeight((resultTbl_.size() + 1) * kRow);
+    return page;
 }
 
 GoNoGoResultPage* GoNoGoTest::drawChart(plat::Group* parent, const ChartOptions& o) {

@@ -118,6 +118,12 @@ public:
     };
     // The result page of the current results, in a new group of parent.
     GoNoGoResultPage* drawChart(plat::Group* parent, const ChartOptions& options);
+    // The results as a table, in a new group of parent from options.yPos
+    // down: the score line, then a scrolling list of one row per trial
+    // (index, name, time, error). Nothing calls it in this release.
+    GoNoGoResultPage* drawResultTable(plat::Group* parent, const ChartOptions& options);
+    // The table's score: the mean time of the trials × (their errors + 1); 0 without trials.
+    static double tableScore(const QList<GoNoGoTrial>& trials);
 
     // --- read-outs (tests) ---
     // The stimulus on screen ("GO", "NOGO") or empty; whether taps count now.

@@ -113,6 +113,8 @@ public:
     void load();
     const QJsonArray& catalogue() const { return catalogue_; }
     const QJsonObject& selectedMedia() const { return selectedMedia_; }
+    const plat::VideoPlayer* videoView() const { return video_.data(); }
+    int videoReadyCount() const { return videoReady_; }
     void setCurrentMedia(const QString& id);
     bool setVideoFileByName(const QString& name);
     QString getSelectedMediaName() const;

@@ -516,6 +516,15 @@ void MeditationLib::startAudio() {
 // --- the video ---
 
 void MeditationLib::playSelectedVideo() {
+    // An item of the catalogue that streams plays only from an https address.
+    const bool remote = selectedMedia_.value(QStringLiteral("source")).toString() == QLatin1String("remote");
+    const QString remoteUrl = selectedMedia_.value(QStringLiteral("remoteURL")).toString();
+    if (remote && !plat::isStreamAddress(remoteUrl)) {
+        deps_.toolkit.toast(QStringLiteral("This video can only be streamed from a secure (https) address"));
+        setButton(QStringLiteral("default"), kPlay);
+        isSessionRunning = false;
+        return;
+    }
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth();
     const Layout& L = deps_.layout;
@@ -528,11 +537,13 @@ void MeditationLib::playSelectedVideo() {
     o.y = L.topBarHeight + 50 + o.height / 2;
     o.environment = deps_.videoEnvironment;
     QPointer<QObject> alive = &lifeline_;
-    o.listener = [this, alive](const plat::VideoEvent& e) {
+    o.listener = [this, alive, remote](const plat::VideoEvent& e) {
         if (!alive) return;
         if (e.phase == QLatin1String("ready")) {
             ++videoReady_;
             if (playBtn_) playBtn_->sprite()->toFront();
+            // A stream's clock starts once it can play.
+            if (remote && !clockTimer_) startClock();
         } else if (e.phase == QLatin1String("ended")) {
             if (inAssessmentMode(deps_.state) && shownSeconds_ > 0 && video_) {
                 video_->seek(0);
@@ -551,11 +562,15 @@ void MeditationLib::playSelectedVideo() {
     deps_.state.isInterventionSession = true;
     if (radioGroup_) radioGroup_->setVisible(false);
     if (back_) back_->setVisible(false);
-    // Streams from addresses in the shared catalogue are not opened: only files on the device play.
+    if (playBtn_) playBtn_->sprite()->toFront();
+    if (remote) {
+        video_->loadStream(remoteUrl);
+        video_->play();
+        return;
+    }
     const QString path = hasLocalFile(selectedMedia_) ? deps_.platform.storage().path(localPath(selectedMedia_)) : QString();
     video_->load(path);
     if (!path.isEmpty()) video_->play();
-    if (playBtn_) playBtn_->sprite()->toFront();
     startClock();
 }
 

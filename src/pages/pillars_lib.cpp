@@ -107,7 +107,8 @@ void PillarsLib::new_(plat::Group& host) {
         if (deps_.toolkit) {
             tavrik::Slider* s = deps_.toolkit->createSlider(
                 page_, 50, QStringLiteral("pillarSlider%1").arg(i + 1),
-                [this, i](const tavrik::SliderEvent& e) { onSliderEvent(i, e.phase, e.value); }, sliderW);
+                [this, i](const tavrik::SliderEvent& e) { onSliderEvent(i, e.phase, e.value); }, sliderW,
+                QStringLiteral("images/slider_image/%1.png").arg(i + 1));
             s->group()->setPos(sliderLeft + sliderW / 2, y);
             if (s->valueTxt) s->valueTxt->removeSelf();
             sliders_[i] = s;

@@ -11,6 +11,11 @@
 #include <QLibraryInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QUrl>
 
 namespace plat {
 
@@ -135,7 +140,9 @@ VideoPlayer::~VideoPlayer() {
         player_->disconnect(this);
         if (sink_) sink_->disconnect(this);
         player_->stop();
+        player_->setSourceDevice(nullptr);
     }
+    if (stream_) stream_->disconnect(this);
 }
 
 void VideoPlayer::showCannotPlay() {
@@ -175,6 +182,60 @@ void VideoPlayer::load(const QString& file) {
         return;
     }
     player_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool isStreamAddress(const QString& url, QString* why) {
+    const QUrl u(url, QUrl::StrictMode);
+    const bool ok = u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty();
+    if (!ok && why) *why = QStringLiteral("only https addresses are streamed");
+    return ok;
+}
+
+MediaStream::MediaStream(const QString& url, QObject* parent) : QObject(parent) {
+    if (!isStreamAddress(url, &error_)) return;
+    nam_ = new QNetworkAccessManager(this);
+    QNetworkRequest request{QUrl(url)};
+    // A redirect may not leave https.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    reply_ = nam_->get(request);
+    connect(reply_, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError) {
+        error_ = reply_->errorString();
+        emit failed(error_);
+    });
+    connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+        // Never ignored: the reply then fails with the first error.
+        if (!errors.isEmpty()) error_ = errors.first().errorString();
+    });
+}
+
+MediaStream::~MediaStream() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+}
+
+QIODevice* MediaStream::device() const { return reply_; }
+
+bool MediaStream::isFinished() const { return reply_ && reply_->isFinished(); }
+
+void VideoPlayer::loadStream(const QString& url) {
+    QString why;
+    if (!isStreamAddress(url, &why)) {
+        later({QStringLiteral("failed"), why});
+        return;
+    }
+    if (!player_) {
+        later({QStringLiteral("failed"), QStringLiteral("cannot play video: %1").arg(decision_.reason)});
+        return;
+    }
+    delete stream_;
+    stream_ = new MediaStream(url, this);
+    connect(stream_, &MediaStream::failed, this, [this](const QString& message) {
+        playing_ = false;
+        if (alive() && opts_.listener) call("video", [&] { opts_.listener({QStringLiteral("failed"), message}); });
+    });
+    player_->setSourceDevice(stream_->device(), QUrl(url));
 }
 
 void VideoPlayer::play() {

@@ -8,7 +8,10 @@
 
 #include <optional>
 
+class QIODevice;
 class QMediaPlayer;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QVideoSink;
 
 namespace plat {
@@ -39,6 +42,33 @@ struct VideoEvent {
 };
 using VideoListener = std::function<void(const VideoEvent&)>;
 
+// Whether an address may be streamed: only https, so that what plays is
+// what the address's owner sends. `why` gets the reason of a refusal.
+bool isStreamAddress(const QString& url, QString* why = nullptr);
+
+// The body of a GET of an https address, read as it arrives (a sequential
+// device for the player). Another address is refused and nothing is
+// requested. The stream trusts what the process's TLS configuration trusts.
+class MediaStream : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaStream(const QString& url, QObject* parent = nullptr);
+    ~MediaStream() override;
+    bool refused() const { return reply_ == nullptr; }
+    // The refusal, or the network's error once one happened; empty otherwise.
+    QString error() const { return error_; }
+    QIODevice* device() const;
+    bool isFinished() const;
+
+signals:
+    void failed(const QString& message);
+
+private:
+    QNetworkAccessManager* nam_ = nullptr;
+    QNetworkReply* reply_ = nullptr;
+    QString error_;
+};
+
 struct VideoOptions {
     QString id;
     double x = 0, y = 0;                // centre
@@ -58,6 +88,10 @@ public:
     // Loads a local file (a resource name or a path). In the cannot-play
     // state this reports "failed" on the scheduler.
     void load(const QString& file);
+    // Plays the stream of an https address (isStreamAddress); another
+    // address, a network error or the cannot-play state report "failed".
+    void loadStream(const QString& url);
+    const MediaStream* stream() const { return stream_; }
     void play();
     void pause();
     void seek(qint64 ms);
@@ -77,6 +111,7 @@ private:
     FrameItem* frameItem_ = nullptr;   // a child item of the group's item that draws the latest frame
     QMediaPlayer* player_ = nullptr;
     QVideoSink* sink_ = nullptr;
+    MediaStream* stream_ = nullptr;
     bool playing_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "reports/consciousnessScore_v2.h"
 #include "reports/ratioTable.h"
+#include "training/xHairChart_lib.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -19,25 +20,6 @@
 namespace reports {
 
 namespace report {
-
-const std::vector<QString>& neurogramBoxes() {
-    static const std::vector<QString> boxes{"Flow",       "Focus",      "Calm",  "Creative", "Distracted",
-                                            "Disengaged", "Bored",      "Struggle", "Burn out"};
-    return boxes;
-}
-
-std::optional<std::vector<int>> neurogramShares(const QJsonValue& totals) {
-    if (!totals.isObject()) return std::nullopt;
-    const QJsonObject o = totals.toObject();
-    const double total = o.value(QStringLiteral("totalTime")).toDouble();
-    if (!(total > 0) || !std::isfinite(total)) return std::nullopt;
-    std::vector<int> out;
-    for (const QString& box : neurogramBoxes()) {
-        const double seconds = o.value(box).toDouble();
-        out.push_back(int(std::floor(seconds * 100 / total + 0.5)));
-    }
-    return out;
-}
 
 QString bfvText(double bfv) { return QString::asprintf("%2.1f", std::isfinite(bfv) ? bfv : 0.0).trimmed(); }
 
@@ -59,16 +41,6 @@ const QString kGoNoGo = QStringLiteral("GoNoGo");
 
 void fill(plat::DisplayObject* o, const QString& paletteName, double alpha = 1) {
     if (const auto c = tavrik::getColor(paletteName); c && c->size() >= 3) o->setFillColor((*c)[0], (*c)[1], (*c)[2], alpha);
-}
-
-// The smiley of each neurogram box.
-QString boxIcon(const QString& box) {
-    static const QHash<QString, QString> icons{
-        {"Flow", "flow"},          {"Focus", "concentration"},  {"Calm", "quiet"},
-        {"Creative", "creative"},  {"Distracted", "worry"},     {"Disengaged", "doNotCare"},
-        {"Bored", "calmActive"},   {"Struggle", "trying"},      {"Burn out", "stressed"},
-    };
-    return QStringLiteral("images/chart/%1.png").arg(icons.value(box));
 }
 
 } // namespace
@@ -304,31 +276,23 @@ void EndSessionReport::buildNeurogramPage(plat::Group* parent, const QJsonArray&
     d.newText(g, QStringLiteral("Neurogram"), W / 2, pageTop_ + 12, deps_.fontName, 14)->id =
         QStringLiteral("reportNeurogramTitle");
 
-    const QJsonValue totals =
-        records.isEmpty() ? QJsonValue() : records.last().toObject().value(QStringLiteral("xHairTimeVaues"));
-    const auto shares = report::neurogramShares(totals);
-
-    // Three by three boxes, "Flow" first, each with its smiley, name and share.
-    const double gridTop = pageTop_ + 30, gridH = pageBottom_ - 12 - gridTop;
-    const double cellW = (W - 20) / 3, cellH = gridH / 3;
-    const auto& boxes = report::neurogramBoxes();
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const double cx = 10 + cellW * (double(i % 3) + 0.5), cy = gridTop + cellH * (double(i / 3) + 0.5);
-        auto* cell = d.newRoundedRect(g, cx, cy, cellW - 6, cellH - 6, 8);
-        cell->setFillColor(1, 1, 1, i == 0 ? 0.16 : 0.07);
-        cell->setStrokeColor(0.79, 0.72, 1.0, 0.5);
-        cell->setStrokeWidth(1);
-        auto* icon = d.newImageRect(g, boxIcon(boxes[i]), 30, 20);
-        icon->setPos(cx, cy - cellH * 0.22);
-        const QString id = QStringLiteral("reportBox_") + QString(boxes[i]).remove(QLatin1Char(' '));
-        auto* name = d.newText(g, boxes[i], cx, cy + cellH * 0.05, deps_.fontName, 11);
-        name->id = id;
-        if (shares) {
-            auto* pct = d.newText(g, QString::number((*shares)[i]) + QLatin1Char('%'), cx, cy + cellH * 0.28,
-                                  deps_.fontName, 14);
-            pct->id = id + QStringLiteral("Pct");
-        }
-    }
+    // The neurogram chart the chart page and the history draw, with the
+    // newest record's box shares and the four curve pictures.
+    const QJsonObject totals =
+        records.isEmpty() ? QJsonObject() : records.last().toObject().value(QStringLiteral("xHairTimeVaues")).toObject();
+    const auto shares = training::xhair::reportPercentages(totals);
+    const double chartTop = pageTop_ + 26, chartH = pageBottom_ - 6 - chartTop;
+    xhair_ = std::make_unique<training::XHairChart>(
+        training::XHairChart::Deps{.display = d,
+                                   .scheduler = deps_.platform.scheduler(),
+                                   .transitions = deps_.platform.transitions(),
+                                   .state = deps_.state,
+                                   .fontName = deps_.fontName},
+        training::XHairChart::Options{.width = W - 10, .height = chartH, .yPos = chartTop + chartH / 2, .fontSize = 7});
+    g->insert(xhair_->group());
+    xhair_->drawBoxes(shares);
+    for (const char* box : {"Calm", "Distracted", "Disengaged", "Burn out"})
+        xhair_->updateCurveBoxes(QString::fromLatin1(box));
     if (shares && flowValue_) flowValue_->setText(QString::number(shares->front()) + QLatin1Char('%'));
 }
 

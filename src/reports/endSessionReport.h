@@ -36,6 +36,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,9 @@ class Orvell;
 namespace tavrik {
 class TavrikLib;
 }
+namespace training {
+class XHairChart;
+}
 namespace pages {
 class GoNoGoTest;
 }
@@ -62,12 +66,6 @@ using ReportCallback = std::function<void(int buttonId)>;
 
 // The pure rules of the report's texts.
 namespace report {
-// The per-box shares of the neurogram in box order ("Flow", "Focus", "Calm",
-// "Creative", "Distracted", "Disengaged", "Bored", "Struggle", "Burn out"):
-// seconds under the box × 100 / totalTime, rounded half up; nothing when
-// the totals are absent or totalTime is not above 0.
-std::optional<std::vector<int>> neurogramShares(const QJsonValue& xHairTimeVaues);
-const std::vector<QString>& neurogramBoxes();
 // "%2.1f" of the BFV average: 0 "0.0", 9.96 "10.0".
 QString bfvText(double bfv);
 // Rows of the consciousness score: it is computed only above this many.
@@ -124,6 +122,7 @@ private:
     Deps deps_;
     QPointer<plat::Group> view_;
     QPointer<plat::Group> pagesGrp_;
+    std::unique_ptr<training::XHairChart> xhair_;   // the neurogram page's chart
     QPointer<plat::Group> popup_;
     QPointer<plat::Text> flowValue_;
     std::vector<Page> pages_;

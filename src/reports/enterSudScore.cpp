@@ -146,7 +146,7 @@ void EnterSudScore::show(Params params) {
             if (!armed_ && s != 5) armed_ = true;
             if (armed_) choose();
         },
-        sliderW);
+        sliderW, QStringLiteral("images/slider_image/4.png"));
     slider->group()->setPos(W / 2, y);
     if (slider->valueTxt) slider->valueTxt->removeSelf();
     slider_ = slider;

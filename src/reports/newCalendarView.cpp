@@ -217,6 +217,16 @@ CalendarPopup::CalendarPopup(Deps deps) : deps_(std::move(deps)), scope_(deps_.p
 
 CalendarPopup::~CalendarPopup() = default;
 
+plat::Group* NewCalendarView::drawPanel(plat::Display& d, plat::Group* parent) {
+    auto* panel = d.newGroup(parent);
+    panel->setY(d.contentHeight() * 0.2);
+    auto* card = d.newRoundedRect(panel, d.contentWidth() / 2, 165, d.contentWidth() - 10, 340, 10);
+    card->setFillColor(13 / 255.0, 8 / 255.0, 48 / 255.0);
+    card->addTouchListener([](plat::TouchEvent&) { return true; });   // a touch on the card is no touch outside
+    card->addTapListener([](plat::TapEvent&) { return true; });
+    return panel;
+}
+
 void CalendarPopup::create(plat::Group& view, const QVariantMap&) {
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth(), H = d.contentHeight();
@@ -228,11 +238,7 @@ void CalendarPopup::create(plat::Group& view, const QVariantMap&) {
         return true;
     });
     backdrop->addTouchListener([](plat::TouchEvent&) { return true; });
-    auto* panel = d.newGroup(&view);
-    panel->setY(H * 0.2);
-    auto* card = d.newRoundedRect(panel, W / 2, 165, W - 10, 340, 10);
-    card->setFillColor(13 / 255.0, 8 / 255.0, 48 / 255.0);
-    card->addTapListener([](plat::TapEvent&) { return true; });
+    plat::Group* panel = NewCalendarView::drawPanel(d, &view);
     const QDate today = deps_.platform.scheduler().nowLocal().date();
     calendar_ = std::make_unique<NewCalendarView>(
         NewCalendarView::Deps{.display = d,

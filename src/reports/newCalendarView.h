@@ -62,6 +62,10 @@ public:
     // A day of the shown month was picked (a tap ends on it).
     void onSelectDay(int day);
 
+    // The dark card a calendar sits on, in parent, a fifth of the screen
+    // down: the group to make the calendar in.
+    static plat::Group* drawPanel(plat::Display& d, plat::Group* parent);
+
     // The number of weeks a month's grid has: 5, or 6 when the month's days
     // plus its first day's weekday (Sunday 1 .. Saturday 7) are above 36.
     static int weeksOf(int month, int year);

@@ -1,5 +1,7 @@
 #include "reports/report_screen.h"
 
+#include "reports/newCalendarView.h"
+
 #include "cloud/dropboxapi.h"
 #include "core/AppState.h"
 #include "core/activityIndicator.h"
@@ -50,6 +52,7 @@ const QStringList& cycle() {
 ReportScreen::ReportScreen(Deps deps) : deps_(std::move(deps)), scope_(deps_.platform) {}
 
 ReportScreen::~ReportScreen() {
+    calendar_.reset();
     histogram_.reset();
     xhair_.reset();
 }
@@ -93,6 +96,9 @@ void ReportScreen::create(plat::Group& view, const QVariantMap&) {
     rangeGrp_->id = QStringLiteral("historyRangeGroup");
     rangeGrp_->setVisible(false);
     open_ = true;
+    // The date strip starts on today at each opening.
+    fromDate_ = toDate_ = deps_.platform.scheduler().nowLocal().date();
+    datesChanged_ = false;
     // 3.-5.
     getChartsConfig();
 }
@@ -105,6 +111,7 @@ void ReportScreen::hide(const QString& phase) {
     if (phase == QLatin1String("will")) {
         open_ = false;
         scope_.cancelAll();
+        calendar_.reset();
         if (busyUp_ && deps_.busy) deps_.busy->stop();
         busyUp_ = false;
     } else if (phase == QLatin1String("did")) {
@@ -273,6 +280,8 @@ void ReportScreen::drawCharts(int range) {
         drawRatioTblGroup(RatioInputs{.last = data_.inRange, .last7 = data_.lastSeven, .avg = data_.allTime});
     std::vector<int> counts;
     for (const QJsonValue& v : newest.value(QStringLiteral("histogramBarValues")).toArray()) counts.push_back(v.toInt());
+    sessionFiles_.clear();
+    for (const QJsonValue& r : records) sessionFiles_ << r.toObject().value(QStringLiteral("sessionDataFile")).toString();
     drawBFVChartGroup(counts);
 
     // 6. In cycle order, the page in view in place.
@@ -363,17 +372,25 @@ void ReportScreen::drawNeurogramGroup(const QJsonObject& newest) {
 
 void ReportScreen::drawBFVChartGroup(const std::vector<int>& counts) {
     trace(QStringLiteral("drawBFVChartGroup"));
+    plat::Group* g = newPage(QString::fromLatin1(kHistogram), QStringLiteral("Histogram"));
+    addCamera(g, QStringLiteral("Histogram"));
+    histogramPage_ = g;
+    drawDateGroup(g, deps_.topBarHeight + 50);
+    fillHistogram(counts);
+}
+
+void ReportScreen::fillHistogram(const std::vector<int>& counts) {
+    if (!histogramPage_) return;
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth(), H = d.contentHeight();
     const double top = deps_.topBarHeight, bottom = H - deps_.bottomBarHeight;
-    plat::Group* g = newPage(QString::fromLatin1(kHistogram), QStringLiteral("Histogram"));
-    addCamera(g, QStringLiteral("Histogram"));
-    const double chartTop = top + 60, chartH = bottom - 30 - chartTop;
+    const double chartTop = top + 72, chartH = bottom - 30 - chartTop;
+    histogram_.reset();
     histogram_ = std::make_unique<training::RawBfvChart>(
         training::RawBfvChart::Deps{.display = d, .state = deps_.state, .fontName = deps_.fontName},
         training::RawBfvChart::Options{
             .width = W - 10, .height = chartH, .yPos = chartTop + chartH / 2, .fontSize = 7, .dataTbl = counts});
-    g->insert(histogram_->group());
+    histogramPage_->insert(histogram_->group());
 }
 
 void ReportScreen::drawProfileGroup() {

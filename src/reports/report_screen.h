@@ -26,6 +26,7 @@
 #include "reports/ratioTable.h"
 #include "training/googleImageCharts.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -57,6 +58,8 @@ class RawBfvChart;
 } // namespace training
 
 namespace reports {
+
+class NewCalendarView;
 
 // What the history works out of the report list for one range; nothing in
 // it depends on the page shown, so a tap that steps pages computes nothing.
@@ -96,6 +99,13 @@ QString durationText(int seconds);
 // The Sleep ratio of a record: Mid Beta over Delta, to two decimals, held
 // within 0..1; 0 when the Delta mean is 0; nothing without band means.
 std::optional<double> sleepRatio(const QJsonObject& record);
+
+// A date of the date strip, "2026-03-04".
+QString dateText(const QDate& d);
+// The date in a session file's name: the part between its first and second
+// "_" as two digits each of year (of the 2000s), month and day
+// ("sessionData_260304_101500.csv" is 2026-03-04); nothing when it has none.
+std::optional<QDate> sessionFileDate(const QString& fileName);
 
 // The sizes of the chart images and the device form.
 struct ChartLayout {
@@ -147,6 +157,10 @@ public:
     void drawCharts(int range);
 
     // --- read-outs (tests) ---
+    QDate fromDate() const { return fromDate_; }
+    QDate toDate() const { return toDate_; }
+    NewCalendarView* calendar() const { return calendar_.get(); }
+    const training::RawBfvChart* histogram() const { return histogram_.get(); }
     QStringList pageNames() const;
     QString currentPage() const { return current_; }
     int range() const { return range_; }
@@ -172,6 +186,19 @@ private:
     void addCamera(plat::Group* page, const QString& subject);
     void drawNeurogramGroup(const QJsonObject& newest);
     void drawBFVChartGroup(const std::vector<int>& counts);
+    // The histogram page's chart, drawn anew from 28 counts.
+    void fillHistogram(const std::vector<int>& counts);
+    // report_screen_dates.cpp: the From/To strip, its calendar and "Apply".
+    void drawDateGroup(plat::Group* page, double y);
+    void updateDateTexts();
+    void showCalendar(bool from);
+    void drawCalenderView(bool from, const QDate& date);
+    void closeCalendar();
+    void applyDates();
+    // Counts the "NBRawBFV" values above 9 of one session file into the
+    // histogram's bins; with onlyWithinDates a file dated outside From..To
+    // is skipped.
+    void getAllDataFromcsv(const QString& fileName, bool onlyWithinDates, std::vector<int>& counts) const;
     void drawProfileGroup();
     void drawChartsGroup();
     void drawRatioTblGroup(const RatioInputs& inputs);
@@ -197,6 +224,15 @@ private:
     std::array<QPointer<plat::Group>, 3> chartSlots_;
     std::unique_ptr<training::XHairChart> xhair_;
     std::unique_ptr<training::RawBfvChart> histogram_;
+    QPointer<plat::Group> histogramPage_;
+    // The date strip: its span, whether a pick changed it since the last
+    // Apply, its texts, the open calendar and the report list's session files.
+    QDate fromDate_, toDate_;
+    bool datesChanged_ = false;
+    QPointer<plat::Text> fromText_, toText_;
+    QPointer<plat::Group> calendarGrp_;
+    std::unique_ptr<NewCalendarView> calendar_;
+    QStringList sessionFiles_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);   // downloads and chart replies check it
     plat::Scope scope_;   // last: the page slides end with the overlay
 };

@@ -3,6 +3,7 @@
 #include "cloud/serviceConfig.h"
 #include "core/AppState.h"
 #include "core/settingsData.h"
+#include "platform/http.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -92,6 +93,12 @@ QString getPacketState(const std::optional<QJsonObject>& reply) {
 }
 
 bool isPacketOk(const std::optional<QJsonObject>& reply) { return getPacketState(reply) == QLatin1String("Packet OK"); }
+
+void checkServerAvailable(const ServerUtilsDeps& deps) {
+    const QString url = serverUrl::getURL(deps.config, QStringLiteral("isServerAvailable"));
+    if (url.isEmpty()) return;
+    deps.http.request(url, QStringLiteral("GET"), [](const plat::HttpEvent&) {});
+}
 
 } // namespace serverUtils
 

@@ -14,6 +14,9 @@ class SettingsData;
 namespace cloud {
 class ServiceConfig;
 }
+namespace plat {
+class Http;
+}
 
 namespace server {
 
@@ -37,6 +40,16 @@ std::optional<QJsonObject> decodeReply(const QString& body);
 // "Packet Error 409", "Request Cannot Be Processed", "Packet OK", "Packet Unknown".
 QString getPacketState(const std::optional<QJsonObject>& reply);
 bool isPacketOk(const std::optional<QJsonObject>& reply);
+
+// What the probe below needs of the app.
+struct ServerUtilsDeps {
+    plat::Http& http;
+    const cloud::ServiceConfig& config;
+};
+// Sends a GET to the availability endpoint ("isServerAvailable") without
+// headers and ignores the answer (the state is serverUser's probe to set).
+// Nothing calls it in this release; without a server address it sends nothing.
+void checkServerAvailable(const ServerUtilsDeps& deps);
 } // namespace serverUtils
 
 } // namespace server

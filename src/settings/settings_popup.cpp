@@ -209,6 +209,7 @@ void SettingsPopup::finishHide() {
     hidden_ = true;
     // The About rows stop following the headband; the bottom bar comes back.
     deps_.state.AboutTxtTbl.clear();
+    functionLabelsHook_.reset();
     deps_.toolkit.setVisibleGlobalGrp(true);
     if (batteryPanel_) batteryPanel_->removeSelf();
 }

@@ -23,6 +23,7 @@
 // The files are one per tab beside this header: settings_popup.cpp (the
 // overlay, the rules and the Settings tab), settings_popup_patterns.cpp and
 // settings_popup_about.cpp.
+#include "platform/hook.h"
 #include "platform/scenes.h"
 #include "platform/scope.h"
 
@@ -145,6 +146,8 @@ public:
     void createTableView(int selection, std::optional<double> scrollY = std::nullopt);
     void onPatternTicked(int row, bool ticked);
     void movePattern(const QString& direction);
+    void setFunctionLabels();
+    bool onMoveBtnClicked(plat::DisplayObject& arrow, const QString& direction, const plat::TouchEvent& e);
     void loadNewPattern(int position);
     void deleteSelectedPattern();
     int selectedRow() const { return selection_; }
@@ -210,6 +213,8 @@ private:
     // About tab
     QPointer<plat::Group> batteryPanel_;
     QPointer<plat::DisplayObject> sessionDataLabel_, archiveLink_, rawDataLabel_;
+    QPointer<plat::DisplayObject> archiveUnderline_, archiveStrip_;
+    plat::HookHandle functionLabelsHook_;   // AppState::setFunctionLabels while the About tab shows
 
     plat::Scope scope_;   // last: the close delay, the reward restart, the links' delay
 };

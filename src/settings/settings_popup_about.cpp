@@ -174,8 +174,10 @@ void SettingsPopup::createAboutGroup() {
     auto* link = underlined(d, g, deps_.strings.GetAppString(QStringLiteral("Archive")), W - 50, y, deps_.fontName, 15, orange);
     link->id = QStringLiteral("archiveLink");
     archiveLink_ = link;
+    archiveUnderline_ = g->child(g->numChildren() - 1);
     auto* strip = d.newRect(g, W - 50, y, 80, 50);
     strip->id = QStringLiteral("archive_btn");
+    archiveStrip_ = strip;
     strip->setFillColor(0, 0, 0, 0);
     strip->hitTestable = true;
     strip->addTouchListener([this, strip](plat::TouchEvent& e) {
@@ -190,14 +192,18 @@ void SettingsPopup::createAboutGroup() {
     });
     y += 26;
     // 7. "Save Raw EEG Data" while raw data is saved.
-    if (deps_.settings.getBool(QStringLiteral("saveRawData"))) {
+    {
         auto* raw = d.newText(g, deps_.strings.GetAppString(QStringLiteral("SaveRawEEGData")), 0, y, deps_.fontName, 14);
         raw->id = QStringLiteral("aboutSaveRawData");
         raw->setAnchor(0, 0.5);
         raw->setPos(20, y);
         rawDataLabel_ = raw;
-        y += 26;
+        const bool on = deps_.settings.getBool(QStringLiteral("saveRawData"));
+        raw->setVisible(on);
+        if (on) y += 26;
     }
+    // 8. The rows follow the user's function bits when they arrive.
+    functionLabelsHook_ = deps_.state.setFunctionLabels.install([this] { setFunctionLabels(); });
 
     // 9. The legal texts and the support mail.
     divider(y - 8);
@@ -317,6 +323,14 @@ void SettingsPopup::showBatteryUtility() {
         t->setPos(W / 2 - pw / 2 + 20, y);
         y += 36;
     }
+}
+
+void SettingsPopup::setFunctionLabels() {
+    const bool session = deps_.settings.getBool(QStringLiteral("saveSessionData"));
+    for (plat::DisplayObject* o : {sessionDataLabel_.data(), archiveLink_.data(), archiveUnderline_.data(),
+                                   archiveStrip_.data()})
+        if (o) o->setVisible(session);
+    if (rawDataLabel_) rawDataLabel_->setVisible(deps_.settings.getBool(QStringLiteral("saveRawData")));
 }
 
 } // namespace settings

@@ -183,22 +183,7 @@ void SettingsPopup::renderPatternRow(plat::Group* parent, int row, double y, dou
         t->id = id + QStringLiteral("Txt");
         t->setAlpha(enabled ? 1.0 : 0.4);
         if (!enabled) return;
-        a->addTouchListener([this, a, direction](plat::TouchEvent& e) {
-            plat::Display& disp = deps_.platform.display();
-            if (e.phase == QLatin1String("began")) {
-                disp.setFocus(a, e.id);
-                a->setScale(0.8, 0.8);
-            } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
-                if (disp.focus() != a) return true;
-                disp.setFocus(nullptr, e.id);
-                a->setScale(1, 1);
-                if (e.phase == QLatin1String("ended") && tavrik::TavrikLib::isWithinBounds(*a, e)) {
-                    // The list is rebuilt: the press ends first.
-                    scope_.later([this, direction] { movePattern(direction); });
-                }
-            }
-            return true;
-        });
+        a->addTouchListener([this, a, direction](plat::TouchEvent& e) { return onMoveBtnClicked(*a, direction, e); });
     };
     // Row 1's up arrow is greyed; otherwise the last row's down arrow.
     const bool upOn = row != 1;
@@ -206,6 +191,25 @@ void SettingsPopup::renderPatternRow(plat::Group* parent, int row, double y, dou
     arrow(QStringLiteral("patternUp_") + n, QStringLiteral("\u25B2"), width - 62, QStringLiteral("up"), upOn);
     arrow(QStringLiteral("patternDown_") + n, QStringLiteral("\u25BC"), width - 24, QStringLiteral("down"),
           downOn && count > 1);
+}
+
+// A row's up or down arrow: it shrinks while pressed and moves the pattern
+// when the press is released inside it.
+bool SettingsPopup::onMoveBtnClicked(plat::DisplayObject& arrow, const QString& direction, const plat::TouchEvent& e) {
+    plat::Display& disp = deps_.platform.display();
+    if (e.phase == QLatin1String("began")) {
+        disp.setFocus(&arrow, e.id);
+        arrow.setScale(0.8, 0.8);
+    } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+        if (disp.focus() != &arrow) return true;
+        disp.setFocus(nullptr, e.id);
+        arrow.setScale(1, 1);
+        if (e.phase == QLatin1String("ended") && tavrik::TavrikLib::isWithinBounds(arrow, e)) {
+            // The list is rebuilt: the press ends first.
+            scope_.later([this, direction] { movePattern(direction); });
+        }
+    }
+    return true;
 }
 
 void SettingsPopup::onPatternTicked(int row, bool ticked) {

@@ -166,7 +166,7 @@ void StudySettingsPopup::buildFeedback(plat::Group* page) {
     showSwitch();
 
     // The two columns of options.
-    const double headY = y0 + 50, cell = 40;
+    const double headY = y0 + 50, cell = 82;
     d.newText(page, QStringLiteral("Chord Feedback"), W / 4 + 5, headY, deps_.font, 14);
     d.newText(page, QStringLiteral("Volume Feedback"), 3 * W / 4 - 5, headY, deps_.font, 14);
     auto* box = d.newRoundedRect(page, W / 2, headY + 20 + cell, W - 40, 2 * cell, 8);
@@ -180,30 +180,35 @@ void StudySettingsPopup::buildFeedback(plat::Group* page) {
     else if (chord == QLatin1String("negative")) v.positive = false;
     if (volume == QLatin1String("lowToHigh")) v.lowToHigh = true;
     else if (volume == QLatin1String("highToLow")) v.lowToHigh = false;
-    const double r1 = headY + 20 + cell / 2, r2 = r1 + cell;
-    makeOption(page, QStringLiteral("studyChordPositive"), QStringLiteral("Positive"), 30, r1,
-               [this] { selectChord(true); }, v.checkPositive);
-    makeOption(page, QStringLiteral("studyChordNegative"), QStringLiteral("Negative"), 30, r2,
-               [this] { selectChord(false); }, v.checkNegative);
-    makeOption(page, QStringLiteral("studyVolumeLowToHigh"), QStringLiteral("Low To High"), W / 2 + 10, r1,
-               [this] { selectVolume(true); }, v.checkLowToHigh);
-    makeOption(page, QStringLiteral("studyVolumeHighToLow"), QStringLiteral("High To Low"), W / 2 + 10, r2,
-               [this] { selectVolume(false); }, v.checkHighToLow);
+    const double c1 = headY + 20, c2 = c1 + cell;
+    const QString many = QStringLiteral("1 2 3 4"), few = QStringLiteral("1 2");
+    makeOption(page, QStringLiteral("studyChordPositive"), QStringLiteral("Positive"), 30, c1, cell,
+               {.high = many, .low = few, .boxed = true}, [this] { selectChord(true); }, v.checkPositive);
+    makeOption(page, QStringLiteral("studyChordNegative"), QStringLiteral("Negative"), 30, c2, cell,
+               {.high = few, .low = many, .boxed = true}, [this] { selectChord(false); }, v.checkNegative);
+    makeOption(page, QStringLiteral("studyVolumeLowToHigh"), QStringLiteral("Low To High"), W / 2 + 10, c1, cell,
+               {.high = QStringLiteral("High"), .low = QStringLiteral("Low")}, [this] { selectVolume(true); },
+               v.checkLowToHigh);
+    makeOption(page, QStringLiteral("studyVolumeHighToLow"), QStringLiteral("High To Low"), W / 2 + 10, c2, cell,
+               {.high = QStringLiteral("Low"), .low = QStringLiteral("High")}, [this] { selectVolume(false); },
+               v.checkHighToLow);
     showChecks();
 
     // The sliders.
-    const double sy = r2 + cell / 2 + 55;
+    const double sy = c2 + cell + 55;
     makeSlider(v.volMin, page, QStringLiteral("studyVolumeMin"), QStringLiteral("Minimum Volume"), sy, kMinLow,
                kMinHigh, s.value(kVolMin));
     makeSlider(v.volMax, page, QStringLiteral("studyVolumeMax"), QStringLiteral("Maximum Volume"), sy + 80, kMaxLow,
                kMaxHigh, s.value(kVolMax));
 }
 
-void StudySettingsPopup::makeOption(plat::Group* page, const QString& id, const QString& label, double x, double y,
+void StudySettingsPopup::makeOption(plat::Group* page, const QString& id, const QString& label, double x,
+                                    double cellTop, double cellHeight, const Diagram& diagram,
                                     std::function<void()> onTap, QPointer<plat::DisplayObject>& check) {
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth();
-    auto* hit = d.newRect(page, x - 10 + (W / 2 - 20) / 2, y, W / 2 - 24, 36);
+    const double y = cellTop + 16;
+    auto* hit = d.newRect(page, x - 10 + (W / 2 - 20) / 2, cellTop + cellHeight / 2, W / 2 - 24, cellHeight - 4);
     hit->id = id;
     hit->setFillColor(0, 0, 0, 0.01);
     onRelease(hit, std::move(onTap));
@@ -217,6 +222,25 @@ void StudySettingsPopup::makeOption(plat::Group* page, const QString& id, const 
     auto* text = d.newText(page, label, 0, y, deps_.font, 13);
     text->setAnchor(0, 0.5);
     text->setX(x + 28);
+
+    // The diagram: the high score's label over the low score's, joined by a line.
+    const double cx = x + 28 + 30, highY = cellTop + 38, lowY = cellTop + cellHeight - 12;
+    d.newLine(page, cx, highY + 7, cx, lowY - 7)->setStrokeColor(1, 1, 1, 0.8);
+    const struct {
+        const QString& text;
+        double y;
+        const char* suffix;
+    } labels[] = {{diagram.high, highY, "High"}, {diagram.low, lowY, "Low"}};
+    for (const auto& l : labels) {
+        if (diagram.boxed) {
+            auto* box = d.newRoundedRect(page, cx, l.y, 58, 15, 3);
+            fillPalette(box, "purpleLight");
+        }
+        auto* t = d.newText(page, l.text, cx, l.y, deps_.font, 10);
+        t->id = id + QStringLiteral("Diagram") + QLatin1String(l.suffix);
+        if (diagram.boxed) t->setFillColor(0.1, 0.05, 0.25);
+        else t->setFillColor(0.85, 0.85, 0.95);
+    }
 }
 
 void StudySettingsPopup::makeSlider(RangeSlider& s, plat::Group* page, const QString& id, const QString& label,

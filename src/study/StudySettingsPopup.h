@@ -112,8 +112,15 @@ private:
     void buildRows();
     void makeSlider(RangeSlider& s, plat::Group* page, const QString& id, const QString& label, double y, int lo,
                     int hi, const QJsonValue& stored);
-    void makeOption(plat::Group* page, const QString& id, const QString& label, double x, double y,
-                    std::function<void()> onTap, QPointer<plat::DisplayObject>& check);
+    // An option of a column: its check, label and, under them, the small
+    // diagram of what it does at a high focus score (upper) and a low one.
+    struct Diagram {
+        QString high, low;
+        bool boxed = false;   // the chord diagrams' labels sit on filled boxes
+    };
+    void makeOption(plat::Group* page, const QString& id, const QString& label, double x, double cellTop,
+                    double cellHeight, const Diagram& diagram, std::function<void()> onTap,
+                    QPointer<plat::DisplayObject>& check);
     void showChecks();
     void showSwitch();
 

@@ -270,6 +270,13 @@ void ChartScreen::installHooks() {
     hooks_.push_back(st.updateFrequencyBandMarkerPosition.install([this] { updateFrequencyBandMarkerPosition(); }));
     hooks_.push_back(st.updateAverageLine.install([this] { updateAverageLine(); }));
     hooks_.push_back(st.updatePatternText.install([this](const QString& name) { updatePatternText(name); }));
+    hooks_.push_back(st.lockBaseline.install([] {}));
+    hooks_.push_back(st.hideStatusBar.install([this] {
+        if (topBar_) topBar_->toBack();
+    }));
+    hooks_.push_back(st.showStatusBar.install([this] {
+        if (topBar_) topBar_->toFront();
+    }));
 }
 
 void ChartScreen::create(plat::Group& view, const QVariantMap&) {
@@ -394,6 +401,7 @@ void ChartScreen::buildFrame(plat::Group& view) {
     if (plat::Group* strip = trendBar_->create({.xx = TrendBar::kMargin / 2, .yy = stripY + stripH / 2}))
         trendBarGroup_->insert(strip);
     deps_.state.trendBarGroup = trendBarGroup_;
+    trendBar_->chartPageY = stripY;
 
     // Pattern title with its badge, and the session clock.
     const double titleY = stripY + stripH + 22;
@@ -589,6 +597,7 @@ void ChartScreen::changeScreen(const QString& code) {
         if (rightArrow_) rightArrow_->setVisible(true);
         canTouchAvg_ = false;
         scope_.performWithDelay(1000, [this] { canTouchAvg_ = true; });
+        if (inAssessment) scores_.openPageTime = scores_.sessionTimeCounter;
         if (views_) views_->pageShown(true);
     } else {
         page->setVisible(true);
@@ -606,7 +615,7 @@ void ChartScreen::changeScreen(const QString& code) {
             if (rightArrow_) rightArrow_->setVisible(right);
         }
     }
-    if (trendBarGroup_) trendBarGroup_->setVisible(headbandOn);
+    placeTrendStrip(code, headbandOn);
     if (topBar_) topBar_->toFront();
     if (bottomBar_) {
         const bool assessmentHolds = st.isAssessment || (st.isCognitiveMode && !st.finishingCognitiveMode);
@@ -625,6 +634,26 @@ void ChartScreen::changeScreen(const QString& code) {
     if (code == QLatin1String("BS")) enterStudyPage();
     if (AppState::HostedPage* hosted = st.hostedPage(code); hosted && hosted->show) hosted->show();
     if (pageSettingBtn_ && !headbandOn && code != QLatin1String("BT")) pageSettingBtn_->setVisible(false);
+}
+
+// The one trend strip goes with the training pages: on the chart page under
+// the score box, on "DT", "BT" and "MT" 5 under the top bar; elsewhere hidden.
+void ChartScreen::placeTrendStrip(const QString& code, bool headbandOn) {
+    if (!trendBarGroup_) return;
+    const bool carried = code == QLatin1String("CT") || code == QLatin1String("DT") || code == QLatin1String("BT") ||
+                         code == QLatin1String("MT");
+    plat::Group* page = carried ? pageGroup(code) : nullptr;
+    if (!page) {
+        trendBarGroup_->setVisible(false);
+        return;
+    }
+    if (trendBarGroup_->parentGroup() != page) page->insert(trendBarGroup_);
+    else trendBarGroup_->toFront();
+    const double top =
+        code == QLatin1String("CT") && trendBar_ ? trendBar_->chartPageY : deps_.layout.topBarHeight + 5;
+    const QRectF bounds = trendBarGroup_->contentBounds();
+    if (!bounds.isEmpty()) trendBarGroup_->setY(trendBarGroup_->y() + top - bounds.top());
+    trendBarGroup_->setVisible(headbandOn);
 }
 
 void ChartScreen::onHomeButton() {

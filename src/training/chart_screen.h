@@ -58,6 +58,7 @@ class SpriteButton;
 class TouchButton;
 class Slider;
 struct ToolTip;
+struct ButtonRelease;
 } // namespace tavrik
 
 namespace training {
@@ -239,6 +240,8 @@ public:
     // --- per-second tick ---
     void sessionTimerListener();
     void onSessionSecond();
+    // The clock's seconds: the session's, or an assessment page's remaining ones.
+    int clockSeconds() const;
 
     // --- bars ---
     void updateChart(const QStringList& levels);
@@ -253,12 +256,15 @@ public:
     int thresholdAt(double markerTop) const;
     double plotTop() const { return plotTop_; }
     double plotHeight() const { return plotHeight_; }
+    // The tick label text of step k (0 to 10) at a range: the level / 10 when whole.
+    static QString tickLabelText(int k, int range);
     bool bandEnabled(int band) const;
     void setSkillLevelSlider(double level);
 
     // --- read-outs (tests, the state dump) ---
     struct Scores {
         int sessionTimeCounter = 0;       // good seconds of the session
+        int openPageTime = 0;             // sessionTimeCounter when an assessment run opened the chart page
         int currentSessionGroupTime = 0;
         int sessionDuration = 0;
         int totalSessionTime = 0;         // every wall-clock second since the start
@@ -300,6 +306,7 @@ private:
     void buildFrame(plat::Group& view);
     void buildHomeStub();
     plat::Group* pageGroup(const QString& code);
+    void placeTrendStrip(const QString& code, bool headbandOn);
     void updatePatternText(const QString& name);
     void resetScoreBox();
     void playCueTone();
@@ -309,6 +316,8 @@ private:
     void buildBars(plat::Group* parent, double top);
     void applyBandLook(int i, double threshold, bool rewarded);
     double thresholdY(double t) const;
+    double dotY(double value) const;
+    void redrawLiveDotLine();
     void scoreSample(const QStringList& levels);
     bool markerTouch(int i, const plat::TouchEvent& e);
     bool markerTap(int i);
@@ -370,7 +379,10 @@ private:
     void checkLoginState();
     // The session record goes to the gateway at the stop of a long enough session.
     void uploadSessionRecord();
-    void onArrow(bool left);
+    void arrowBtnClicked(bool left);
+    void touchOnLockBtn();
+    void onComplete_lockPopup(const tavrik::ButtonRelease& r);
+    void noInternetCallback_chart(bool connected);
     void setStartButtonEnabled(bool enabled);
     bool startButtonEnabled() const;
     void showStartButtonLook(const QString& look);
@@ -437,6 +449,10 @@ private:
         int lastValue = 0;
     };
     std::array<Bar, chart::kBandCount> bars_;
+    // The scale: the 11 tick labels from the base line up, and the line
+    // through the enabled bands' live dots.
+    std::array<QPointer<plat::Text>, 11> tickLabels_;
+    QPointer<plat::Path> liveDotLine_;
     double plotTop_ = 0, plotHeight_ = 240, baseY_ = 0;
     double stripY_ = 0;
     QPointer<plat::Path> feedbackMark_;

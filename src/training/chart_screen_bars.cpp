@@ -11,6 +11,7 @@
 #include "core/utils.h"
 #include "headband/orvell_lib.h"
 #include "platform/platform.h"
+#include "training/chart_screen_views.h"
 #include "training/patterns.h"
 
 #include <algorithm>
@@ -35,13 +36,28 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
     if (const auto c = tavrik::getColor(QStringLiteral("purpleDark"))) strip->setFillColor((*c)[0], (*c)[1], (*c)[2]);
     stripY_ = top + 10;
     plotTop_ = top + 30;
+    // The range labels under the base line end above the row of the status
+    // dot, the signal text and the sessions-today counter.
     plotHeight_ = std::min(H * 0.5 - (deps_.layout.isiPad ? 20 : 0),
-                           H - deps_.layout.bottomBarHeight - plotTop_ - 30);
+                           H - deps_.layout.bottomBarHeight - ChartViews::kCornerRow - plotTop_ - 16);
     baseY_ = plotTop_ + plotHeight_ - 1;
     const double w = W * 0.062;
 
     d.newLine(parent, 30, plotTop_, 30, plotTop_ + plotHeight_)->setStrokeWidth(2);
     d.newLine(parent, 30, plotTop_ + plotHeight_, 30 + W - 40, plotTop_ + plotHeight_)->setStrokeWidth(2);
+    // The scale: "Magnitude" up the left edge, the tick labels right-aligned
+    // against the axis; updateChartYRange writes their numbers.
+    auto* caption = d.newText(parent, deps_.strings.GetAppString(QStringLiteral("Magnitude")), 0,
+                              plotTop_ + plotHeight_ / 2, deps_.layout.fontNameMedium, 13);
+    caption->id = QStringLiteral("magnitudeCaption");
+    caption->setRotation(-90);
+    caption->setX(caption->height() / 2);
+    for (int k = 0; k <= 10; ++k) {
+        auto* t = d.newText(parent, QString(), 27, plotTop_ + plotHeight_ - k * plotHeight_ / 10, font, 12);
+        t->setAnchor(1, 0.5);
+        t->id = QStringLiteral("tickLabel%1").arg(k);
+        tickLabels_[size_t(k)] = t;
+    }
 
     const Pattern& p = deps_.state.currentPattern;
     for (int i = 0; i < chart::kBandCount; ++i) {
@@ -64,7 +80,7 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
         b.liveDot = d.newCircle(parent, x, baseY_, 4);
         b.liveDot->setFillColor(0.7, 0.7, 0.7);
         b.liveDot->id = QStringLiteral("liveDot%1").arg(i + 1);
-        b.liveDot->setVisible(false);   // togglePheno shows them
+        b.liveDot->setVisible(false);   // shown below with the band's look
         auto* range = d.newText(parent, QString::fromLatin1(info.range), x, plotTop_ + plotHeight_ + 8, font, 8);
         range->setFillColor(0.9, 0.9, 0.9);
         auto* name = d.newText(parent, deps_.strings.GetAppString(QString::fromLatin1(info.name)), x - w / 2 + 4,
@@ -86,6 +102,11 @@ void ChartScreen::buildBars(plat::Group* parent, double top) {
         applyBandLook(i, p.thresholds[size_t(i)], p.rewards[size_t(i)]);
         b.reward = p.rewards[size_t(i)];
     }
+    liveDotLine_ = d.newLine(parent, 0, 0, 1, 0);
+    liveDotLine_->id = QStringLiteral("liveDotLine");
+    liveDotLine_->setStrokeColor(0.702, 0.702, 0.702);
+    liveDotLine_->setStrokeWidth(1);
+    liveDotLine_->setVisible(false);
     feedbackMark_ = d.newPolygon(parent, 0, 0, {{-5, -5}, {5, -5}, {0, 5}});
     feedbackMark_->id = QStringLiteral("feedbackBandMark");
     updateFrequencyBandMarkerPosition();
@@ -111,6 +132,35 @@ void ChartScreen::updateFrequencyBandMarkerPosition() {
 
 double ChartScreen::thresholdY(double t) const {
     return baseY_ - plotHeight_ * std::min(t, double(yRange_)) / yRange_;
+}
+
+double ChartScreen::dotY(double value) const {
+    return baseY_ - plotHeight_ * std::min(value, double(yRange_)) / yRange_;
+}
+
+QString ChartScreen::tickLabelText(int k, int range) {
+    // Step k is k tenths of the range: 0.5, 1 or 2 a step for 50, 100 and 200.
+    const int tenths = k * range / 10;   // the label times 10
+    if (tenths % 10 != 0) return QString();
+    return QString::number(tenths / 10);
+}
+
+// One grey line through the dots of the enabled bands, first to last; it
+// shows while the live dots do.
+void ChartScreen::redrawLiveDotLine() {
+    if (!liveDotLine_) return;
+    std::vector<QPointF> pts;
+    for (const Bar& b : bars_)
+        if (b.enabled && b.liveDot) pts.emplace_back(b.liveDot->x(), b.liveDot->y());
+    const bool drawn = pts.size() >= 2;
+    if (drawn) {
+        // The line's points are in its own units, from its first point.
+        const QPointF origin = pts.front();
+        for (QPointF& p : pts) p -= origin;
+        liveDotLine_->setPos(origin.x(), origin.y());
+        liveDotLine_->setPoints(std::move(pts));
+    }
+    liveDotLine_->setVisible(phenoOn_ && drawn);
 }
 
 void ChartScreen::applyBandLook(int i, double threshold, bool rewarded) {
@@ -169,7 +219,8 @@ bool ChartScreen::markerTouch(int i, const plat::TouchEvent& e) {
         b.moved = !atGrabHeight;
         b.ayValue = b.moved ? thresholdAt(e.y - b.grabOffset) : threshold;
         applyBandLook(i, b.ayValue, b.reward);
-        if (!chart::bandIsOn(b.ayValue) && b.liveDot) b.liveDot->setVisible(false);
+        if (b.liveDot) b.liveDot->setVisible(chart::bandIsOn(b.ayValue) && phenoOn_);
+        redrawLiveDotLine();
         return true;
     }
     d.setFocus(nullptr, e.id);
@@ -224,9 +275,12 @@ void ChartScreen::updateAverageLine() {
         if (b.bar && b.enabled)
             b.bar->setSize(b.bar->width(),
                            std::max(1.0, std::round(std::min(b.eegValue, double(yRange_)) * plotHeight_ / yRange_)));
-        if (b.liveDot)
-            b.liveDot->setY(baseY_ - plotHeight_ * std::min(b.dotValue, double(yRange_)) / yRange_);
+        if (b.liveDot) {
+            b.liveDot->setY(dotY(b.dotValue));
+            b.liveDot->setVisible(b.enabled && phenoOn_);
+        }
     }
+    redrawLiveDotLine();
     updatePatternText(p.name);
     updateFrequencyBandMarkerPosition();
 }
@@ -234,6 +288,8 @@ void ChartScreen::updateAverageLine() {
 void ChartScreen::updateChartYRange(int range) {
     if (range != 50 && range != 100 && range != 200) return;
     yRange_ = range;
+    for (int k = 0; k <= 10; ++k)
+        if (tickLabels_[size_t(k)]) tickLabels_[size_t(k)]->setText(tickLabelText(k, range));
     updateAverageLine();
 }
 
@@ -261,7 +317,7 @@ void ChartScreen::scoreSample(const QStringList& levels) {
         const double level = chart::toNumber(levels[i]);
         if (!b.enabled) continue;
         b.dotValue = std::min(utils::calcEMA(b.dotValue, level, kEmaPeriod), double(yRange_));
-        if (b.liveDot) b.liveDot->setY(baseY_ - plotHeight_ * b.dotValue / yRange_);
+        if (b.liveDot) b.liveDot->setY(dotY(b.dotValue));
         b.lastValue = int(utils::round(b.dotValue));
         switch (chart::scoreBand(level, p.thresholds[size_t(i)], p.rewards[size_t(i)])) {
         case chart::BandScore::Satisfied:
@@ -278,6 +334,7 @@ void ChartScreen::scoreSample(const QStringList& levels) {
             break;
         }
     }
+    redrawLiveDotLine();
     const double now = double(deps_.platform.scheduler().unixTime());
     if (all) {
         if (avgFlag_) {
@@ -307,6 +364,12 @@ void ChartScreen::scoreSample(const QStringList& levels) {
         deps_.audio.toggleFlowAudio(false);
     }
     if (episodeCountTxt_) episodeCountTxt_->setText(QString::number(scores_.episodeCount));
+    // Published for the session's closing summary.
+    st.varRewardCount = scores_.episodeCount;
+    const double meanLength = scores_.finishedEpisodes > 0
+                                  ? chart::safeRatio(scores_.episodeTotal, scores_.finishedEpisodes)
+                                  : (avgFlag_ ? 0.0 : now - episodeStart_);
+    st.varRewardTime = QString::number(int(utils::round(meanLength)));
     // A zero Delta has no ratio: it counts as 0.
     if (n >= 7) ratioBetaDelta_ = chart::safeRatio(chart::toNumber(levels[6]), chart::toNumber(levels[0]));
 }

@@ -276,6 +276,7 @@ void ChartScreen::togglePheno(bool on) {
     phenoOn_ = on;
     for (Bar& b : bars_)
         if (b.liveDot) b.liveDot->setVisible(on && b.enabled);
+    redrawLiveDotLine();
 }
 
 } // namespace training

@@ -195,6 +195,10 @@ void ChartViews::updateMeanFreqMeter_chart(double s, double m) {
     deps_.orvell.lastMovingAvg = m;
 }
 
+void ChartViews::onColorSample(double r, double g, double b, double a) {
+    if (hub_) hub_->setFillColor(r, g, b, a);
+}
+
 void ChartViews::updateMeanFreqMeter_small(double s, double m) {
     const double m1 = std::clamp(std::isfinite(m) ? m : 0.0, 0.0, 18.0);
     const double s1 = std::clamp(std::isfinite(s) ? s : 0.0, 0.0, 18.0);

@@ -89,7 +89,15 @@ void ChartScreen::onSessionSecond() {
         if (relaxValue_) relaxValue_->setText(scores_.relaxText);
     }
     if (presetRun) advancePresetRun();
-    else if (clockText_) clockText_->setText(utils::sec2Min(scores_.sessionTimeCounter));
+    else if (clockText_) clockText_->setText(utils::sec2Min(clockSeconds()));
+}
+
+// An assessment run counts the chart page's seconds down from the run's
+// duration for it; otherwise the clock counts the session's seconds up.
+int ChartScreen::clockSeconds() const {
+    const AppState& st = deps_.state;
+    if (!(st.isAssessment || st.isCognitiveMode)) return scores_.sessionTimeCounter;
+    return std::max(0, int(st.CTSessionDuration) - (scores_.sessionTimeCounter - scores_.openPageTime));
 }
 
 void ChartScreen::updateCSVFile() {

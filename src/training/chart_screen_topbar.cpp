@@ -97,7 +97,7 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth(), H = d.contentHeight();
     const double bh = deps_.layout.bottomBarHeight, y = H - bh / 2;
-    const double gap = (W - 50) / 6;
+    const double xx_gap = (W - 50) / 6;   // between the bar's buttons
     auto* bg = d.newRect(bar, W / 2, y, W, bh);
     bg->id = QStringLiteral("bottomBarBg");
     if (const auto c = tavrik::getColor(QStringLiteral("indigo"))) bg->setFillColor((*c)[0], (*c)[1], (*c)[2]);
@@ -143,31 +143,18 @@ void ChartScreen::buildBottomBar(plat::Group* bar) {
         });
         return img;
     };
-    homeBtn_ = button(QStringLiteral("images/home/home.png"), 40, 10 + 2 * gap, QStringLiteral("home_btn"),
+    homeBtn_ = button(QStringLiteral("images/home/home.png"), 40, 10 + 2 * xx_gap, QStringLiteral("home_btn"),
                       [this] { onHomeButton(); });
-    lockBtn_ = button(QStringLiteral("images/home/padlock.png"), 40, 10 + gap, QStringLiteral("lockBtn"), [this] {
-        if (locked_) return;
-        if (!deps_.toolkit) return setScreenLock(true);
-        tavrik::AlertOptions o;
-        o.title = QStringLiteral("Orvell");
-        o.message1 = QString();
-        o.message2 = QStringLiteral("Lock Screen?");
-        o.button1 = QStringLiteral("Yes");
-        o.button2 = QStringLiteral("No");
-        o.warning = true;
-        o.onComplete = [this](const tavrik::ButtonRelease& r) {
-            if (r.id == 1) setScreenLock(true);
-        };
-        deps_.toolkit->showAlert(o);
-    });
+    lockBtn_ = button(QStringLiteral("images/home/padlock.png"), 40, 10 + xx_gap, QStringLiteral("lockBtn"),
+                      [this] { touchOnLockBtn(); });
     lockBtn_->setVisible(false);
-    settingsBtn_ = button(QStringLiteral("images/home/settings.png"), 40, W - 20 - 2 * gap,
+    settingsBtn_ = button(QStringLiteral("images/home/settings.png"), 40, W - 20 - 2 * xx_gap,
                           QStringLiteral("settings_btn"), [this] { onSettingsButton(); });
     leftArrow_ = button(QStringLiteral("images/control/arrow-left.png"), 40, 25, QStringLiteral("left"),
-                        [this] { onArrow(true); });
+                        [this] { arrowBtnClicked(true); });
     leftArrow_->setVisible(false);
     rightArrow_ = button(QStringLiteral("images/control/arrow-left.png"), 40, W - 45, QStringLiteral("right"),
-                         [this] { onArrow(false); });
+                         [this] { arrowBtnClicked(false); });
     rightArrow_->setRotation(180);
     rightArrow_->setVisible(false);
 }
@@ -230,7 +217,26 @@ void ChartScreen::setSkillLevelSlider(double level) {
     deps_.orvell.setSkillLevel(v);
 }
 
-void ChartScreen::onArrow(bool left) {
+// The lock button asks first; "Yes" locks the screen.
+void ChartScreen::touchOnLockBtn() {
+    if (locked_) return;
+    if (!deps_.toolkit) return setScreenLock(true);
+    tavrik::AlertOptions o;
+    o.title = QStringLiteral("Orvell");
+    o.message1 = QString();
+    o.message2 = QStringLiteral("Lock Screen?");
+    o.button1 = QStringLiteral("Yes");
+    o.button2 = QStringLiteral("No");
+    o.warning = true;
+    o.onComplete = [this](const tavrik::ButtonRelease& r) { onComplete_lockPopup(r); };
+    deps_.toolkit->showAlert(o);
+}
+
+void ChartScreen::onComplete_lockPopup(const tavrik::ButtonRelease& r) {
+    if (r.id == 1) setScreenLock(true);
+}
+
+void ChartScreen::arrowBtnClicked(bool left) {
     if (locked_) return;
     const QString cur = deps_.state.curScreen;
     const bool headband = deps_.settings.getBool(QStringLiteral("orvellEnabled"), true);
@@ -254,9 +260,7 @@ void ChartScreen::onLoginBtnClick() {
             deps_.toolkit->toast(look == QLatin1String("NoInternet") ? QStringLiteral("Checking Internet Connection")
                                                                       : QStringLiteral("Checking If Available"));
         icon->setSequence(QStringLiteral("grey"));
-        // Android checks the connection once more; the icon stays grey until the next show.
-        if (!st.isConnection && deps_.toolkit && deps_.platform.device().facts().platform == QLatin1String("android"))
-            deps_.toolkit->isConnection();
+        noInternetCallback_chart(st.isConnection);
         return;
     }
     plat::SceneOptions o;
@@ -264,6 +268,12 @@ void ChartScreen::onLoginBtnClick() {
     o.time = 200;
     o.isModal = true;
     deps_.platform.scenes().showOverlay(st.isLogin ? QStringLiteral("logout_popup") : QStringLiteral("login_popup"), o);
+}
+
+// Android checks the connection once more; the icon stays grey until the next show.
+void ChartScreen::noInternetCallback_chart(bool connected) {
+    if (!connected && deps_.toolkit && deps_.platform.device().facts().platform == QLatin1String("android"))
+        deps_.toolkit->isConnection();
 }
 
 void ChartScreen::show(const QString& phase, const QVariantMap&) {

@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 
 namespace training {
@@ -138,6 +139,8 @@ plat::DisplayObject* ChartViews::icon(const QString& id) const {
 
 // ---------------------------------------------------------------- view groups
 
+double ChartViews::viewsBottom() const { return H_ - deps_.layout.bottomBarHeight - kCornerRow; }
+
 void ChartViews::createBfvChart(const std::vector<int>& data) {
     plat::Display& d = deps_.platform.display();
     if (!histView_) {
@@ -149,8 +152,9 @@ void ChartViews::createBfvChart(const std::vector<int>& data) {
     hist_.reset();
     RawBfvChart::Options o;
     o.width = data.empty() ? W_ : W_ - 5;
-    o.height = H_ * 0.5 - 20;
     o.yPos = H_ * 0.6;
+    // The bins' labels (about 20 below the chart's box) end above the corner row.
+    o.height = std::min(H_ * 0.5 - 20, 2 * (viewsBottom() - 20 - *o.yPos));
     o.dataTbl = data;
     hist_ = std::make_unique<RawBfvChart>(
         RawBfvChart::Deps{.display = d, .state = deps_.state, .storage = &deps_.platform.storage(),
@@ -173,8 +177,9 @@ void ChartViews::createCrossHairChart() {
     xhair_.reset();
     XHairChart::Options o;
     o.width = W_ - 5;
-    o.height = H_ * 0.55 - 20;
     o.yPos = H_ * 0.6;
+    // Its axis labels and the STRESS caption end above the corner row.
+    o.height = std::min(H_ * 0.55 - 20, 2 * (viewsBottom() - 4 - *o.yPos));
     AudioLib& audio = deps_.audio;
     xhair_ = std::make_unique<XHairChart>(
         XHairChart::Deps{.display = d,

@@ -91,6 +91,10 @@ int autoGainBaseline(int baseLine, double previousQuality, double quality, int a
 
 class ChartViews {
 public:
+    // The row just above the bottom bar that holds the status dot, the
+    // signal text and the sessions-today counter; every view ends above it.
+    static constexpr double kCornerRow = 28;
+    double viewsBottom() const;
     struct Layout {
         double topBarHeight = 35;
         double bottomBarHeight = 50;
@@ -154,6 +158,9 @@ public:
     // --- the meters and the avatar ---
     void updateMeanFreqMeter_chart(double sessionAverage, double movingAverage);
     void updateMeanFreqMeter_small(double sessionAverage, double movingAverage);
+    // Fills the gauge's hub disc with a sampled colour (components 0..1);
+    // nothing calls it in this release.
+    void onColorSample(double r, double g, double b, double a = 1);
     void updateAvatar();
 
     // --- the session's charts ---

@@ -97,6 +97,8 @@ public:
     bool tapPending() const { return tapPending_; }
     double stripWidth() const { return width_; }
     double stripHeight() const { return height_; }
+    // Where the main screen keeps the strip's top edge on the chart page.
+    double chartPageY = 0;
 
 private:
     struct Mark {

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
 #include <algorithm>
 #include <cmath>
 
@@ -283,6 +284,41 @@ TEST_F(BreathPageTest, StartAndStopRunTheClockTheAnimationAndTheCues) {
     EXPECT_EQ(b.sessionTimeCounter, 10);
     EXPECT_EQ(b.clockText(), "00:10");
     EXPECT_TRUE(app->state().isBreathingSession);
+}
+
+// The head's two face layers, built on demand, each with its three
+// sequences; and the animation without its listener stays in its phase.
+TEST_F(BreathPageTest, TheFaceLayersAndTheAnimationsListenerCanBeHandled) {
+    start();
+    showBreathing();
+    BreathLib& b = breath();
+    EXPECT_TRUE(b.breathFaceLayers.empty()) << "nothing builds them by itself";
+    b.buildFaceLayers();
+    ASSERT_EQ(b.breathFaceLayers.size(), 2u);
+    const struct {
+        const char* name;
+        int number;
+        std::array<int, 3> frames;
+    } cases[] = {{"Zazovo", 7101, {1, 2, 3}}, {"Left Brain", 7100, {1, 1, 1}}};
+    for (const auto& c : cases) {
+        plat::Sprite* layer = b.breathFaceLayers[c.name];
+        ASSERT_NE(layer, nullptr) << c.name;
+        EXPECT_EQ(layer->props.value("number").toInt(), c.number);
+        EXPECT_DOUBLE_EQ(layer->width(), 25);
+        EXPECT_DOUBLE_EQ(layer->height(), 35);
+        const char* sequences[] = {"1", "5", "10"};
+        for (int i = 0; i < 3; ++i) {
+            layer->setSequence(sequences[i]);
+            EXPECT_EQ(layer->sheetFrame() + 1, c.frames[size_t(i)]) << c.name << " " << sequences[i];
+        }
+    }
+    b.handleStartBtnEnded_BT();
+    advance(1);
+    ASSERT_EQ(b.animationSequence(), "inhale");
+    b.removeObjectAndListener();
+    advance(8);
+    EXPECT_EQ(b.animationSequence(), "inhale") << "no listener moves it on";
+    b.handleStartBtnEnded_BT();
 }
 
 TEST_F(BreathPageTest, ASetDurationStopsOnItsLastTickAndContinuousNeverStops) {

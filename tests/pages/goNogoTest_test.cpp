@@ -9,6 +9,7 @@
 #include "support/platform_options.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -290,5 +291,64 @@ TEST_F(GoNoGoTestTest, TheResultPageShowsTheScoreOrNoData) {
     EXPECT_TRUE(page->swipeEnabled);
     display().touchBegan(150, 300);
     display().touchEnded(221, 300);
+    EXPECT_EQ(moves, (std::vector<bool>{true, false}));
+}
+
+TEST(GoNoGoTable, TheScoreIsTheMeanTimeTimesTheErrorsPlusOne) {
+    const struct {
+        QList<GoNoGoTrial> trials;
+        double score;
+    } cases[] = {
+        {{}, 0},
+        {{{"GO", 400, 0}, {"GO", 600, 0}}, 500},
+        {{{"GO", 400, 0}, {"NOGO", 2000, 0}, {"GO", 2000, 1}}, 1466.6666666666667 * 2},
+        {{{"NOGO", 300, 1}, {"NOGO", 500, 1}}, 400 * 3},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(GoNoGoTest::tableScore(c.trials), c.score, 1e-6);
+}
+
+// The table: the score line, the header and one tinted row per trial, and a
+// sideways drag of more than 20 points that turns the carousel's page.
+TEST_F(GoNoGoTestTest, TheResultTableListsEveryTrialAndASidewaysDragTurnsThePage) {
+    test->sessionStart();
+    runTo("GO");
+    advanceMs(400);
+    tapArea();
+    runTo("NOGO");
+    tapArea();   // a false alarm
+    advanceMs(4000);
+    test->sessionStop();
+    ASSERT_GE(test->resultTbl().size(), 2);
+    auto* page = test->drawResultTable(&display().stage(), {.width = 300, .height = 240, .xPos = 160, .yPos = 200});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(probe::textOf(display(), "goNogoTableScore"),
+              "GO-NOGO Test score : " +
+                  QString::number(std::round(GoNoGoTest::tableScore(test->resultTbl()) * 100) / 100));
+    const QStringList header{"Index", "Name", "Time", "Error"};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(probe::textOf(display(), QStringLiteral("goNogoCell0_%1").arg(c)), header[c]);
+    for (int i = 0; i < test->resultTbl().size(); ++i) {
+        const GoNoGoTrial& t = test->resultTbl()[i];
+        const QString row = QStringLiteral("goNogoCell%1_").arg(i + 1);
+        EXPECT_EQ(probe::textOf(display(), row + "0"), QString::number(i + 1));
+        EXPECT_EQ(probe::textOf(display(), row + "1"), t.name);
+        EXPECT_EQ(probe::textOf(display(), row + "2"), QString::number(t.time));
+        EXPECT_EQ(probe::textOf(display(), row + "3"), QString::number(t.error));
+    }
+    std::vector<bool> moves;
+    page->changeGraphs = [&](bool next) { moves.push_back(next); };
+    auto drag = [&](double dx) {
+        display().touchBegan(160, 280);
+        for (int k = 1; k <= 4; ++k) display().touchMoved(160 + dx * k / 4, 280);
+        display().touchEnded(160 + dx, 280);
+    };
+    drag(-15);
+    EXPECT_TRUE(moves.empty()) << "20 points or less turn nothing";
+    drag(-40);
+    EXPECT_EQ(moves, (std::vector<bool>{true}));
+    EXPECT_FALSE(page->swipeEnabled);
+    drag(40);
+    EXPECT_EQ(moves.size(), 1u) << "disarmed until the carousel brings the page in again";
+    page->swipeEnabled = true;
+    drag(40);
     EXPECT_EQ(moves, (std::vector<bool>{true, false}));
 }

@@ -12,6 +12,8 @@
 #include "pages/meditation_lib.h"
 #include "peers/event_pump.h"
 #include "peers/filestore_peer.h"
+#include "peers/http_peer.h"
+#include "peers/https_peer.h"
 #include "platform/display.h"
 #include "support/display_probe.h"
 #include "training/chart_screen.h"
@@ -484,6 +486,72 @@ TEST_F(MeditationTest, EducationSubGroupsOfferTheExplainerAndMusicItsText) {
     EXPECT_EQ(probe::textOf(display(), "stage2Title"), "MUSIC --> ");
     EXPECT_TRUE(probe::shows(display(), "musicText"));
     EXPECT_FALSE(probe::shows(display(), "explainerTile"));
+}
+
+} // namespace
+
+namespace {
+
+// A catalogue item that streams: it plays from an https address over TLS
+// the app trusts; an http address is refused with a message and nothing is
+// requested.
+TEST_F(MeditationTest, ARemoteVideoStreamsFromHttpsAndAnHttpAddressIsRefused) {
+    peers::HttpsPeer secure;
+    ASSERT_TRUE(secure.start());
+    secure.trustCertificate();
+    peers::HttpPeer plain;
+    ASSERT_TRUE(plain.start());
+    plain.reply("GET", "/clip.avi", peers::PeerResponse::text(200, "video"));
+
+    start();
+    const auto video = storage().readBytes(mediaFile("breathing_intro.avi"));   // the app's own video
+    ASSERT_TRUE(video.has_value());
+    secure.reply("/clip.avi", {200, "video/x-msvideo", video->toStdString()});
+    // The catalogue gains two streamed items; the next start reads it.
+    QJsonArray cat = storage().loadJson(media::kCatalogueFile)->array();
+    for (const auto& [id, url] : {std::pair{"streamPlain", plain.url("/clip.avi")},
+                                  std::pair{"streamSecure", secure.url("/clip.avi")}}) {
+        QJsonObject r = item(id, "", "video");
+        r["source"] = "remote";
+        r["remoteURL"] = url;
+        cat.append(r);
+    }
+    storage().saveJson(QJsonDocument(cat), media::kCatalogueFile);
+    start();
+    app->state().changeScreen("MT");
+    advance(0.5);
+
+    med().onMediaSelected("streamPlain");
+    ASSERT_EQ(med().selectedMedia().value("id").toString(), "streamPlain");
+    med().audioButtonClickEnded();
+    EXPECT_TRUE(showsText("This video can only be streamed from a secure (https) address"));
+    EXPECT_FALSE(med().videoIsPlaying);
+    EXPECT_FALSE(med().isSessionRunning);
+    EXPECT_EQ(med().videoView(), nullptr);
+    EXPECT_EQ(med().audioButtonLabel(), "Play");
+    advance(3);
+    EXPECT_EQ(plain.hits("/clip.avi"), 0);
+
+    med().onMediaSelected("streamSecure");
+    med().audioButtonClickEnded();
+    EXPECT_TRUE(med().videoIsPlaying);
+    ASSERT_NE(med().videoView(), nullptr);
+    if (!med().videoView()->canPlay()) {
+        // No video back end on this machine: the view says so and the page goes idle.
+        advance(0.5);
+        EXPECT_FALSE(med().videoIsPlaying);
+        GTEST_SKIP() << "no video back end here: " << med().videoView()->decision().reason.toStdString();
+    }
+    ASSERT_NE(med().videoView()->stream(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return !secure.requests().empty(); }));
+    EXPECT_EQ(secure.requests(), std::vector<std::string>{"/clip.avi"});
+    EXPECT_EQ(secure.failedHandshakes(), 0);
+    // The stream plays: the view reports it ready, and the clock starts then.
+    EXPECT_TRUE(pumpUntil([&] { return med().videoReadyCount() > 0 || !med().videoIsPlaying; }, 15000));
+    EXPECT_EQ(med().videoReadyCount(), 1);
+    EXPECT_TRUE(med().videoView()->stream()->error().isEmpty());
+    med().audioButtonClickEnded();
+    EXPECT_FALSE(med().videoIsPlaying);
 }
 
 } // namespace

@@ -52,6 +52,12 @@ TEST_F(PillarsTest, ReleasesArmThePageOnlyAwayFromFiveAndSaveStoresTexts) {
     ASSERT_TRUE(pillars().isOpen());
     EXPECT_TRUE(probe::shows(display(), "pillarsEmpty"));
     EXPECT_EQ(probe::textOf(display(), "pillarsEmpty"), "No Lifestyle Pillars Data Recorded");
+    // Each row's slider has a picture of its own, and the picture is there.
+    for (int row = 0; row < 6; ++row) {
+        const QString picture = QStringLiteral("images/slider_image/%1.png").arg(row + 1);
+        EXPECT_EQ(pillars().slider(row)->picture, picture);
+        EXPECT_FALSE(display().loadPicture(picture).isNull()) << picture.toStdString();
+    }
     // A drag only shows the rating; the slider snaps to rating x 10.
     pillars().onSliderEvent(0, "moved", 73);
     EXPECT_EQ(pillars().shownRating(0), "8");

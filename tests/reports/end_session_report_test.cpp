@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 
 using reports::EndSessionReport;
 
@@ -63,6 +64,24 @@ struct EndSessionReportTest : AppFixture {
         ASSERT_TRUE(scenes().showOverlay(training::ChartScreen::kReportOverlayId, o));
         advance(0.5);
         ASSERT_NE(report(), nullptr);
+    }
+    // A text of the report's neurogram chart ("(none)" when it has none of that id).
+    QString neurogramText(const QString& id) {
+        auto* page = qobject_cast<plat::Group*>(display().findById("reportNeurogram"));
+        auto* t = page ? qobject_cast<plat::Text*>(page->findById(id)) : nullptr;
+        return t ? t->text() : QStringLiteral("(none)");
+    }
+    const plat::Image* neurogramImage(const QString& file) {
+        auto* page = qobject_cast<plat::Group*>(display().findById("reportNeurogram"));
+        if (!page) return nullptr;
+        std::function<const plat::Image*(const plat::DisplayObject*)> find = [&](const plat::DisplayObject* o) -> const plat::Image* {
+            if (auto* i = qobject_cast<const plat::Image*>(o); i && i->file() == file) return i;
+            if (auto* g = qobject_cast<const plat::Group*>(o))
+                for (const plat::DisplayObject* c : g->children())
+                    if (const plat::Image* hit = find(c)) return hit;
+            return nullptr;
+        };
+        return find(page);
     }
     void swipe(double dx) {
         display().touchBegan(200, 420);
@@ -132,18 +151,67 @@ TEST_F(EndSessionReportTest, TheNeurogramShowsTheNewestRecordsShares) {
     saveRecords({record(1), record(2, QJsonObject{{"totalTime", 200}, {"Flow", 51}, {"Calm", 99}, {"Burn out", 1}})});
     open();
     EXPECT_EQ(probe::textOf(display(), "reportFlow"), "26%") << "25.5 rounds half up";
-    EXPECT_EQ(probe::textOf(display(), "reportBox_FlowPct"), "26%");
-    EXPECT_EQ(probe::textOf(display(), "reportBox_CalmPct"), "50%");
-    EXPECT_EQ(probe::textOf(display(), "reportBox_BurnoutPct"), "1%");
-    EXPECT_EQ(probe::textOf(display(), "reportBox_FocusPct"), "0%");
+    EXPECT_EQ(neurogramText("boxPercent_Flow"), "26%");
+    EXPECT_EQ(neurogramText("boxPercent_Calm"), "50%");
+    EXPECT_EQ(neurogramText("boxPercent_Burn out"), "1%");
+    EXPECT_EQ(neurogramText("boxPercent_Focus"), "0%");
+    // The four curve pictures show over the chart.
+    for (const char* curve : {"calm", "in-efficient", "disengaged", "burnout"}) {
+        const auto* img = neurogramImage(QStringLiteral("images/chart/xHair/%1.png").arg(curve));
+        ASSERT_NE(img, nullptr) << curve;
+        EXPECT_TRUE(img->isVisible()) << curve;
+    }
     probe::tap(display(), "reportOk");
     advance(0.6);
     // A total of 0 (or no totals) gives the names alone.
     saveRecords({record(2, QJsonObject{{"totalTime", 0}, {"Flow", 5}})});
     open();
     EXPECT_EQ(probe::textOf(display(), "reportFlow"), "0%");
-    EXPECT_EQ(probe::textOf(display(), "reportBox_Flow"), "Flow");
-    EXPECT_EQ(display().findById("reportBox_FlowPct"), nullptr);
+    EXPECT_EQ(neurogramText("boxName_Flow"), "Flow");
+    EXPECT_EQ(neurogramText("boxPercent_Flow"), "(none)");
+}
+
+// The report's neurogram page and the history's first page draw one
+// session's neurogram alike: the same boxes, shares and curve pictures.
+TEST_F(EndSessionReportTest, TheNeurogramPageMatchesTheHistorysForTheSameSession) {
+    const QJsonObject totals{{"totalTime", 300}, {"Flow", 90}, {"Focus", 45}, {"Calm", 61}, {"Distracted", 30},
+                             {"Disengaged", 3}, {"Burn out", 71}};
+    saveRecords({record(1), record(2, totals)});
+    // The chart's texts and pictures, each with whether it shows (the two
+    // charts differ in size only).
+    auto drawing = [](const plat::DisplayObject* chart) {
+        QStringList out;
+        std::function<void(const plat::DisplayObject*)> walk = [&](const plat::DisplayObject* o) {
+            const auto place = QStringLiteral(" %1").arg(o->isVisible());
+            if (auto* t = qobject_cast<const plat::Text*>(o)) out << o->id + "=" + t->text() + place;
+            if (auto* i = qobject_cast<const plat::Image*>(o)) out << i->file() + place;
+            if (auto* g = qobject_cast<const plat::Group*>(o))
+                for (const plat::DisplayObject* c : g->children()) walk(c);
+        };
+        walk(chart);
+        return out;
+    };
+    open();
+    auto* page = display().findById("reportNeurogram");
+    ASSERT_NE(page, nullptr);
+    auto* reportChart = qobject_cast<plat::Group*>(page)->findById("xHairChart");
+    ASSERT_NE(reportChart, nullptr);
+    const QStringList fromReport = drawing(reportChart);
+    EXPECT_EQ(fromReport.filter("boxPercent_Flow=").value(0), "boxPercent_Flow=30% 1");
+    probe::tap(display(), "reportOk");
+    advance(0.6);
+
+    ASSERT_TRUE(scenes().showOverlay("report_screen", {}));
+    advance(1);
+    auto* historyPage = display().findById("historyPage_xHair");
+    ASSERT_NE(historyPage, nullptr);
+    auto* historyChart = qobject_cast<plat::Group*>(historyPage)->findById("xHairChart");
+    ASSERT_NE(historyChart, nullptr);
+    const QStringList fromHistory = drawing(historyChart);
+    EXPECT_EQ(fromReport.filter("boxPercent_"), fromHistory.filter("boxPercent_"));
+    EXPECT_EQ(fromReport.filter("boxName_"), fromHistory.filter("boxName_"));
+    EXPECT_EQ(fromReport.filter(".png"), fromHistory.filter(".png"));
+    EXPECT_EQ(fromReport.filter("boxPercent_").size(), 9);
 }
 
 TEST_F(EndSessionReportTest, TwoPagesAlternateWithSwipesOfMoreThan70) {

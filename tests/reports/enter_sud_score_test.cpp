@@ -2,6 +2,7 @@
 // step controls, the two directions of the scale, the rating check box, the
 // note's cleaning and the one callback 250 ms after OK.
 #include "reports/enterSudScore.h"
+#include "core/tavrikLib.h"
 
 #include "app/App.h"
 #include "platform/native_text.h"
@@ -54,6 +55,10 @@ TEST_F(EnterSudScoreTest, OkOpensOnceTheUserHasChosen) {
     EXPECT_EQ(probe::textOf(display(), "sudScore"), "5");
     EXPECT_EQ(qobject_cast<plat::Sprite*>(display().findById("sudFace"))->sequence(), "face6");
     EXPECT_FALSE(dialog().okOpen());
+    auto* slider = display().findById("sudSlider")->findChild<tavrik::Slider*>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->picture, "images/slider_image/4.png");
+    EXPECT_FALSE(display().loadPicture(slider->picture).isNull());
     ok();
     EXPECT_EQ(calls, 0) << "OK is blocked under its cover";
     releaseAt(55);   // the middle: still blocked

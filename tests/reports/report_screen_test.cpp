@@ -6,6 +6,8 @@
 // with cloud copies holding fewer, more and different records; the user
 // configuration and its error record) and replies that come after hiding.
 #include "reports/report_screen.h"
+#include "reports/newCalendarView.h"
+#include "training/rawBfvChart_lib.h"
 
 #include "app/App.h"
 #include "app/main.h"
@@ -488,6 +490,127 @@ TEST_F(ReportScreenTest, EachCameraNamesItsPage) {
         EXPECT_FALSE(probe::showsText(display(), c.message));
     }
     EXPECT_TRUE(app->platform().storage().exists("myfile.jpg"));
+}
+
+} // namespace
+
+namespace {
+
+// A session file whose "NBRawBFV" column (the 26th) holds these values.
+QString sessionCsv(const std::vector<QString>& values) {
+    QString text = QStringLiteral("header\n");
+    for (const QString& v : values) {
+        QStringList fields(57, QStringLiteral("1"));
+        fields[25] = v;
+        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+TEST(ReportHistoryDates, ASessionFilesDateIsTheStampInItsName) {
+    const struct {
+        const char* name;
+        QDate date;
+    } cases[] = {
+        {"sessionData_260304_101500.csv", QDate(2026, 3, 4)},
+        {"sessionData_991231_000000.csv", QDate(2099, 12, 31)},
+        {"sessionData_260230_101500.csv", QDate()},   // no such day
+        {"sessionData_2603_101500.csv", QDate()},
+        {"sessionData.csv", QDate()},
+        {"sessionData_26a304_101500.csv", QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reports::history::sessionFileDate(c.name).value_or(QDate()), c.date) << c.name;
+}
+
+// The histogram page's date strip: both dates today at the opening; a day
+// picked on the calendar becomes the box's date; "Apply" counts the
+// histogram anew from the files of the sessions dated within the span.
+TEST_F(ReportScreenTest, TheDateStripsApplyRecountsTheHistogramFromTheChosenSessions) {
+    start(false);
+    plat::Storage& storage = app->platform().storage();
+    // Three sessions on 2, 3 and 5 January; the newest record's own counts are all in bin 1.
+    saveList(days({2, 3, 5}));
+    QJsonArray list = localList();
+    QJsonObject newest = list.last().toObject();
+    QJsonArray stored;
+    for (int i = 0; i < 28; ++i) stored.append(i == 0 ? 7 : 0);
+    newest["histogramBarValues"] = stored;
+    list[2] = newest;
+    saveList(list);
+    // 10.1 counts in bin 5, 12.6 in bin 15, 9.0 and blanks not at all.
+    ASSERT_TRUE(storage.writeText("sessionData_260102_080000.csv", sessionCsv({"10.1", "10.1", "9.0", ""})));
+    ASSERT_TRUE(storage.writeText("sessionData_260103_080000.csv", sessionCsv({"12.6", "bad", "10.1"})));
+    ASSERT_TRUE(storage.writeText("sessionData_260105_080000.csv", sessionCsv({"12.6", "12.6", "12.6"})));
+
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(drawn());
+    tapPage();
+    ASSERT_EQ(screen()->currentPage(), ReportScreen::kHistogram);
+    advance(0.3);
+    const QDate today = app->platform().scheduler().nowLocal().date();
+    EXPECT_EQ(screen()->fromDate(), today);
+    EXPECT_EQ(textIn("historyFromText"), "From: " + today.toString("yyyy-MM-dd"));
+    EXPECT_EQ(textIn("historyToText"), "To: " + today.toString("yyyy-MM-dd"));
+    ASSERT_NE(screen()->histogram(), nullptr);
+    EXPECT_EQ(screen()->histogram()->barvalues()[0], 7) << "the newest record's counts until Apply";
+
+    auto bins = [&] {
+        std::map<int, int> out;
+        for (int b = 0; b < 28; ++b)
+            if (const int n = screen()->histogram()->barvalues()[size_t(b)]) out[b + 1] = n;
+        return out;
+    };
+    auto tapApply = [&] {
+        ASSERT_TRUE(probe::tap(display(), "historyApply"));
+        advance(0.2);
+    };
+    auto pick = [&](const char* box, QDate date) {
+        ASSERT_TRUE(probe::tap(display(), box));
+        advance(0.1);
+        ASSERT_NE(screen()->calendar(), nullptr) << box << " opens the calendar";
+        EXPECT_TRUE(probe::shows(display(), "historyCalendarVeil"));
+        // It opens on the box's month; step to the wanted month and pick the day.
+        while (screen()->calendar()->shownYear() * 12 + screen()->calendar()->shownMonth() >
+               date.year() * 12 + date.month()) {
+            screen()->calendar()->prevObject();
+            advance(0.3);
+        }
+        screen()->calendar()->onSelectDay(date.day());
+        advance(0.2);
+        EXPECT_EQ(screen()->calendar(), nullptr) << "a pick closes the calendar";
+    };
+
+    tapApply();
+    EXPECT_EQ(screen()->histogram()->barvalues()[0], 7) << "Apply without a change does nothing";
+
+    const struct {
+        QDate from, to;
+        std::map<int, int> bins;
+    } cases[] = {
+        {QDate(2026, 1, 2), QDate(2026, 1, 3), {{5, 3}, {15, 1}}},
+        {QDate(2026, 1, 3), QDate(2026, 1, 5), {{5, 1}, {15, 4}}},
+        {QDate(2026, 1, 4), QDate(2026, 1, 4), {}},
+        {QDate(2026, 1, 1), QDate(2026, 1, 31), {{5, 3}, {15, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.from.toString("MMdd") + "-" + c.to.toString("MMdd")).toStdString());
+        pick("historyFromBox", c.from);
+        pick("historyToBox", c.to);
+        EXPECT_EQ(textIn("historyFromText"), "From: " + c.from.toString("yyyy-MM-dd"));
+        EXPECT_EQ(textIn("historyToText"), "To: " + c.to.toString("yyyy-MM-dd"));
+        tapApply();
+        EXPECT_EQ(bins(), c.bins);
+    }
+    // A touch that ends outside the calendar closes it without a change.
+    ASSERT_TRUE(probe::tap(display(), "historyFromBox"));
+    advance(0.1);
+    ASSERT_NE(screen()->calendar(), nullptr);
+    probe::touchAt(display(), {5, display().contentHeight() - app->globals().bottomBarHeight - 5});
+    advance(0.2);
+    EXPECT_EQ(screen()->calendar(), nullptr);
+    EXPECT_EQ(screen()->fromDate(), QDate(2026, 1, 1));
+    EXPECT_EQ(screen()->currentPage(), ReportScreen::kHistogram) << "the strip's touches step no page";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "server/oneSignal_lib.h"
 #include "server/serverSettings.h"
 #include "server/serverUser.h"
+#include "server/serverUtils.h"
 #include "support/platform_options.h"
 
 #include <QTemporaryDir>
@@ -113,6 +114,25 @@ TEST_F(LegacyUserTest, CallsWaitForTheServerAndTheNetwork) {
     peer.script("/User/Auth", {Answer{.statusId = 401}});
     user->loginWithToken("other", "1");
     ASSERT_TRUE(pump([&] { return !st.isLogin; }));
+}
+
+// The bare availability check asks the server without headers and leaves
+// every state alone; without a server address it asks nothing.
+TEST_F(LegacyUserTest, TheBareAvailabilityCheckAsksWithoutHeadersAndChangesNothing) {
+    peer.script("/ServerAvailable", {Answer{.statusId = 200}});
+    const cloud::ServiceConfig config(QJsonObject{{"legacyServerUrl", peer.baseUrl()}});
+    server::serverUtils::checkServerAvailable({.http = platform.http(), .config = config});
+    ASSERT_TRUE(pump([&] { return peer.hits("/ServerAvailable") == 1; }));
+    settle();
+    const auto request = peer.requests("/ServerAvailable").at(0);
+    EXPECT_TRUE(request.header("auth-token").empty());
+    EXPECT_TRUE(request.header("Content-Type").empty());
+    EXPECT_FALSE(st.isServerAvailable) << "the answer is ignored";
+
+    const cloud::ServiceConfig none(QJsonObject{});
+    server::serverUtils::checkServerAvailable({.http = platform.http(), .config = none});
+    settle();
+    EXPECT_EQ(peer.hits("/ServerAvailable"), 1);
 }
 
 TEST_F(LegacyUserTest, AForgottenPasswordAddressArrivesWhole) {

@@ -141,7 +141,7 @@ TEST_F(AboutTabTest, TheContactSwitchWritesItsKeyAndShowsTheContactReadout) {
 TEST_F(AboutTabTest, RawDataRowOnlyWhileRawDataIsSavedAndTheLegalLinksOpenTheirOverlayInTheSettingsPlace) {
     App& a = start();
     openAbout();
-    EXPECT_FALSE(display().findById("aboutSaveRawData"));
+    EXPECT_FALSE(probe::shows(display(), "aboutSaveRawData"));
     EXPECT_TRUE(probe::shows(display(), "aboutSaveSessionData"));
     EXPECT_TRUE(probe::shows(display(), "archiveLink"));
     tapId("settingsClose_btn", 0.4);
@@ -160,6 +160,27 @@ TEST_F(AboutTabTest, RawDataRowOnlyWhileRawDataIsSavedAndTheLegalLinksOpenTheirO
         a.platform().scenes().hideOverlay(false, {}, 0);
         advance(0.3);
     }
+}
+
+// The user's function bits, when they arrive, show or hide the two rows;
+// the slot is empty once the overlay is gone.
+TEST_F(AboutTabTest, TheFunctionLabelsFollowTheSavedDataSwitches) {
+    App& a = start();
+    openAbout();
+    ASSERT_TRUE(a.state().setFunctionLabels);
+    const struct {
+        bool session, raw;
+    } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        a.settings().setInMemory("saveSessionData", c.session);
+        a.settings().setInMemory("saveRawData", c.raw);
+        a.state().setFunctionLabels();
+        for (const char* id : {"aboutSaveSessionData", "archiveLink", "archive_btn"})
+            EXPECT_EQ(probe::shows(display(), id), c.session) << id;
+        EXPECT_EQ(probe::shows(display(), "aboutSaveRawData"), c.raw);
+    }
+    tapId("settingsClose_btn", 0.4);
+    EXPECT_FALSE(a.state().setFunctionLabels);
 }
 
 } // namespace

@@ -246,6 +246,36 @@ TEST_F(StudySettingsTest, OptionsSwitchSlidersAndTabsActOnlyInsideTheOverlayUnti
     EXPECT_EQ(popup().create(), d().findById("studySettingsPopup")) << "a second create builds nothing";
 }
 
+// Under each option a small diagram tells what it does at a high focus
+// score (upper label) and a low one, inside its own cell.
+TEST_F(StudySettingsTest, EachOptionShowsItsHighAndLowDiagramInsideItsCell) {
+    open();
+    const struct {
+        const char* option;
+        const char* high;
+        const char* low;
+    } cases[] = {{"studyChordPositive", "1 2 3 4", "1 2"},
+                 {"studyChordNegative", "1 2", "1 2 3 4"},
+                 {"studyVolumeLowToHigh", "High", "Low"},
+                 {"studyVolumeHighToLow", "Low", "High"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const QString id = QString::fromLatin1(c.option);
+        EXPECT_EQ(probe::textOf(d(), id + "DiagramHigh"), c.high);
+        EXPECT_EQ(probe::textOf(d(), id + "DiagramLow"), c.low);
+        EXPECT_TRUE(probe::shows(d(), id + "DiagramHigh"));
+        const QRectF cell = d().findById(id)->contentBounds();
+        const QRectF high = d().findById(id + "DiagramHigh")->contentBounds();
+        const QRectF low = d().findById(id + "DiagramLow")->contentBounds();
+        EXPECT_LT(high.bottom(), low.top()) << "the high score's label stands above";
+        EXPECT_TRUE(cell.contains(high) && cell.contains(low)) << "inside the option's cell";
+        // A tap on the diagram selects its option, as on the label.
+        probe::touchAt(d(), low.center());
+        advance(0.1);
+        EXPECT_TRUE(probe::shows(d(), id + "Check"));
+    }
+}
+
 TEST_F(StudySettingsTest, SyncAllMovesEverySprintOfAnUnsyncedSessionToSynced) {
     for (int k = 0; k < 3; ++k) recordSprint(1, k, 2, true);
     recordSprint(2, 0, 2, true);

@@ -6,6 +6,7 @@
 #include "app/main.h"
 #include "cloud/brastelStudyModal.h"
 #include "core/settingsData.h"
+#include "core/utils.h"
 #include "server/serverSession.h"
 #include "training/chart_screen.h"
 #include "headband/bfvLib.h"
@@ -266,6 +267,9 @@ TEST_F(ChartScreenTest, RewardSecondsGiveTheRelaxPercentage) {
     EXPECT_EQ(s.episodeCount, 2);
     EXPECT_EQ(s.finishedEpisodes, 1);
     EXPECT_EQ(s.relaxText, "75%");
+    // Published for the closing summary: two episodes, the finished one 2 s long.
+    EXPECT_EQ(app->state().varRewardCount, 2);
+    EXPECT_EQ(app->state().varRewardTime, "2");
 }
 
 TEST_F(ChartScreenTest, AManualStopReportsFromSixtyGoodSeconds) {
@@ -968,6 +972,176 @@ TEST_F(ChartScreenTest, TheReportCarriesTheMetersBfvTheRunsRatioAndTheSessionsGr
     EXPECT_FALSE(app->orvell().isSampling);
     ASSERT_EQ(reports().size(), 2);
     EXPECT_NEAR(reports()[1].toObject()["ratioBetaDelta"].toDouble(), 2, 0.05) << "averaged over the run's seconds";
+}
+
+// The band chart's scale: 11 labels reading the level / 10, following the zoom.
+TEST_F(ChartScreenTest, TheScaleLabelsFollowTheZoom) {
+    start();
+    openChart();
+    auto* caption = dynamic_cast<plat::Text*>(byId("magnitudeCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Magnitude");
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_DOUBLE_EQ(caption->rotation(), -90);
+    EXPECT_GE(caption->contentBounds().left(), 0) << "inside the screen's left edge";
+    const struct {
+        int range;
+        QStringList labels;   // from the base line up
+    } cases[] = {
+        {100, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        {200, {"0", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20"}},
+        {50, {"0", "", "1", "", "2", "", "3", "", "4", "", "5"}},
+    };
+    for (const auto& c : cases) {
+        screen->updateChartYRange(c.range);
+        EXPECT_EQ(screen->yRange(), c.range);
+        for (int k = 0; k <= 10; ++k) {
+            auto* t = dynamic_cast<plat::Text*>(byId(QStringLiteral("tickLabel%1").arg(k)));
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->text(), c.labels[k]) << "range " << c.range << " tick " << k;
+            EXPECT_NEAR(t->y(), screen->plotTop() + screen->plotHeight() * (1 - k / 10.0), 0.01);
+            if (!t->text().isEmpty()) EXPECT_NEAR(t->contentBounds().right(), 27, 0.5) << "right-aligned at 27";
+        }
+        // The caption's line box and the one-digit labels beside it keep apart
+        // (at 200 the two-digit labels reach 2.5 units into the caption's
+        // leading, clear of its letters).
+        for (int k = 0; k <= 10 && c.range != 200; ++k) {
+            const QRectF label = byId(QStringLiteral("tickLabel%1").arg(k))->contentBounds();
+            if (!label.isEmpty()) EXPECT_FALSE(caption->contentBounds().intersects(label)) << "tick " << k;
+        }
+    }
+    // The zoom button's steps land on the same labels.
+    screen->updateChartYRange(100);
+    screen->updateChartYRange(70);
+    EXPECT_EQ(screen->yRange(), 100) << "a range the zoom does not have is ignored";
+}
+
+// The live dots show on the bands switched on while the setting "pheno" is
+// on, and one line runs through them; both go with it off.
+TEST_F(ChartScreenTest, TheLiveDotsAndTheirLineFollowPheno) {
+    for (const bool pheno : {true, false}) {
+        SCOPED_TRACE(pheno ? "pheno on" : "pheno off");
+        if (app) app->settings().set("pheno", pheno);   // saved: the next start reads it
+        start(false);
+        ASSERT_EQ(app->settings().getBool("pheno", true), pheno);
+        AppState& st = app->state();
+        Pattern p = st.currentPattern;
+        p.thresholds = {20, 0, 20, 20, 20, 20, 20, 20, 20};   // theta off
+        pattern::saveFile(app->platform().storage(), p, pattern::kLastUserModeFile);   // the page loads it
+        openChart();
+        auto* line = dynamic_cast<plat::Path*>(byId("liveDotLine"));
+        ASSERT_NE(line, nullptr);
+        auto dot = [&](int band) { return byId(QStringLiteral("liveDot%1").arg(band)); };
+        for (int band = 1; band <= 9; ++band)
+            EXPECT_EQ(dot(band)->isVisible(), pheno && band != 2) << "band " << band;
+        EXPECT_EQ(line->isVisible(), pheno) << "shown from the start, not only after a toggle";
+
+        // The line goes through the eight enabled dots, and follows them while sampling.
+        auto checkLine = [&] {
+            ASSERT_EQ(line->points().size(), 8u);
+            int j = 0;
+            for (int band = 1; band <= 9; ++band) {
+                if (band == 2) continue;
+                const QPointF pt = line->points()[size_t(j++)] + QPointF(line->x(), line->y());
+                EXPECT_NEAR(pt.x(), dot(band)->x(), 0.01);
+                EXPECT_NEAR(pt.y(), dot(band)->y(), 0.01);
+            }
+        };
+        checkLine();
+        const double before = dot(1)->y();
+        startManual();
+        for (int i = 0; i < 20; ++i) goodSecond("90,90,90,90,90,90,90,90,90");
+        EXPECT_LT(dot(1)->y(), before) << "the dot rises with its slow average";
+        checkLine();
+        EXPECT_EQ(line->isVisible(), pheno);
+        st.togglePheno(!pheno);
+        EXPECT_EQ(line->isVisible(), !pheno);
+        EXPECT_EQ(dot(1)->isVisible(), !pheno);
+        EXPECT_FALSE(dot(2)->isVisible()) << "a band switched off never shows its dot";
+        screen->sessionButtonClicked();
+    }
+}
+
+// In an assessment run the chart page's clock counts the page's seconds down
+// from the run's duration for it, from the second the page opened.
+TEST_F(ChartScreenTest, AnAssessmentPageCountsItsSecondsDown) {
+    start(false);
+    startManual();
+    goodSeconds(5);
+    auto* clock = dynamic_cast<plat::Text*>(byId("clockTxt"));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->text(), "00:05") << "outside a run it counts up";
+    AppState& st = app->state();
+    st.isAssessment = true;
+    st.CTSessionDuration = 120;
+    st.changeScreen("MT");
+    goodSeconds(7);
+    st.changeScreen("CT");
+    EXPECT_EQ(screen->scores().openPageTime, 12);
+    goodSeconds(10);
+    EXPECT_EQ(clock->text(), "01:50");
+    goodSeconds(50);
+    EXPECT_EQ(clock->text(), "01:00");
+    goodSeconds(70);
+    EXPECT_EQ(clock->text(), "00:00") << "never below zero";
+    st.isAssessment = false;
+    goodSecond();
+    EXPECT_EQ(clock->text(), utils::sec2Min(screen->scores().sessionTimeCounter));
+}
+
+// The one trend strip goes with the training pages: on the chart page under
+// the score box, on the aquarium, breathing and interventions pages at the top.
+TEST_F(ChartScreenTest, TheTrendStripIsCarriedOntoEachTrainingPage) {
+    start();
+    AppState& st = app->state();
+    openChart();
+    plat::Group* strip = st.trendBarGroup;
+    ASSERT_NE(strip, nullptr);
+    const double chartTop = strip->contentBounds().top();
+    const double barH = byId("topBarBg")->height();
+    const struct {
+        const char* code;
+        const char* group;
+        bool shown;
+    } cases[] = {{"DT", "page_DT", true}, {"BT", "page_BT", true}, {"MT", "page_MT", true},
+                 {"CT", "chartGroup", true}, {"PT", nullptr, false}, {"HS", nullptr, false},
+                 {"MT", "page_MT", true}, {"CT", "chartGroup", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        st.changeScreen(c.code);
+        advance(0.2);
+        EXPECT_EQ(strip->isVisible(), c.shown);
+        if (!c.shown) continue;
+        ASSERT_NE(strip->parentGroup(), nullptr);
+        EXPECT_EQ(strip->parentGroup()->id, c.group);
+        EXPECT_TRUE(strip->parentGroup()->isVisible());
+        const double top = QString(c.code) == "CT" ? chartTop : barH + 5;
+        EXPECT_NEAR(strip->contentBounds().top(), top, 0.5);
+    }
+    // With the headband switched off in the settings it stays hidden.
+    app->settings().setInMemory("orvellEnabled", false);
+    st.changeScreen("DT");
+    EXPECT_FALSE(strip->isVisible());
+}
+
+// The breathing page's settings panel puts the top bar behind the page and back.
+TEST_F(ChartScreenTest, TheStatusBarGoesBehindThePagesAndBackToTheFront) {
+    start();
+    AppState& st = app->state();
+    st.changeScreen("BT");
+    plat::Group* bar = st.topbarGrp;
+    ASSERT_NE(bar, nullptr);
+    plat::Group* parent = bar->parentGroup();
+    ASSERT_NE(parent, nullptr);
+    auto index = [&] {
+        for (int i = 0; i < parent->numChildren(); ++i)
+            if (parent->child(i) == bar) return i;
+        return -1;
+    };
+    st.hideStatusBar();
+    EXPECT_EQ(index(), 0);
+    st.showStatusBar();
+    EXPECT_EQ(index(), parent->numChildren() - 1);
 }
 
 } // namespace

@@ -364,6 +364,13 @@ TEST_F(ChartViewsTest, TheGaugeClampsItsValuesAndOnlyTheSmallMeterMovesOnTheHist
     v->onTouchSmallMeter();
     advance(0.2);
     EXPECT_EQ(v->gaugeText()->text(), "14.0");
+    // A sampled colour fills the hub, until the next redraw gives it the BFV's.
+    plat::DisplayObject* hub = screen->view()->findById("meterHub");
+    ASSERT_NE(hub, nullptr);
+    v->onColorSample(0.25, 0.5, 0.75, 1);
+    EXPECT_NEAR(hub->fillColor().redF(), 0.25, 0.01);
+    EXPECT_NEAR(hub->fillColor().greenF(), 0.5, 0.01);
+    EXPECT_NEAR(hub->fillColor().blueF(), 0.75, 0.01);
 }
 
 TEST_F(ChartViewsTest, InAnAssessmentTheSmallMeterDoesNothingAndItsTipStaysAwayButSwipesWork) {
