@@ -11,11 +11,36 @@ const QString kNetworkError = QStringLiteral("Network Error!");
 const QString kUnknownError = QStringLiteral("Unknown Error!");
 const QString kUploaded = QStringLiteral("Session data uploaded successfully!");
 const QString kKept = QStringLiteral("Session data not uploaded yet: it will be sent again later.");
+const QString kRefused =
+    QStringLiteral("Session data refused by the server: it is kept on this device and tried again at your next log-in.");
 
 QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 bool isSuccess(const std::optional<QJsonObject>& envelope) {
     return envelope && envelope->value(QLatin1String("status")).toString() == QLatin1String("success");
+}
+
+QString sessionIdOf(const QJsonObject& entry) {
+    return entry.value(QLatin1String("session")).toObject().value(QLatin1String("sessionId")).toString();
+}
+
+// The gateway refuses the session itself: a 4xx reply that is no success,
+// except those that say nothing about the session (the token was not
+// accepted, the request took too long, too many requests), which are tried
+// again like a failure.
+bool refusesTheSession(int status, const std::optional<QJsonObject>& envelope) {
+    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429 && !isSuccess(envelope);
+}
+
+// A session id as part of a file name: letters, digits, "-" and "_" stay,
+// anything else becomes "_".
+QString fileNamePart(const QString& id) {
+    QString out;
+    for (const QChar c : id.left(100))
+        out += (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('_')
+                   ? c
+                   : QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("_") : out;
 }
 
 } // namespace
@@ -171,7 +196,9 @@ void api::uploadSessionData(const SessionUpload* sessionData, std::function<void
         return;
     }
     const QByteArray body = sessionData->encode();
-    upload(body, QJsonDocument::fromJson(body).object(), true, false, std::move(callback));
+    upload(body, QJsonDocument::fromJson(body).object(), Via::NewSession, [callback = std::move(callback)](Outcome) {
+        if (callback) callback();
+    });
 }
 
 void api::uploadSessionData(const std::optional<QJsonObject>& sessionData, std::function<void()> callback) {
@@ -180,29 +207,42 @@ void api::uploadSessionData(const std::optional<QJsonObject>& sessionData, std::
         return;
     }
     const bool study = sessionData->value(QLatin1String("activity")).toString() == QLatin1String(kStudyActivity);
-    upload(compact(*sessionData), *sessionData, !study, false, std::move(callback));
+    upload(compact(*sessionData), *sessionData, study ? Via::Direct : Via::NewSession,
+           [callback = std::move(callback)](Outcome) {
+               if (callback) callback();
+           });
 }
 
-void api::upload(QByteArray body, QJsonObject record, bool keepOnFailure, bool fromOutbox,
-                 std::function<void()> callback) {
-    const QString token = deps_.setting ? deps_.setting(QStringLiteral("idToken")) : QString();
-    if (token.isEmpty()) {
-        if (callback) callback();
+void api::upload(QByteArray body, QJsonObject record, Via via, std::function<void(Outcome)> done) {
+    if (token().isEmpty()) {
+        done(Outcome::Failed);
         return;
     }
+    // The session's owner is the account logged in now: the one that trained
+    // it when it has just stopped, the one whose round sends it otherwise.
+    const QString who = owner();
     const UploadedSprints summary = summarize(record);
+    const QString id = summary.sessionId;
+    if (via == Via::NewSession && !keep(who, record))
+        qWarning().noquote() << "api: the session" << id << "could not be kept in the outbox before its upload";
+    if (via != Via::Direct) inFlight_.insert({who, id});
     send("session", QStringLiteral("POST"), QStringLiteral("session"), body, true,
-         [this, summary, keepOnFailure, fromOutbox, record = std::move(record),
-          callback = std::move(callback)](const Reply& r) {
+         [this, summary, via, who, id, record = std::move(record), done = std::move(done)](const Reply& r) {
+             Outcome outcome = Outcome::Failed;
+             if (via != Via::Direct) inFlight_.erase({who, id});
              if (isSuccess(r.envelope)) {
-                 if (fromOutbox) drop(summary.sessionId);
+                 outcome = Outcome::Sent;
+                 if (via != Via::Direct) drop(who, id);
                  if (deps_.toast) deps_.toast(kUploaded);
                  if (deps_.updateUploadedSprints) deps_.updateUploadedSprints(summary);
-             } else if (keepOnFailure && !fromOutbox) {
-                 keep(record);
+             } else if (via != Via::Direct && !r.transportFailed && refusesTheSession(r.status, r.envelope)) {
+                 outcome = Outcome::Refused;
+                 setAside(who, record, r);
+                 if (deps_.toast) deps_.toast(kRefused);
+             } else if (via == Via::NewSession) {
                  if (deps_.toast) deps_.toast(kKept);
              }
-             if (callback) callback();
+             done(outcome);
          });
 }
 
@@ -237,9 +277,11 @@ QString api::owner() const {
     return deps_.setting ? deps_.setting(QStringLiteral("email")).trimmed().toLower() : QString();
 }
 
+QString api::token() const { return deps_.setting ? deps_.setting(QStringLiteral("idToken")) : QString(); }
+
 int api::outboxLength() const { return int(loadOutbox().size()); }
 
-void api::saveOutbox(const QJsonArray& list) {
+bool api::saveOutbox(const QJsonArray& list) {
     const QString name = QString::fromLatin1(kOutboxFile);
     // A file the app cannot read whole (not a list of records) is kept
     // aside before it is written or removed, never lost.
@@ -250,31 +292,26 @@ void api::saveOutbox(const QJsonArray& list) {
             for (const QJsonValue& v : doc->array()) whole = whole && v.isObject();
         if (!whole) deps_.storage.keepAside(name);
     }
-    if (list.isEmpty()) {
-        deps_.storage.remove(name);
-        return;
-    }
-    if (!deps_.storage.saveJson(QJsonDocument(list), name))
-        qWarning("api: the session outbox could not be saved");
+    if (list.isEmpty()) return deps_.storage.remove(name) || !deps_.storage.exists(name);
+    if (deps_.storage.saveJson(QJsonDocument(list), name)) return true;
+    qWarning("api: the session outbox could not be saved");
+    return false;
 }
 
-void api::keep(const QJsonObject& record) {
+bool api::keep(const QString& who, const QJsonObject& record) {
     QJsonArray list = loadOutbox();
     const QString id = record.value(QLatin1String("sessionId")).toString();
     for (const QJsonValue& v : list)
-        if (v.toObject().value(QLatin1String("session")).toObject().value(QLatin1String("sessionId")).toString() == id)
-            return;
-    list.append(QJsonObject{{QStringLiteral("owner"), owner()}, {QStringLiteral("session"), record}});
-    saveOutbox(list);
-    qWarning().noquote() << "api: the session" << id << "is kept in the outbox for a later upload";
+        if (sessionIdOf(v.toObject()) == id) return true;
+    list.append(QJsonObject{{QStringLiteral("owner"), who}, {QStringLiteral("session"), record}});
+    return saveOutbox(list);
 }
 
-void api::drop(const QString& sessionId) {
+void api::drop(const QString& who, const QString& sessionId) {
     QJsonArray list = loadOutbox();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QJsonObject e = list.at(i).toObject();
-        if (e.value(QLatin1String("owner")).toString() == owner() &&
-            e.value(QLatin1String("session")).toObject().value(QLatin1String("sessionId")).toString() == sessionId) {
+        if (e.value(QLatin1String("owner")).toString() == who && sessionIdOf(e) == sessionId) {
             list.removeAt(i);
             saveOutbox(list);
             return;
@@ -282,36 +319,98 @@ void api::drop(const QString& sessionId) {
     }
 }
 
-// The oldest session of the logged-in account; another account's wait for its own log-in.
-std::optional<QJsonObject> api::nextKept() const {
+// The refusal goes to a file of its own first; only then does the session
+// leave the outbox, so a stop in between leaves it in both, never in neither.
+void api::setAside(const QString& who, const QJsonObject& record, const Reply& reply) {
+    const QString id = record.value(QLatin1String("sessionId")).toString();
+    const QJsonObject entry{
+        {QStringLiteral("owner"), who},
+        {QStringLiteral("session"), record},
+        {QStringLiteral("refusal"),
+         QJsonObject{{QStringLiteral("status"), reply.status},
+                     {QStringLiteral("message"),
+                      reply.envelope ? reply.envelope->value(QLatin1String("message")).toString() : QString()},
+                     {QStringLiteral("at"), deps_.scheduler.nowUtc().toString(Qt::ISODate)}}}};
+    // The same session set aside again takes its own file again; any other
+    // file of that name (another session, or one the app cannot read) stays.
+    const QString stem = QStringLiteral("sessionRefused_") + fileNamePart(id);
+    QString name = stem + QStringLiteral(".json");
+    for (int n = 2; deps_.storage.exists(name); ++n) {
+        const auto doc = deps_.storage.loadJson(name);
+        const QJsonObject there = doc && doc->isObject() ? doc->object() : QJsonObject{};
+        if (there.value(QLatin1String("owner")).toString() == who && sessionIdOf(there) == id &&
+            there.value(QLatin1String("session")).isObject())
+            break;
+        name = stem + QStringLiteral("_%1.json").arg(n);
+    }
+    if (!deps_.storage.saveJson(QJsonDocument(entry), name)) {
+        qWarning().noquote() << "api: the refused session" << id << "could not be set aside; it stays in the outbox";
+        return;
+    }
+    qWarning().noquote() << "api: the gateway refused the session" << id
+                         << QStringLiteral("(HTTP %1); it is kept as").arg(reply.status) << name
+                         << "until its owner logs in again";
+    drop(who, id);
+}
+
+QStringList api::refusedFiles() const {
+    QStringList out;
+    for (const QString& name : deps_.storage.list())
+        if (name.startsWith(QLatin1String("sessionRefused_")) && name.endsWith(QLatin1String(".json"))) out << name;
+    return out;
+}
+
+void api::flushOutboxAfterLogIn() {
     const QString me = owner();
-    for (const QJsonValue& v : loadOutbox())
-        if (v.toObject().value(QLatin1String("owner")).toString() == me)
-            return v.toObject().value(QLatin1String("session")).toObject();
+    for (const QString& name : refusedFiles()) {
+        const auto doc = deps_.storage.loadJson(name);
+        if (!doc || !doc->isObject()) continue;   // left as it is
+        const QJsonObject e = doc->object();
+        const QJsonValue session = e.value(QLatin1String("session"));
+        if (e.value(QLatin1String("owner")).toString() != me || !session.isObject()) continue;
+        // Back into the outbox first; the file goes only once that is saved.
+        if (keep(me, session.toObject())) deps_.storage.remove(name);
+    }
+    flushOutbox();
+}
+
+// The oldest session of the account whose post is not under way; another
+// account's wait for its own log-in.
+std::optional<QJsonObject> api::nextKept(const QString& who) const {
+    for (const QJsonValue& v : loadOutbox()) {
+        const QJsonObject e = v.toObject();
+        if (e.value(QLatin1String("owner")).toString() == who && !inFlight_.count({who, sessionIdOf(e)}))
+            return e.value(QLatin1String("session")).toObject();
+    }
     return std::nullopt;
 }
 
+// One round per account at a time: a log-in of another account while a round
+// runs starts that account's round, and the older one ends with its reply.
 void api::flushOutbox() {
-    if (flushing_) return;
+    const QString me = owner();
+    if (flushing_ && roundOwner_ == me) return;
     flushing_ = true;
-    sendNextKept();
+    roundOwner_ = me;
+    sendNextKept(++round_);
 }
 
-void api::sendNextKept() {
-    const std::optional<QJsonObject> record = nextKept();
-    if (!record || (deps_.setting ? deps_.setting(QStringLiteral("idToken")) : QString()).isEmpty()) {
+void api::sendNextKept(int round) {
+    if (round != round_) return;
+    const std::optional<QJsonObject> record = owner() == roundOwner_ ? nextKept(roundOwner_) : std::nullopt;
+    if (!record || token().isEmpty()) {
         flushing_ = false;
         return;
     }
-    const QString id = record->value(QLatin1String("sessionId")).toString();
-    upload(compact(*record), *record, true, true, [this, id] {
-        // Still first: it did not go out, so the round ends here.
-        const std::optional<QJsonObject> now = nextKept();
-        if (now && now->value(QLatin1String("sessionId")).toString() == id) {
+    upload(encodeRecord(*record), *record, Via::Outbox, [this, round](Outcome outcome) {
+        if (round != round_) return;   // a newer round runs
+        // A failure keeps the order: the round ends here and the session
+        // waits for the next one. A refused session is out of the way.
+        if (outcome == Outcome::Failed) {
             flushing_ = false;
             return;
         }
-        sendNextKept();
+        sendNextKept(round);
     });
 }
 

@@ -18,15 +18,32 @@
 // store) and stores only a renewed idToken. Tokens, passwords and reply
 // bodies are never logged.
 //
-// The outbox: a brain-training session whose upload fails (no reply, a reply
-// that is no success envelope) is not lost. It is kept in "sessionOutbox.json"
-// in the documents folder (a list, oldest first, of {owner, session}: the
-// account's e-mail address and the record; one entry per session id) and the
-// user is told that it did not go out yet. After each successful token
-// renewal (and each log-in) the kept sessions of the logged-in account are
-// sent again, one after another in order, each once; a session that goes out
-// leaves the outbox, the first that fails again stops the round and waits
-// for the next renewal. Another account's sessions wait for its own log-in.
+// The outbox: a brain-training session is never lost on its way to the
+// gateway. It is written to "sessionOutbox.json" in the documents folder (a
+// list, oldest first, of {owner, session}: the e-mail address of the account
+// that trained it, stamped when the session stops, and the record; one entry
+// per session id) before it is posted, and it leaves the outbox only when
+// the gateway answers with success, so an exit, a crash or a kill at any
+// moment keeps it. A post that fails is told to the user ("not uploaded
+// yet"). After each successful token renewal and each log-in the kept
+// sessions of the logged-in account are sent again, one after another in
+// order, each under that account's token only; another account's sessions
+// wait for its own log-in. A repeated post carries the same record in the
+// same bytes, so the same `sessionId`, and the gateway can tell it from a
+// new session.
+//
+// What a reply does to a kept session:
+//   success                        it leaves the outbox
+//   transport failure, 5xx, 401 (the token was not accepted: the next
+//   renewal brings another), 408, 429, and any other reply that is no success
+//                                  it keeps its place; a round ends there
+//   any other 4xx (the gateway refuses the session itself)
+//                                  it is set aside with the refusal in a file
+//                                  of its own, "sessionRefused_<sessionId>.json"
+//                                  ({owner, session, refusal: {status, message,
+//                                  at}}), kept, and the round goes on with the
+//                                  next one; it goes back into the outbox only
+//                                  at a new log-in of its owner
 #include "cloud/serviceConfig.h"
 #include "cloud/sessionModal.h"
 #include "platform/dispatch.h"
@@ -39,9 +56,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace cloud {
 
@@ -102,9 +121,11 @@ public:
     // it (and sends the outbox again). Anything else changes nothing and is only logged.
     void refreshToken();
     // The brain-training session: without an idToken the callback runs at
-    // once and nothing is sent. A success shows "Session data uploaded
-    // successfully!"; a failure keeps the session in the outbox. The callback
-    // runs last, exactly once.
+    // once and nothing is sent. Otherwise the session goes into the outbox
+    // under the logged-in account, then out. A success shows "Session data
+    // uploaded successfully!" and takes it out of the outbox again; a failure
+    // leaves it there, a refusal sets it aside. The callback runs last,
+    // exactly once.
     void uploadSessionData(const SessionUpload* sessionData, std::function<void()> callback = {});
     // Any record (the study record's upload copy): the same, with the
     // summary handed to the study record on success. Only brain-training
@@ -114,9 +135,15 @@ public:
     void getInfoByToken(std::function<void(const QJsonObject&)> callback);
     void getPowerhoursAndSprints(const std::optional<QJsonObject>& sessionData);
 
-    // Sends the outbox again (a round at a time; nothing when one runs).
+    // Sends the logged-in account's kept sessions (a round at a time; nothing
+    // when one runs for the same account).
     void flushOutbox();
+    // After a log-in: the account's refused sessions go back into the outbox,
+    // then the outbox is sent.
+    void flushOutboxAfterLogIn();
     int outboxLength() const;
+    // The refused sessions' files in the documents folder, sorted by name.
+    QStringList refusedFiles() const;
     static UploadedSprints summarize(const QJsonObject& record);
     int pendingCount() const { return int(pending_.size()); }
 
@@ -128,22 +155,35 @@ private:
     };
     using ReplyHandler = std::function<void(const Reply&)>;
 
+    // How a post of a kept session ended.
+    enum class Outcome { Sent, Refused, Failed };
+    // What a post does with the outbox: nothing (a study record), keeps the
+    // record first (a session just stopped), or sends a kept one.
+    enum class Via { Direct, NewSession, Outbox };
+
     void send(const char* op, const QString& method, const QString& path, const std::optional<QByteArray>& body,
               bool bearer, ReplyHandler handler);
-    void upload(QByteArray body, QJsonObject record, bool keepOnFailure, bool fromOutbox, std::function<void()> callback);
+    void upload(QByteArray body, QJsonObject record, Via via, std::function<void(Outcome)> done);
     static GatewayResult readResult(const Reply& r);
     QJsonArray loadOutbox() const;
-    void saveOutbox(const QJsonArray& list);
-    void keep(const QJsonObject& record);
-    void drop(const QString& sessionId);
-    void sendNextKept();
-    std::optional<QJsonObject> nextKept() const;
+    bool saveOutbox(const QJsonArray& list);
+    bool keep(const QString& owner, const QJsonObject& record);
+    void drop(const QString& owner, const QString& sessionId);
+    void setAside(const QString& owner, const QJsonObject& record, const Reply& reply);
+    void sendNextKept(int round);
+    std::optional<QJsonObject> nextKept(const QString& owner) const;
     QString owner() const;
+    QString token() const;
     QString baseUrl() const;
 
     Deps deps_;
     std::set<int> pending_;   // the outstanding requests' ids
+    // Kept sessions whose post is under way, as (owner, sessionId): a round
+    // does not post them a second time meanwhile.
+    std::set<std::pair<QString, QString>> inFlight_;
     bool flushing_ = false;
+    int round_ = 0;            // the running round's number; an older round's replies end it
+    QString roundOwner_;       // whose sessions the running round sends
     plat::Scope scope_{deps_.scheduler};   // the refusals' replies
 };
 

@@ -63,6 +63,53 @@ QByteArray SessionUpload::encode() const {
     return out;
 }
 
+namespace {
+
+// An object with the named keys first, in that order, then the others as
+// JSON writes them; `inner` writes the value of the key `innerKey`.
+template <typename Inner>
+QByteArray ordered(const QJsonObject& o, std::initializer_list<const char*> order, const char* innerKey, Inner inner) {
+    QByteArray out = "{";
+    bool first = true;
+    auto put = [&](const QString& key, const QJsonValue& v) {
+        if (!first) out += ',';
+        first = false;
+        out += jsonValue(key);
+        out += ':';
+        out += key == QLatin1String(innerKey) ? inner(v) : jsonValue(v);
+    };
+    for (const char* key : order)
+        if (o.contains(QLatin1String(key))) put(QLatin1String(key), o.value(QLatin1String(key)));
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        bool named = false;
+        for (const char* key : order) named = named || it.key() == QLatin1String(key);
+        if (!named) put(it.key(), it.value());
+    }
+    out += '}';
+    return out;
+}
+
+} // namespace
+
+QByteArray encodeRecord(const QJsonObject& record) {
+    const auto rows = [](const QJsonValue& v) {
+        if (!v.isArray()) return jsonValue(v);
+        QByteArray out = "[";
+        bool first = true;
+        for (const QJsonValue& row : v.toArray()) {
+            if (!first) out += ',';
+            first = false;
+            out += row.isObject() ? ordered(row.toObject(), {"date", "time", "UTCTime", "brainTrainData"}, "",
+                                            [](const QJsonValue& x) { return jsonValue(x); })
+                                  : jsonValue(row);
+        }
+        return out + ']';
+    };
+    return ordered(record, {"sessionId", "activity", "date", "time", "duration", "appName", "platform", "note",
+                            "sessionData"},
+                   "sessionData", rows);
+}
+
 QJsonObject SessionUpload::toJson() const { return QJsonDocument::fromJson(encode()).object(); }
 
 SessionRecord::SessionRecord(const plat::Scheduler& clock, QString platform, std::optional<QString> sessionId,

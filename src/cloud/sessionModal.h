@@ -84,6 +84,11 @@ private:
     const plat::Scheduler& clock_;
 };
 
+// A record (a payload read back as JSON, from the outbox) as JSON text with
+// the payload's fields in the payload's order and any others after them:
+// for a SessionUpload's toJson() the same bytes as its encode().
+QByteArray encodeRecord(const QJsonObject& record);
+
 // Seconds as hours, minutes and seconds of two digits at least, joined by ":".
 QString sec2HourMin(qint64 seconds);
 

@@ -173,8 +173,9 @@ void MeditationLib::drawRadioGroup() {
             pic->setPos(x, tileH / 2 + 2);
             auto* label = d.newText(row->content(), sub, x, tileH + 14, L.fontName, 11);
             label->setFillColor(0.9, 0.9, 1);
-            frame->addTapListener([this, main, sub](plat::TapEvent&) {
-                if (tilesReady_) openSubGroup(main, sub);
+            // A structured binding is captured by a copy of its own (clang takes no binding).
+            frame->addTapListener([this, group = main, sub](plat::TapEvent&) {
+                if (tilesReady_) openSubGroup(group, sub);
                 return true;
             });
         }

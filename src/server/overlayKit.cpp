@@ -106,8 +106,9 @@ void storeLogin(const OverlayDeps& d, const QJsonObject& data, const QString& ty
     const QJsonValue email = data.value(QLatin1String("email"));
     s.setInMemory(QStringLiteral("email"), email.isString() ? email.toString() : typedEmail);
     s.save();
-    // A fresh token: this account's sessions that did not go out go now.
-    d.gateway.flushOutbox();
+    // A fresh log-in: this account's sessions that did not go out go now,
+    // those the gateway refused before included.
+    d.gateway.flushOutboxAfterLogIn();
 }
 
 void showSuccessAlert(const OverlayDeps& d, const QString& line1) {

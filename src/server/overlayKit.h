@@ -82,7 +82,8 @@ void underline(const OverlayDeps& d, plat::Group* parent, const plat::Text* t);
 // gateway's idToken, refreshToken and display name (userName) are written,
 // then the extra keys (the registration's names), then email (the reply's,
 // else the typed one), and the whole record is saved once; then the
-// account's sessions waiting in the gateway client's outbox are sent.
+// account's sessions waiting in the gateway client's outbox are sent, with
+// those the gateway refused before.
 void storeLogin(const OverlayDeps& d, const QJsonObject& data, const QString& typedEmail,
                 const std::vector<std::pair<QString, QString>>& extra = {});
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -65,6 +66,24 @@ protected:
         settings["refreshToken"] = r.data->value("refreshToken").toString();
         settings["email"] = "Jane@Example.com";
         peer.http().clearLog();
+    }
+    // Another account logs in on this device (or the same one again): its
+    // tokens and address replace the ones before.
+    QString switchTo(const QString& email, const QString& password) {
+        const auto r = login(email, password);
+        EXPECT_TRUE(r.isSuccess) << email.toStdString();
+        settings["idToken"] = r.data.value_or(QJsonObject{}).value("idToken").toString();
+        settings["refreshToken"] = r.data.value_or(QJsonObject{}).value("refreshToken").toString();
+        settings["email"] = email;
+        return settings["idToken"];
+    }
+    QJsonArray outbox() { return storage.loadJson("sessionOutbox.json").value_or(QJsonDocument()).array(); }
+    // The session ids of the posts that arrived, and the bearer each carried.
+    std::vector<std::pair<QString, std::string>> posts() {
+        std::vector<std::pair<QString, std::string>> out;
+        for (const auto& r : peer.requests("session"))
+            out.emplace_back(parse(r.body).value("sessionId").toString(), r.header("Authorization"));
+        return out;
     }
     cloud::SessionRecord record(const QString& id) {
         cloud::SessionRecord rec(scheduler, "ios", id, std::nullopt, "2026-01-05", "09:00:00");
@@ -312,7 +331,8 @@ TEST_F(GatewayTest, TransportFailuresAreNetworkErrors) {
         got = r;
         ++calls;
     });
-    ASSERT_TRUE(waitUntil([&] { return peer.http().stalledCount() == 1; }));
+    // Virtual time stands still until the stall has begun, however long the machine takes.
+    ASSERT_TRUE(peers::pumpUntil(scheduler, [&] { return peer.http().stalledCount() == 1; }, 5000, 0));
     scheduler.advanceBy(4900);
     peers::pumpFor(20);
     EXPECT_EQ(calls, 0);
@@ -489,6 +509,229 @@ TEST_F(GatewayTest, AnOutboxThatIsNoListOfRecordsIsKeptAsideNotReplaced) {
     ASSERT_TRUE(waitUntil([&] { return client->outboxLength() == 0; }));
     EXPECT_EQ(peer.sessions().size(), 2u);
     EXPECT_EQ(storage.readText("sessionOutbox_unreadable_2.json").value_or(""), contents[1]);
+}
+
+TEST_F(GatewayTest, TheSessionIsInTheOutboxWhileItsPostStallsAndGoesOutAfterAnExitWithTheSameId) {
+    loggedIn();
+    cloud::SessionRecord a = record("a_1");
+    peer.injectFault("session", GatewayPeer::Fault::Stall);
+    int calls = 0;
+    client->uploadSessionData(&a.getSessionData(), [&] { ++calls; });
+    // Kept before anything went out, under the account that trained it.
+    ASSERT_EQ(outbox().size(), 1);
+    EXPECT_EQ(outbox()[0].toObject().value("owner"), "jane@example.com");
+    EXPECT_EQ(outbox()[0].toObject().value("session").toObject(), a.data.toJson());
+    ASSERT_TRUE(peers::pumpUntil(scheduler, [&] { return peer.http().stalledCount() == 1; }, 5000, 0));
+    // The app ends while the post stalls.
+    client.reset();
+    peers::pumpFor(30);
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(outbox().size(), 1);
+    // The next start sends it after its renewal, as the same session.
+    client = make(peer.baseUrl());
+    client->refreshToken();
+    ASSERT_TRUE(waitUntil([&] { return peer.sessions().size() == 1 && client->outboxLength() == 0; }));
+    const auto sent = posts();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].first, "a_1");
+    EXPECT_EQ(sent[1].first, "a_1");
+    EXPECT_EQ(peer.requests("session")[1].body, a.data.encode().toStdString());
+    EXPECT_FALSE(storage.exists("sessionOutbox.json"));
+}
+
+struct SwitchCase {
+    const char* name;
+    GatewayPeer::Fault fault;   // how the post of Jane's session ends after the switch
+    bool keptForJane;
+    bool setAside;
+};
+
+TEST_F(GatewayTest, AnAccountSwitchWhileThePostStallsLeavesTheSessionWithTheAccountThatTrainedIt) {
+    peer.addUser("sam@example.com", "pw");
+    const SwitchCase cases[] = {
+        {"the post times out", GatewayPeer::Fault::Stall, true, false},
+        {"the post is refused", GatewayPeer::Fault::Refused, false, true},
+        {"the post succeeds", GatewayPeer::Fault::Late, false, false},
+    };
+    int n = 0;
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = make(peer.baseUrl(), 2);
+        const QString sam = switchTo("sam@example.com", "pw");
+        const QString samRefresh = settings["refreshToken"];
+        const QString jane = switchTo("jane@example.com", "secret  ");
+        peer.http().clearLog();
+        cloud::SessionRecord s = record(QString("jane_%1").arg(++n));
+        peer.injectFault("session", c.fault);
+        int calls = 0;
+        client->uploadSessionData(&s.getSessionData(), [&] { ++calls; });
+        // Sam logs in on the device before any reply can come.
+        settings["idToken"] = sam;
+        settings["refreshToken"] = samRefresh;
+        settings["email"] = "sam@example.com";
+        client->flushOutbox();
+        ASSERT_TRUE(waitUntil([&] { return calls == 1; }));   // the stall ends with the 2 s time-out
+        peers::pumpFor(50);
+        const bool kept = [&] {
+            for (const QJsonValue& v : outbox())
+                if (v.toObject().value("session").toObject().value("sessionId") == s.data.sessionId)
+                    return v.toObject().value("owner") == "jane@example.com";
+            return false;
+        }();
+        EXPECT_EQ(kept, c.keptForJane);
+        EXPECT_EQ(storage.exists("sessionRefused_" + s.data.sessionId + ".json"), c.setAside);
+        if (c.setAside)
+            EXPECT_EQ(storage.loadJson("sessionRefused_" + s.data.sessionId + ".json")->object().value("owner"),
+                      "jane@example.com");
+        // Sam's renewal sends nothing of Jane's.
+        client->refreshToken();
+        ASSERT_TRUE(waitUntil([&] { return settings["idToken"] != sam; }));
+        peers::pumpFor(50);
+        ASSERT_EQ(posts().size(), 1u);
+        EXPECT_EQ(posts()[0].second, "Bearer " + jane.toStdString());
+        // Back under Jane, a kept session goes out with her token only.
+        const QString janeAgain = switchTo("jane@example.com", "secret  ");
+        client->flushOutbox();
+        if (c.keptForJane) ASSERT_TRUE(waitUntil([&] { return posts().size() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return client->outboxLength() == 0; }));
+        peers::pumpFor(50);
+        for (const auto& [id, bearer] : posts()) EXPECT_NE(bearer, "Bearer " + sam.toStdString());
+        if (c.keptForJane) EXPECT_EQ(posts()[1], std::make_pair(s.data.sessionId, "Bearer " + janeAgain.toStdString()));
+        else EXPECT_EQ(posts().size(), 1u);
+        peer.http().clearLog();
+    }
+}
+
+TEST_F(GatewayTest, ARefusedSessionIsSetAsideAndTheRoundGoesOnWithTheNextOnes) {
+    loggedIn();
+    peer.addUser("sam@example.com", "pw");
+    cloud::SessionRecord a = record("a_1"), b = record("b_1"), c = record("c_1");
+    peer.injectFault("session", GatewayPeer::Fault::ServerError, 3);
+    for (auto* r : {&a, &b, &c}) uploadAndWait(r->getSessionData());
+    ASSERT_EQ(client->outboxLength(), 3);
+    toasts.clear();
+    peer.injectFault("session", GatewayPeer::Fault::Refused, 1);
+    client->refreshToken();
+    ASSERT_TRUE(waitUntil([&] { return peer.sessions().size() == 2 && client->outboxLength() == 0; }));
+    peers::pumpFor(50);
+    EXPECT_EQ(peer.sessions()[0].value("sessionId"), "b_1");
+    EXPECT_EQ(peer.sessions()[1].value("sessionId"), "c_1");
+    EXPECT_TRUE(toasts.contains(
+        "Session data refused by the server: it is kept on this device and tried again at your next log-in."));
+    // The refused one, whole, with the refusal, in a file of its own.
+    EXPECT_EQ(client->refusedFiles(), QStringList{"sessionRefused_a_1.json"});
+    const QJsonObject aside = storage.loadJson("sessionRefused_a_1.json")->object();
+    EXPECT_EQ(aside.value("owner"), "jane@example.com");
+    EXPECT_EQ(aside.value("session").toObject(), a.data.toJson());
+    EXPECT_EQ(aside.value("refusal").toObject().value("status"), 422);
+    EXPECT_EQ(aside.value("refusal").toObject().value("message"), GatewayPeer::kRefusal);
+    EXPECT_FALSE(aside.value("refusal").toObject().value("at").toString().isEmpty());
+    // Renewals do not send it again, nor does another account's log-in.
+    client->refreshToken();
+    ASSERT_TRUE(waitUntil([&] { return peer.hits("refresh") == 2; }));
+    peers::pumpFor(80);
+    switchTo("sam@example.com", "pw");
+    client->flushOutboxAfterLogIn();
+    peers::pumpFor(80);
+    EXPECT_EQ(peer.hits("session"), 6);   // three failures, the refusal and the two that went
+    EXPECT_TRUE(storage.exists("sessionRefused_a_1.json"));
+    // A new log-in of its owner sends it again, as the same session.
+    const QString janeAgain = switchTo("jane@example.com", "secret  ");
+    client->flushOutboxAfterLogIn();
+    ASSERT_TRUE(waitUntil([&] { return peer.sessions().size() == 3 && client->outboxLength() == 0; }));
+    EXPECT_FALSE(storage.exists("sessionRefused_a_1.json"));
+    EXPECT_EQ(posts().back(), std::make_pair(QString("a_1"), "Bearer " + janeAgain.toStdString()));
+    EXPECT_EQ(client->outboxLength(), 0);
+}
+
+struct ReplyCase {
+    int status;
+    const char* body;
+    bool setAside;   // else it keeps its place and the round ends
+};
+
+TEST_F(GatewayTest, OnlyARefusalOfTheSessionItselfSetsItAside) {
+    const ReplyCase cases[] = {
+        {400, R"({"status":"error","message":"Bad session"})", true},
+        {404, "not found", true},
+        {409, R"({"status":"error","message":"Duplicate"})", true},
+        {422, R"({"status":"error"})", true},
+        {401, R"({"status":"error","message":"Unauthorized"})", false},
+        {408, "", false},
+        {429, R"({"status":"error","message":"Slow down"})", false},
+        {500, R"({"status":"error","message":"Oops"})", false},
+        {503, "", false},
+        {200, "<html></html>", false},
+        {200, R"({"status":"fail"})", false},
+    };
+    loggedIn();
+    // The gateway answers the session "first_1" as the case says and takes the others.
+    const ReplyCase* now = nullptr;
+    std::vector<QString> taken;
+    std::mutex lock;   // the peer answers on its own thread
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
+        storage.remove("sessionOutbox.json");
+        for (const QString& f : client->refusedFiles()) storage.remove(f);
+        peer.http().handle("POST", "/v1/session", [](const peers::PeerRequest&) {
+            return peers::PeerResponse::text(500, "down");
+        });
+        cloud::SessionRecord first = record("first_1"), next = record("next_1");
+        uploadAndWait(first.getSessionData());
+        uploadAndWait(next.getSessionData());
+        ASSERT_EQ(client->outboxLength(), 2);
+        {
+            std::lock_guard g(lock);
+            now = &c;
+            taken.clear();
+        }
+        peer.http().handle("POST", "/v1/session", [&](const peers::PeerRequest& r) {
+            std::lock_guard g(lock);
+            const QString id = parse(r.body).value("sessionId").toString();
+            if (id == "first_1") return peers::PeerResponse::text(now->status, now->body, "application/json");
+            taken.push_back(id);
+            return peers::PeerResponse::text(200, R"({"status":"success","data":{}})", "application/json");
+        });
+        const int before = peer.hits("session");
+        client->flushOutbox();
+        ASSERT_TRUE(waitUntil([&] { return peer.hits("session") == before + (c.setAside ? 2 : 1); }));
+        peers::pumpFor(60);
+        EXPECT_EQ(peer.hits("session"), before + (c.setAside ? 2 : 1));
+        EXPECT_EQ(client->refusedFiles().size(), c.setAside ? 1 : 0);
+        {
+            std::lock_guard g(lock);
+            EXPECT_EQ(taken.size(), c.setAside ? 1u : 0u);
+        }
+        const QJsonArray kept = outbox();
+        ASSERT_EQ(kept.size(), c.setAside ? 0 : 2);
+        if (!c.setAside) EXPECT_EQ(kept[0].toObject().value("session").toObject().value("sessionId"), "first_1");
+    }
+}
+
+TEST_F(GatewayTest, ASessionSetAsideAgainTakesItsOwnFileAndLeavesOthersAlone) {
+    loggedIn();
+    // An unreadable file and another session's under the names it would take.
+    const QString other = R"({"owner": "jane@example.com", "session": {"sessionId": "a/1"}})";
+    ASSERT_TRUE(storage.writeText("sessionRefused_a_1.json", "{cut"));
+    ASSERT_TRUE(storage.writeText("sessionRefused_a_1_2.json", other));
+    cloud::SessionRecord a = record("a_1");
+    for (int time = 0; time < 2; ++time) {
+        peer.injectFault("session", GatewayPeer::Fault::Refused);
+        uploadAndWait(a.getSessionData());
+        EXPECT_EQ(client->refusedFiles(),
+                  (QStringList{"sessionRefused_a_1.json", "sessionRefused_a_1_2.json", "sessionRefused_a_1_3.json"}));
+        EXPECT_EQ(storage.loadJson("sessionRefused_a_1_3.json")->object().value("session").toObject(), a.data.toJson());
+    }
+    EXPECT_EQ(storage.readText("sessionRefused_a_1.json").value_or(""), "{cut");
+    EXPECT_EQ(storage.readText("sessionRefused_a_1_2.json").value_or(""), other);
+    EXPECT_EQ(client->outboxLength(), 0);
+    // The owner's log-in sends both again; the unreadable file stays as it is.
+    client->flushOutboxAfterLogIn();
+    ASSERT_TRUE(waitUntil([&] { return peer.sessions().size() == 2 && client->outboxLength() == 0; }));
+    EXPECT_EQ(peer.sessions()[0].value("sessionId"), "a/1");
+    EXPECT_EQ(peer.sessions()[1].value("sessionId"), "a_1");
+    EXPECT_EQ(client->refusedFiles(), QStringList{"sessionRefused_a_1.json"});
+    EXPECT_EQ(storage.readText("sessionRefused_a_1.json").value_or(""), "{cut");
 }
 
 } // namespace

@@ -88,6 +88,7 @@ PeerResponse GatewayPeer::serve(const std::string& op, const PeerRequest& r) {
         if (fault == Fault::Stall) return PeerResponse::stalled();
         if (fault == Fault::ServerError) return PeerResponse::text(500, "internal server error");
         if (fault == Fault::NotJson) return PeerResponse::text(200, "<html>gateway</html>", "text/html");
+        if (fault == Fault::Refused) return refusal(422, kRefusal);
         out = answer(op, r);
     }
     if (fault == Fault::CutShort) return PeerResponse::cut(out.body.substr(0, out.body.size() / 2), (long long)out.body.size() + 50);

@@ -15,8 +15,9 @@
 //
 // Faults on demand, per operation, for the next N requests: a stall (no
 // answer until the peer stops), a 500 with a text body, a reply cut short,
-// a late answer (the right one after lateMs of real time), or a body that is
-// not JSON.
+// a late answer (the right one after lateMs of real time), a body that is
+// not JSON, or a refusal of the request itself (422 with an "error" envelope,
+// as the gateway refuses a session it will not take).
 #include "peers/http_peer.h"
 
 #include <QJsonArray>
@@ -31,7 +32,8 @@ namespace peers {
 
 class GatewayPeer {
 public:
-    enum class Fault { Stall, ServerError, CutShort, Late, NotJson };
+    enum class Fault { Stall, ServerError, CutShort, Late, NotJson, Refused };
+    static constexpr const char* kRefusal = "Session not accepted";
     static constexpr int kLateMs = 300;
 
     explicit GatewayPeer(std::string basePath = "/v1/");

@@ -76,6 +76,10 @@ struct AccountTest : AppFixture {
     void SetUp() override {
         ASSERT_TRUE(peer.start());
         peer.addUser("jane@example.com", "secret");
+        start();
+    }
+    // A start of the app over the documents folder as it is.
+    void start() {
         AppOptions o = withRecordingPlugin(options());
         o.config = cloud::ServiceConfig(QJsonObject{{"gatewayUrl", peer.baseUrl()}});
         startApp(o);
@@ -478,6 +482,26 @@ TEST_F(SessionUploadTest, AFailedUploadWaitsInTheOutboxUntilTheNextRenewal) {
     screen()->show("did", {});
     ASSERT_TRUE(until([&] { return peer.sessions().size() == 1; }));
     ASSERT_TRUE(until([&] { return app->gateway().outboxLength() == 0; }));
+}
+
+TEST_F(SessionUploadTest, ASessionWhosePostStallsAtTheExitGoesOutAfterTheNextStart) {
+    logIn();
+    peer.injectFault("session", GatewayPeer::Fault::Stall);
+    trainSeconds(62);
+    ASSERT_TRUE(until([&] { return peer.http().stalledCount() == 1; }));
+    EXPECT_EQ(app->gateway().outboxLength(), 1);
+    const QString id = QJsonDocument::fromJson(QByteArray::fromStdString(peer.requests("session")[0].body))
+                           .object()
+                           .value("sessionId")
+                           .toString();
+    ASSERT_FALSE(id.isEmpty());
+    app.reset();   // the app ends while the post stalls
+    start();
+    ASSERT_TRUE(app->state().isLogin);
+    screen()->show("did", {});   // its renewal sends the outbox
+    ASSERT_TRUE(until([&] { return peer.sessions().size() == 1 && app->gateway().outboxLength() == 0; }));
+    EXPECT_EQ(peer.sessions()[0].value("sessionId"), id);
+    EXPECT_GE(peer.sessions()[0].value("sessionData").toArray().size(), 55);
 }
 
 } // namespace

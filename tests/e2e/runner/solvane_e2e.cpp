@@ -36,7 +36,7 @@
 //   gateway-user: EMAIL PASSWORD      an account the gateway peer knows from the start
 //   gateway-fault: OP FAULT [N]       the next N (default 1) requests of a gateway
 //                                     operation meet a fault: stall, error, cut, late,
-//                                     notjson
+//                                     notjson, refuse (422)
 //   filestore-file: PATH FILE         the file-store peer (started if the peers line
 //                                     lacks it) holds FILE (beside the script) at PATH
 //   expect-filestore: PATH            the file-store peer holds a file at PATH after the run
@@ -309,7 +309,7 @@ int main(int argc, char** argv) {
     static const std::map<QString, peers::GatewayPeer::Fault> kFaults{
         {"stall", peers::GatewayPeer::Fault::Stall},     {"error", peers::GatewayPeer::Fault::ServerError},
         {"cut", peers::GatewayPeer::Fault::CutShort},    {"late", peers::GatewayPeer::Fault::Late},
-        {"notjson", peers::GatewayPeer::Fault::NotJson},
+        {"notjson", peers::GatewayPeer::Fault::NotJson}, {"refuse", peers::GatewayPeer::Fault::Refused},
     };
     for (const Directive& d : header) {
         const QStringList w = d.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
