@@ -59,7 +59,7 @@ App::App(AppOptions options)
             [this](const cloud::UploadedSprints& summary) {
                 if (state_.bsSession) state_.bsSession->updateUploadedSprints(summary.toJson());
             },
-        .onNetworkError = [this] { state_.isConnection = false; },
+        .onNetworkError = [this] { onGatewayTransportFailure(); },
     });
     patterns_ = std::make_unique<training::Patterns>(
         training::Patterns::Deps{.storage = p.storage(), .scheduler = p.scheduler()});
@@ -578,6 +578,21 @@ void App::loadStudyModules() {
         .mediaBaseUrl = config_.text(QLatin1String(study::BrastelStudyPopup::kMediaBaseUrlKey)).trimmed(),
         .font = globals_.font(),
         .topBarHeight = globals_.topBarHeight,
+    });
+}
+
+void App::onGatewayTransportFailure() {
+    state_.isConnection = false;
+    plat::Reachability& reach = platform_->reachability();
+    // Without a probe address the app reads as offline anyway.
+    if (reach.probeUrl().isEmpty()) return;
+    // Offline until a probe says otherwise: its answer changes the state
+    // back, and the toolkit's listener sets isConnection from it.
+    reach.setReachable(false);
+    if (recheck_ && scope_.isActive(recheck_)) return;
+    recheck_ = scope_.performWithDelay(kRecheckAfterFailureMs, [this] {
+        recheck_ = {};
+        platform_->reachability().probeNow();
     });
 }
 

@@ -227,6 +227,13 @@ public:
     void recordError(const QString& where, const QString& what);
     const std::vector<QJsonObject>& errorRecords() const { return errorRecords_; }
 
+    // --- the connection state ---
+    // A request of the gateway failed in transport: the app reads as offline
+    // and probes again soon (one probe at a time, however many requests
+    // fail); the connection state then follows the probe's answer.
+    static constexpr int kRecheckAfterFailureMs = 1000;
+    void onGatewayTransportFailure();
+
     // --- leaving the app ---
     // The device settings page the app opens for the user (location service, permissions).
     static constexpr const char* kAppSettingsUrl = "app-settings:";
@@ -297,5 +304,6 @@ private:
     std::vector<QJsonObject> errorRecords_;
     bool started_ = false;
     bool exitRequested_ = false;
+    plat::TimerHandle recheck_;       // the probe after a gateway failure, while pending
     plat::Scope scope_{*platform_};   // the app's own delayed calls (the cloud operations')
 };

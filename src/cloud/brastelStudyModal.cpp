@@ -179,10 +179,11 @@ QJsonObject brastelStudyModal::getApiPayload() {
     return payload;
 }
 
-std::vector<std::vector<double>> brastelStudyModal::getNineFreqBandDataByRow() const {
+std::vector<std::vector<double>> brastelStudyModal::getNineFreqBandDataByRow(std::optional<int> session) const {
     const QJsonArray list = getPowerHoursData();
     if (list.isEmpty()) return {};
-    const QJsonArray sprints = list.last().toObject().value(QStringLiteral("sprints")).toArray();
+    const QJsonArray sprints =
+        sessionAt(list, session.value_or(int(list.size()))).value(QStringLiteral("sprints")).toArray();
     if (sprints.size() < 2) return {};
     std::vector<std::vector<double>> rows;
     for (const QJsonValue& v : sprints.at(1).toObject().value(QStringLiteral("sessionData")).toArray()) {
@@ -285,6 +286,19 @@ void brastelStudyModal::commitPendingRestart() {
     pendingRestart_.reset();
     setSessionAt(n, QJsonObject{{"name", QStringLiteral("Day %1").arg(n)}, {"isFinished", false}, {"sprints", QJsonArray()}});
     addNewSprint();
+    // The restart's first sprint is made only now, at its first store: it
+    // carries the time its recording began, that of its first sample.
+    const QString began = sessionData_.isEmpty() ? QString()
+                                                 : sessionData_.first().toObject().value(QStringLiteral("UTCTime")).toString();
+    if (began.isEmpty()) return;
+    QJsonObject s = sessionAt(getPowerHoursData(), n);
+    QJsonArray sprints = s.value(QStringLiteral("sprints")).toArray();
+    if (currentSprint < 0 || currentSprint >= sprints.size()) return;
+    QJsonObject sprint = sprints.at(currentSprint).toObject();
+    sprint.insert(QStringLiteral("UTCTime"), began);
+    sprints.replace(currentSprint, sprint);
+    s.insert(QStringLiteral("sprints"), sprints);
+    setSessionAt(n, s);
 }
 
 void brastelStudyModal::saveToLocal() {

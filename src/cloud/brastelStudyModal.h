@@ -76,7 +76,9 @@ public:
     // The upload copy: sessions with an unsynced sprint, sprints without
     // isFinished, no pausedSesionInfo. Remembers what it carried.
     QJsonObject getApiPayload();
-    std::vector<std::vector<double>> getNineFreqBandDataByRow() const;
+    // The nine band values of each sample of a session's Focus sprint: the
+    // session at place n (1-based), or the record's last one without n.
+    std::vector<std::vector<double>> getNineFreqBandDataByRow(std::optional<int> session = std::nullopt) const;
     QJsonObject getNineFreqBandData() const;
 
     // --- commands ---

@@ -350,6 +350,11 @@ struct AppState {
     // otherwise): the main screen's tick calls it once a second, good signal
     // or not, while the page is "BS", with the seconds since its session started.
     plat::Hook<void(int seconds)> brastelStudyOnTimerUpdate;
+    // The sprint player's end of a sprint that something else stopped (a
+    // suspend, a low battery, the fitting alert's stop), while a sprint
+    // records (empty otherwise): the main screen's stop calls it once its
+    // session has stopped.
+    plat::Hook<void()> brastelStudySessionStopped;
     QPointer<plat::DisplayObject> backBtn;         // the top bar's back arrow (opaque on the study page only)
 
     // --- the four-session study screen (study/brastel_study_old.h) ---

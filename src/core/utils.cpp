@@ -241,6 +241,12 @@ bool writeToCsvFile(plat::Storage& storage, const std::optional<QString>& row, c
     return storage.appendText(fileName, existing ? QStringLiteral("\n") + *row : *row);
 }
 
+QString firstFreeName(const QString& stem, const QString& suffix, const std::function<bool(const QString&)>& taken) {
+    QString name = stem + suffix;
+    for (int n = 2; taken && taken(name); ++n) name = stem + QLatin1Char('_') + QString::number(n) + suffix;
+    return name;
+}
+
 QString getDataFromCsvFile(const plat::Storage& storage, const QString& fileName) {
     if (storage.isFolder(fileName)) return {};
     return storage.readText(fileName).value_or(QString());

@@ -117,7 +117,8 @@ QString generateRandomId(QRandomGenerator& random);
 // Appends `row` as the file's next line: lines are separated by one line
 // feed and the last line has none, so the file is the first row alone after
 // the first call and "<old>\n<row>" after each later one. Only bytes are
-// added at the end; the file is never rewritten. A missing row changes nothing.
+// added at the end; the file is never rewritten, and a last line that a
+// crash cut short stays a line of its own. A missing row changes nothing.
 bool writeToCsvFile(plat::Storage& storage, const std::optional<QString>& row, const QString& fileName);
 // The whole text of the file; "" when it cannot be read.
 QString getDataFromCsvFile(const plat::Storage& storage, const QString& fileName);
@@ -132,6 +133,10 @@ QStringList getTableFromcsvFile(const plat::Storage& storage, const QString& fil
 // missing file or a file without data lines.
 std::vector<double> calculateMeanFreqAvgForOneSession(const plat::Storage& storage,
                                                       const std::optional<QString>& fileName);
+// "<stem><suffix>", or the first of "<stem>_2<suffix>", "<stem>_3<suffix>",
+// ... that `taken` does not claim: a name for a new file that leaves every
+// file already there as it is.
+QString firstFreeName(const QString& stem, const QString& suffix, const std::function<bool(const QString&)>& taken);
 // Files of the documents folder whose name holds "csv" after its first
 // character, in the folder's listing order.
 QStringList getCsvFileNameList(const plat::Storage& storage);

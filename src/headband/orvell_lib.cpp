@@ -293,6 +293,15 @@ void Orvell::onConnect(bool connected) {
     orvconnected = QStringLiteral("No");
     isORVConnected = false;
     hasReceivedBatteryState = false;
+    // No signal comes while the link is down: a session's seconds are bad
+    // seconds (not logged, not counted, no reward) until the first band
+    // levels after the headband is back, and its audio and pages pause as
+    // for lost contact.
+    signalBad = true;
+    if (isSampling && !pagesPaused_) {
+        pausePages();
+        linkPaused_ = true;
+    }
     cancelPowerDown();
     setIcon(app_.headsetIcon, QStringLiteral("red"));
     updateButtonsState(false, QStringLiteral("disconnected"));
@@ -311,6 +320,8 @@ void Orvell::onBandLevels(const QStringList& fields, const QString& data) {
     if (!isSampling || !isContactGood) return;
 
     signalBad = false;
+    // The signal is back after a lost link: what the link's loss paused resumes.
+    if (linkPaused_) resumePages();
     if (sessionTime < kSettleSeconds)
         signalBad = std::none_of(levels.begin(), levels.end(), [](double l) { return l < 100; });
     stats_.addBandLevels(levels);
@@ -381,12 +392,7 @@ void Orvell::onSensorOff(const QString& data) {
             fittingAlertAllowed_ = true;
         }
         // Whatever took the alert down meanwhile, what lost contact paused resumes now.
-        if (pagesPaused_) {
-            pagesPaused_ = false;
-            if (deps_.resumeAllAudio) deps_.resumeAllAudio();
-            if (app_.breathResumeSession) app_.breathResumeSession();
-            if (onPage("DT") && app_.resumeGame) app_.resumeGame();
-        }
+        resumePages();
         if (hasReceivedBatteryState && !isSampling && app_.StartStop_btn.isEnabled &&
             !app_.StartStop_btn.isEnabled())
             updateButtonsState(true, QStringLiteral("contact regained"));
@@ -403,13 +409,26 @@ void Orvell::onSensorOff(const QString& data) {
     isContactGood = false;
     if (app_.setStartButton) app_.setStartButton();
     if (isSampling && fittingAlertAllowed_) {
-        pagesPaused_ = true;
-        if (deps_.pauseAllAudio) deps_.pauseAllAudio();
-        if (app_.breathPauseSession) app_.breathPauseSession();
-        if (onPage("DT") && app_.pauseGame) app_.pauseGame();
+        pausePages();
         fittingAlertAllowed_ = false;
         showFittingAlert();
     }
+}
+
+void Orvell::pausePages() {
+    pagesPaused_ = true;
+    if (deps_.pauseAllAudio) deps_.pauseAllAudio();
+    if (app_.breathPauseSession) app_.breathPauseSession();
+    if (onPage("DT") && app_.pauseGame) app_.pauseGame();
+}
+
+void Orvell::resumePages() {
+    linkPaused_ = false;
+    if (!pagesPaused_) return;
+    pagesPaused_ = false;
+    if (deps_.resumeAllAudio) deps_.resumeAllAudio();
+    if (app_.breathResumeSession) app_.breathResumeSession();
+    if (onPage("DT") && app_.resumeGame) app_.resumeGame();
 }
 
 void Orvell::onContact(const QStringList& fields) {

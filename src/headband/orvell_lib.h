@@ -213,6 +213,8 @@ private:
     void onPairingMode(const QString& data);
     void judgeFittingWindow();
     void showFittingAlert();
+    void pausePages();
+    void resumePages();
     void lowBatteryStop();
     void setAbout(const QString& row, const QString& text);
     bool hasAbout(const QString& row) const;
@@ -235,7 +237,8 @@ private:
     std::shared_ptr<AlertView> bluetoothAlert_;
     std::shared_ptr<AlertView> fittingAlert_;
     bool fittingAlertAllowed_ = true;
-    bool pagesPaused_ = false;               // lost contact paused audio and pages
+    bool pagesPaused_ = false;               // lost contact or a lost link paused audio and pages
+    bool linkPaused_ = false;                // a lost link did, and the signal is not back yet
     int meterEventCount_ = 0;
     bool hadBatteryReport_ = false;          // since the app started
     plat::TimerHandle switchOffTimerID_;

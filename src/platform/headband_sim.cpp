@@ -3,6 +3,7 @@
 #include "platform/storage.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <algorithm>
@@ -343,9 +344,11 @@ void OrvBluetoothSim::flushRawData() {
     if (rawPendingLines_ == 0 || !storage_) return;
     const QString name = QString::fromLatin1(kRawDataFile);
     QString text;
-    if (!storage_->exists(name)) text = QString::fromLatin1(kRawDataHeader) + u'\n';
+    // A new (or emptied) file starts with the header; a file left from
+    // before whose last line was cut gets the new lines after a line feed.
+    if (QFileInfo(storage_->path(name)).size() == 0) text = QString::fromLatin1(kRawDataHeader) + u'\n';
     text += rawPending_;
-    if (storage_->appendText(name, text)) {
+    if (storage_->appendOnNewLine(name, text)) {
         rawLines_ += rawPendingLines_;
     } else if (!rawWriteFailed_) {
         rawWriteFailed_ = true;

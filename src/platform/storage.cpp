@@ -53,14 +53,26 @@ bool atomicWrite(const QString& file, const QByteArray& bytes) {
     return true;
 }
 
-bool appendBytes(const QString& file, const QByteArray& bytes) {
+// With onNewLine, a file whose last byte is not a line feed (its last line
+// cut short by a crash or a power loss) gets one before the bytes, so they
+// start a line of their own.
+bool appendBytes(const QString& file, const QByteArray& bytes, bool onNewLine = false) {
     if (!ensureParent(file)) return false;
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!out.open((onNewLine ? QIODevice::ReadWrite : QIODevice::WriteOnly) | QIODevice::Append)) {
         qWarning() << "storage: cannot append to" << file << out.errorString();
         return false;
     }
-    const bool ok = out.write(bytes) == bytes.size() && out.flush();
+    QByteArray text = bytes;
+    if (onNewLine && out.size() > 0) {
+        char last = 0;
+        if (!out.seek(out.size() - 1) || !out.getChar(&last)) {
+            qWarning() << "storage: cannot read the end of" << file << out.errorString();
+            return false;
+        }
+        if (last != '\n') text.prepend('\n');
+    }
+    const bool ok = out.write(text) == text.size() && out.flush();
     if (!ok) qWarning() << "storage: append failed for" << file << out.errorString();
     return ok;
 }
@@ -236,6 +248,11 @@ bool Storage::appendLine(const QString& name, const QString& line, Folder f) {
 bool Storage::appendText(const QString& name, const QString& text, Folder f) {
     if (!writable(f, QStringLiteral("append"), name)) return false;
     return appendBytes(path(name, f), text.toUtf8());
+}
+
+bool Storage::appendOnNewLine(const QString& name, const QString& text, Folder f) {
+    if (!writable(f, QStringLiteral("append"), name)) return false;
+    return appendBytes(path(name, f), text.toUtf8(), true);
 }
 
 } // namespace plat

@@ -9,8 +9,8 @@
 // Whole-file writes (saveTable, saveJson, writeText, writeBytes, copyFile)
 // go to a temporary file next to the target that replaces it only once it is
 // complete and synced, so a crash or a full disk never leaves a half-written
-// file: the old one stays. appendLine and appendText open the file in append
-// mode and only add bytes at its end.
+// file: the old one stays. appendLine, appendText and appendOnNewLine open the
+// file in append mode and only add bytes at its end.
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,6 +80,11 @@ public:
     // Adds line + "\n" at the end of the file (made when missing).
     bool appendLine(const QString& name, const QString& line, Folder f = Folder::Documents);
     bool appendText(const QString& name, const QString& text, Folder f = Folder::Documents);
+    // Adds text at the end of the file (made when missing) on a line of its
+    // own: a file whose last byte is not a line feed (its last line cut
+    // short) gets one first, so the cut line stays one line and the text's
+    // lines are whole.
+    bool appendOnNewLine(const QString& name, const QString& text, Folder f = Folder::Documents);
 
 private:
     bool writable(Folder f, const QString& what, const QString& name) const;

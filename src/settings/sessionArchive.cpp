@@ -22,15 +22,12 @@ const QString kFiles = QStringLiteral("files");
 SessionArchive::SessionArchive(Deps deps) : deps_(std::move(deps)) {}
 
 bool SessionArchive::isSessionCsv(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^sessionData_\\d{6}_\\d{6}\\.csv$"));
+    static const QRegularExpression re(QStringLiteral("^sessionData_\\d{6}_\\d{6}(_\\d+)?\\.csv$"));
     return re.match(name).hasMatch();
 }
 
 QString SessionArchive::archiveName(const QString& stamp, const std::function<bool(const QString&)>& exists) {
-    const QString base = QStringLiteral("sessionData_") + stamp;
-    QString name = base + QStringLiteral(".zip");
-    for (int n = 2; exists && exists(name); ++n) name = QStringLiteral("%1_%2.zip").arg(base).arg(n);
-    return name;
+    return utils::firstFreeName(QStringLiteral("sessionData_") + stamp, QStringLiteral(".zip"), exists);
 }
 
 void SessionArchive::startBusy() {

@@ -75,7 +75,8 @@ public:
 
     // --- rules ---
     // A session CSV file of the training screen: "sessionData_" + six digits
-    // + "_" + six digits + ".csv".
+    // + "_" + six digits + ".csv", or with "_N" before ".csv" for a later
+    // session that started in the same second.
     static bool isSessionCsv(const QString& name);
     // "sessionData_<stamp>.zip", or "sessionData_<stamp>_N.zip" with the
     // smallest N from 2 that no file takes, so no archive is replaced.

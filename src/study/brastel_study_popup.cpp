@@ -392,6 +392,7 @@ void BrastelStudyPopup::startRecording() {
     recording_ = true;
     elapsed_ = 0;
     timerHook_ = st.brastelStudyOnTimerUpdate.install([this](int s) { onTimerUpdate(s); });
+    stopHook_ = st.brastelStudySessionStopped.install([this] { onSessionStoppedElsewhere(); });
     if (cloud::brastelStudyModal* rec = st.bsSession) {
         rec->addNewSprint();
         if (!resumed_) rec->resetSessionData();
@@ -428,6 +429,7 @@ void BrastelStudyPopup::onTrackEnded() {
     cloud::brastelStudyModal* rec = st.bsSession;
     if (rec) rec->setSprintAsFinished();
     timerHook_.reset();
+    stopHook_.reset();
     if (st.stopSession) st.stopSession(false);
     recording_ = false;
     channel_ = 0;
@@ -444,6 +446,14 @@ void BrastelStudyPopup::onTrackEnded() {
         sprint_ = 3;
         openNote();
     }
+}
+
+// The sprint's session stopped by something other than the track's end or
+// the back arrow (a suspend, a low battery, the fitting alert's stop): the
+// sprint ends as a pause. Closing stores every sample so far at once, and the
+// study page shows the session to resume from there.
+void BrastelStudyPopup::onSessionStoppedElsewhere() {
+    if (recording_) close();
 }
 
 void BrastelStudyPopup::uploadRecord() {
@@ -540,18 +550,12 @@ void BrastelStudyPopup::saveNote() {
 void BrastelStudyPopup::openReport() {
     plat::Display& d = deps_.platform.display();
     const double W = d.contentWidth(), H = d.contentHeight();
-    // The session's score: its Focus sprint's rows. After a restart of an
-    // earlier session the record's last session is another one; the rows
-    // are then read from the finished session's own Focus sprint.
+    // The session's score: the rows of its own Focus sprint. After a restart
+    // of an earlier session the record's last session is another one.
     score_ = 0;
     if (cloud::brastelStudyModal* rec = deps_.state.bsSession) {
-        const int hour = rec->currentPowerHour, sprint = rec->currentSprint;
-        rec->currentPowerHour = session_;
-        rec->currentSprint = 1;
         const double s = training::focus::calculateFocusSessionScoreMethod4(
-            rec->getNineFreqBandDataByRow(), levelName(session_).remove(QLatin1Char(' ')));
-        rec->currentPowerHour = hour;
-        rec->currentSprint = sprint;
+            rec->getNineFreqBandDataByRow(session_), levelName(session_).remove(QLatin1Char(' ')));
         score_ = std::isfinite(s) ? std::clamp(s, 0.0, 100.0) : 0.0;
     }
     scope_.cancel(controlsTimer_);
@@ -664,6 +668,7 @@ void BrastelStudyPopup::onBackArrow() {
 
 void BrastelStudyPopup::releaseMedia() {
     timerHook_.reset();
+    stopHook_.reset();
     scope_.cancel(gaugeTimer_);
     scope_.cancel(controlsTimer_);
     if (channel_ > 0) deps_.platform.audio().stop(channel_);

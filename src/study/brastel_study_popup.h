@@ -130,6 +130,7 @@ private:
     void loadTrack(const QString& path, bool fetchedNow);
     void startRecording();
     void onTrackEnded();
+    void onSessionStoppedElsewhere();
     void resetProgress();
     void showControls();
     void setControlsVisible(bool on);
@@ -166,6 +167,7 @@ private:
     std::vector<plat::HookHandle> hooks_;
     std::vector<plat::HookHandle> openHooks_;    // installed while the player is open
     plat::HookHandle timerHook_;                 // onTimerUpdate while a sprint records
+    plat::HookHandle stopHook_;                  // a stop from elsewhere while a sprint records
     std::vector<int> posterRequests_;
     // Network and audio completions hold it weakly: none reaches a gone player.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

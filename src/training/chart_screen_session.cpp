@@ -314,8 +314,11 @@ void ChartScreen::startSessionTimer() {
     seconds_.lastSystemTime = clock.unixTime();
     sessionTimer_ = scope_.performWithDelay(100, [this] { sessionTimerListener(); }, 0);
 
-    csvFile_ = QStringLiteral("sessionData_") + clock.date(QStringLiteral("%y%m%d_%H%M%S")) + QStringLiteral(".csv");
-    storage.remove(csvFile_);
+    // A session CSV already there (a session in the same second, a clock
+    // set back) is another session's data: the new one takes the next free name.
+    csvFile_ = utils::firstFreeName(QStringLiteral("sessionData_") + clock.date(QStringLiteral("%y%m%d_%H%M%S")),
+                                    QStringLiteral(".csv"),
+                                    [&storage](const QString& name) { return storage.exists(name); });
     utils::writeToCsvFile(storage, chart::csvHeader().join(QLatin1Char(',')), csvFile_);
     st.sudText.clear();
     st.sudScore = -1;
@@ -408,8 +411,10 @@ void ChartScreen::stopSession(bool noCueTone) {
     st.GUID.clear();
     if (deps_.busy) deps_.busy->stop();
     // Whatever stopped the session (the button, a suspend, low battery, a
-    // run's end), a run in progress hears of it.
+    // run's end), a run in progress hears of it, and so does a study sprint
+    // that records.
     if (st.sessionStopped) st.sessionStopped();
+    if (st.brastelStudySessionStopped) st.brastelStudySessionStopped();
 }
 
 // A session of 60 wall-clock seconds or more goes to the gateway while a

@@ -286,6 +286,44 @@ TEST_F(AppWiringTest, TheConfiguredProbeAddressKeepsTheConnectionStateFresh) {
     EXPECT_FALSE(a.toolkit()->isConnection());
 }
 
+TEST_F(AppWiringTest, AGatewayFailureReadsAsOfflineUntilTheProbeItAsksForAnswers) {
+    peers::HttpPeer probe;
+    probe.reply("GET", "/probe", peers::PeerResponse::text(204, ""));
+    ASSERT_TRUE(probe.start());
+    peers::HttpPeer gone;   // a gateway that does not answer: its port is closed
+    ASSERT_TRUE(gone.start());
+    const QString gatewayUrl = gone.url("/api/");
+    gone.stop();
+    AppOptions o = options();
+    o.config->set(QString::fromLatin1(cloud::ServiceConfig::kConnectivityProbeUrlKey), probe.url("/probe"));
+    o.config->set(QStringLiteral("gatewayUrl"), gatewayUrl);
+    App& a = startApp(std::move(o));
+    plat::Scheduler& sched = a.platform().scheduler();
+    ASSERT_TRUE(peers::pumpUntil(sched, [&] { return a.state().isConnection; }, 5000, 0));
+    advance(3);   // the start-up's own connectivity checks are over
+    ASSERT_TRUE(a.state().isConnection);
+    auto probes = [&] {
+        int n = 0;
+        for (const peers::PeerRequest& r : probe.requests()) n += r.path == "/probe";
+        return n;
+    };
+    const int before = probes();
+
+    // Two requests fail in transport: offline at once, and one probe soon after.
+    int failed = 0;
+    for (int i = 0; i < 2; ++i)
+        a.gateway().userLogin(QStringLiteral("jane@example.com"), QStringLiteral("pw"),
+                              [&](const cloud::GatewayResult& r) { failed += !r.isSuccess; });
+    ASSERT_TRUE(peers::pumpUntil(sched, [&] { return failed == 2; }, 5000, 0));
+    const qint64 failedAt = sched.getTimer();
+    EXPECT_FALSE(a.state().isConnection);
+    EXPECT_FALSE(a.platform().reachability().isReachable());
+    ASSERT_TRUE(peers::pumpUntil(sched, [&] { return a.state().isConnection; }, 5000, 5));
+    EXPECT_LT(sched.getTimer() - failedAt, 10000) << "the failure's own probe, not the next periodic one";
+    EXPECT_TRUE(a.platform().reachability().isReachable());
+    EXPECT_EQ(probes(), before + 1);
+}
+
 } // namespace
 
 namespace {

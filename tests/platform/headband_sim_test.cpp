@@ -723,6 +723,45 @@ TEST_F(RawDataTest, AnOlderFileGrowsAndALinkThatDropsLeavesAGap) {
     expectSpan(std::vector<qint64>(split, t.end()), back, stopped);
 }
 
+TEST_F(RawDataTest, AFileCutByACrashKeepsItsCutLineAndGetsWholeLinesAfterIt) {
+    const struct {
+        const char* name;
+        QString left;          // the file as a power loss left it
+        QStringList kept;      // its lines after the session, before the new samples
+    } cases[] = {
+        {"cut inside a line", "timeMs,ch1,ch2\n1,0.50,-0.50\n2,0.4", {"timeMs,ch1,ch2", "1,0.50,-0.50", "2,0.4"}},
+        {"cut after a line", "timeMs,ch1,ch2\n1,0.50,-0.50\n", {"timeMs,ch1,ch2", "1,0.50,-0.50"}},
+        {"emptied", "", {"timeMs,ch1,ch2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        got.clear();
+        make(1, &storage);
+        ASSERT_TRUE(storage.writeText(file, c.left));
+        connectAndSample();
+        sim->orvSetSaveRawDataFile(true);
+        const qint64 t0 = sched.getTimer();
+        sim->orvStartSession();
+        sched.advanceBy(2000);
+        sim->orvStopSession();
+        const qint64 stopped = sched.getTimer();
+
+        const QStringList l = lines();
+        ASSERT_GT(l.size(), c.kept.size());
+        EXPECT_EQ(l.mid(0, c.kept.size()), c.kept);
+        // Every line after the kept ones is a whole sample of the session.
+        std::vector<qint64> t;
+        for (const QString& line : l.mid(c.kept.size())) {
+            const QStringList f = line.split(u',');
+            ASSERT_EQ(f.size(), 3) << line.toStdString();
+            bool ok = false;
+            t.push_back(f[0].toLongLong(&ok));
+            ASSERT_TRUE(ok) << line.toStdString();
+        }
+        expectSpan(t, t0, stopped);
+    }
+}
+
 TEST(OrvBluetoothInertTest, EveryOperationDoesNothing) {
     FakeClock clock;
     Scheduler sched(clock);

@@ -59,9 +59,11 @@ struct ArchiveTest : SettingsFixture {
 };
 
 TEST(SessionArchiveRules, OnlyTheTrainingScreensSessionFilesCountAsSessionCsv) {
-    EXPECT_TRUE(SessionArchive::isSessionCsv("sessionData_260101_101010.csv"));
+    for (const char* session : {"sessionData_260101_101010.csv", "sessionData_260101_101010_2.csv"})
+        EXPECT_TRUE(SessionArchive::isSessionCsv(session)) << session;
     for (const char* other : {"pillarsData_260101_101500.csv", "OrvellRawData.csv", "OrvellRawData_260101_101010.csv",
                               "sessionData_260101_1010.csv", "sessionData_260101_101010.csv.bak",
+                              "sessionData_260101_101010_.csv", "sessionData_260101_101010_x.csv",
                               "xsessionData_260101_101010.csv", "sessionData_260101_101010.zip"})
         EXPECT_FALSE(SessionArchive::isSessionCsv(other)) << other;
 }

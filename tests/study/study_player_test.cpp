@@ -9,7 +9,9 @@
 #include "platform/native_text.h"
 #include "study/MidiFeedbackPlayer.h"
 #include "study/brastel_study.h"
+#include "platform/headband_sim.h"
 #include "support/app_fixture.h"
+#include "training/FocusSessionScoring.h"
 #include "support/display_probe.h"
 
 #include <QDir>
@@ -256,6 +258,102 @@ TEST_F(StudyPlayerTest, YesOnTheStopQuestionStoresTheSprintPausedAndNoKeepsItRec
     // The track end after closing changes nothing.
     advance(40);
     EXPECT_TRUE(uploads.empty());
+}
+
+TEST_F(StudyPlayerTest, ASuspendOrALowBatteryDuringASprintStoresItAndEndsItAsAPauseThatResumesWhereItStopped) {
+    plat::OrvBluetoothSim* sim = app->platform().headbandSim();
+    ASSERT_NE(sim, nullptr);
+    plat::Device& device = app->platform().device();
+    struct Path {
+        const char* name;
+        int session;
+        std::function<void()> stop, back;
+    };
+    const Path paths[] = {
+        {"suspend", 2, [&] { device.emitSystemEvent(plat::SystemEvent::Suspend); },
+         [&] { device.emitSystemEvent(plat::SystemEvent::Resume); }},
+        {"low battery", 3, [&] { ASSERT_EQ(sim->setKnob("battery", "5"), ""); },
+         [&] { ASSERT_EQ(sim->setKnob("battery", "80"), ""); }},
+    };
+    for (int k = 0; k < 3; ++k) recordSprint(1, k, 2, true);
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        const int n = p.session;
+        openAndRecord(n, 1);
+        advance(12);
+        const QJsonArray recorded = record().runningSamples();
+        ASSERT_GT(recorded.size(), 5);
+        p.stop();
+        advance(0.5);
+        EXPECT_FALSE(app->orvell().isSampling);
+        // The sprint ends as a pause: the player closes, the page shows the session to resume.
+        EXPECT_FALSE(player->isRecording());
+        EXPECT_FALSE(player->isOpen());
+        EXPECT_FALSE(app->state().isBrastelStuadyPopupOpen);
+        EXPECT_TRUE(probe::shows(display(), "studyContent"));
+        EXPECT_TRUE(probe::shows(display(), QStringLiteral("studyIcon%1").arg(n)));
+        const auto status = record().getPowerHourStatus(n);
+        EXPECT_TRUE(status.isSprintPaused);
+        EXPECT_EQ(status.pausedSprint.value_or(-1), 0);
+        // Every second recorded is on disk.
+        const QJsonObject onDisk = QJsonDocument::fromJson(recordFile()).object();
+        const QJsonObject sprint = onDisk["powerHours"].toArray()[n - 1].toObject()["sprints"].toArray()[0].toObject();
+        EXPECT_EQ(sprint["sessionData"].toArray(), recorded);
+        EXPECT_FALSE(sprint["isFinished"].toBool());
+
+        // The headband is back; the page's Resume continues the sprint where it stopped.
+        p.back();
+        if (probe::showsText(display(), "Ok")) ASSERT_TRUE(probe::tapText(display(), "Ok"));
+        const headband::Orvell& o = app->orvell();
+        ASSERT_TRUE(pumpUntil([&] { return o.isORVConnected && o.isContactGood && o.hasReceivedBatteryState; }));
+        study::askSessionCircle(app->platform(), app->toolkit(), app->state(), n, false, true, [](int) {},
+                                [this](int session, int k, int seconds) {
+                                    player->brastel_study_popup(session, k, true, seconds);
+                                });
+        advance(0.3);
+        ASSERT_TRUE(probe::tapText(display(), "Resume"));
+        ASSERT_TRUE(pumpUntil([&] { return player->isRecording(); }));
+        EXPECT_EQ(player->sprint(), 1);
+        EXPECT_EQ(player->elapsed(), recorded.size());
+        advance(5);
+        const QJsonArray resumed = record().runningSamples();
+        ASSERT_GT(resumed.size(), recorded.size());
+        for (qsizetype i = 0; i < recorded.size(); ++i) EXPECT_EQ(resumed[i], recorded[i]) << i;
+        player->close();
+        app->state().stopSession(true);
+        advance(0.2);
+    }
+}
+
+TEST_F(StudyPlayerTest, ARestartedSessionIsScoredFromItsOwnFocusSprintAndItsFirstSprintStartsAtItsFirstSample) {
+    // Day 1 finished; Day 2, the record's last session, paused after an empty Focus sprint.
+    for (int k = 0; k < 3; ++k) recordSprint(1, k, 2, true);
+    recordSprint(2, 0, 2, true);
+    recordSprint(2, 1, 0, false);
+    ASSERT_TRUE(record().getNineFreqBandDataByRow().empty());
+    // Day 1 restarted, as its circle's "Yes" does it.
+    record().resetPowerHourData(1);
+    record().currentPowerHour = 1;
+    record().currentSprint = 0;
+    openAndRecord(1, 1);
+    advance(41);
+    ASSERT_TRUE(pumpUntil([&] { return player->isRecording() && player->sprint() == 2; }));
+    advance(41);
+    ASSERT_TRUE(pumpUntil([&] { return player->isRecording() && player->sprint() == 3; }));
+    advance(41);
+    ASSERT_TRUE(probe::shows(display(), "studyNote"));
+    player->noteBox()->setText("Again");
+    ASSERT_TRUE(probe::tap(display(), "studyNoteSave"));
+    ASSERT_TRUE(probe::shows(display(), "studyGauge"));
+
+    const double expected =
+        training::focus::calculateFocusSessionScoreMethod4(record().getNineFreqBandDataByRow(1), "Vorel1");
+    ASSERT_GT(expected, 0);
+    EXPECT_DOUBLE_EQ(player->stateJson()["score"].toDouble(), std::min(expected, 100.0));
+    const QJsonObject pre = record().getPowerHoursData()[0].toObject()["sprints"].toArray()[0].toObject();
+    const QJsonArray samples = pre["sessionData"].toArray();
+    ASSERT_FALSE(samples.isEmpty());
+    EXPECT_EQ(pre["UTCTime"].toString(), samples[0].toObject()["UTCTime"].toString());
 }
 
 TEST_F(StudyPlayerTest, DraggingTheSliderJumpsTheTrackAndTheControlsHideAfterFiveSeconds) {

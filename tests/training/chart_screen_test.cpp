@@ -10,6 +10,8 @@
 #include "server/serverSession.h"
 #include "training/chart_screen.h"
 #include "headband/bfvLib.h"
+#include "platform/clock.h"
+#include "platform/headband_sim.h"
 #include "training/trendBar.h"
 #include "training/patterns.h"
 
@@ -42,6 +44,22 @@ struct ChartScreenTest : AppFixture {
         // The start-help bubble holds the chart page's touches while it is up; its own test shows it.
         app->settings().setInMemory("showStartStopHelp", false);
         ready();
+    }
+    // With the app's simulated headband instead of the recording plugin: its
+    // link opens and the headband reports itself ready as a real one does.
+    plat::OrvBluetoothSim* startSimulated() {
+        startApp();
+        advance(0.3);
+        screen = dynamic_cast<ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
+        EXPECT_NE(screen, nullptr);
+        app->patterns().setPatternSelected("Stabilize", false);
+        app->settings().setInMemory("showStartStopHelp", false);
+        startup::openHeadbandLink(*app);
+        const headband::Orvell& o = app->orvell();
+        for (int i = 0; i < 100 && !(o.isORVConnected && o.isContactGood && o.hasReceivedBatteryState); ++i)
+            advance(0.1);
+        EXPECT_TRUE(o.isORVConnected && o.isContactGood && o.hasReceivedBatteryState);
+        return app->platform().headbandSim();
     }
     // The headband connected, fitted, its battery known: the start gate opens.
     void ready() {
@@ -581,6 +599,78 @@ TEST_F(ChartScreenTest, BarsCapAtTheRangeWhileTheLabelShowsTheLevel) {
     screen->updateChartYRange(200);
     app->state().updateChart({"150", "10", "10", "10", "10", "10", "10", "10", "10"}, {});
     EXPECT_NEAR(bar->height(), screen->plotHeight() * 0.75, 1);
+}
+
+TEST_F(ChartScreenTest, ASessionInTheSecondOfAnEarlierOneTakesTheNextNameAndLeavesTheEarlierCsvAlone) {
+    start(false);
+    auto* clock = dynamic_cast<plat::FakeClock*>(&app->platform().clock());
+    ASSERT_NE(clock, nullptr);
+    startManual();
+    const QDateTime firstStart = clock->wallUtc();
+    const QString first = screen->csvFileName();
+    goodSeconds(61);
+    screen->sessionButtonClicked();
+    const std::optional<QByteArray> firstBytes = app->platform().storage().readBytes(first);
+    ASSERT_TRUE(firstBytes);
+    // The clock is set back: the next session starts in the same second.
+    clock->setWallStart(firstStart.addMSecs(-clock->monotonicMs() - 1100));
+    startManual();
+    ASSERT_EQ(clock->wallUtc(), firstStart);
+    const QString second = screen->csvFileName();
+    EXPECT_EQ(second, QString(first).replace(".csv", "_2.csv"));
+    goodSeconds(62);
+    screen->sessionButtonClicked();
+    EXPECT_EQ(app->platform().storage().readBytes(first), firstBytes) << "never removed or rewritten";
+    EXPECT_EQ(csvLines().size(), 1 + 62);
+    const QJsonArray list = reports();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].toObject()["sessionDataFile"].toString(), first);
+    EXPECT_EQ(list[1].toObject()["sessionDataFile"].toString(), second);
+}
+
+TEST_F(ChartScreenTest, ADisconnectionInTheMiddleOfASessionIsLostContactAndTheSessionGoesOnWhenItIsBack) {
+    plat::OrvBluetoothSim* sim = startSimulated();
+    ASSERT_NE(sim, nullptr);
+    startManual();
+    const ChartScreen::Scores& s = screen->scores();
+    advance(55);
+    ASSERT_GT(s.sessionTimeCounter, 45);
+    ASSERT_EQ(sim->setKnob("connection", "off"), "");
+    advance(0.5);
+    ASSERT_FALSE(app->orvell().isORVConnected);
+    const int clockAtDrop = s.sessionTimeCounter, rewardAtDrop = s.rewardSeconds;
+    const int rowsAtDrop = int(csvLines().size());
+    const QString dropped = app->platform().scheduler().nowLocal().toString("HH:mm:ss");
+    advance(19.5);
+    EXPECT_EQ(s.sessionTimeCounter, clockAtDrop) << "the clock pauses";
+    EXPECT_EQ(s.rewardSeconds, rewardAtDrop) << "no reward";
+    EXPECT_EQ(int(csvLines().size()), rowsAtDrop) << "nothing logged";
+    const QString back = app->platform().scheduler().nowLocal().toString("HH:mm:ss");
+    ASSERT_EQ(sim->setKnob("connection", "on"), "");
+    advance(55);
+    EXPECT_TRUE(app->orvell().isSampling);
+    EXPECT_GT(s.sessionTimeCounter, clockAtDrop + 45) << "the session goes on";
+    EXPECT_EQ(s.totalSessionTime, 130);
+    EXPECT_LE(s.sessionTimeCounter, 110);
+    EXPECT_LE(s.rewardSeconds, s.sessionTimeCounter);
+
+    // Every row is a second with signal: none of the disconnection, none
+    // with all nine bands at 0, so the session's band means stay those of
+    // its signal. The samples sent to the gateway are the same seconds.
+    const QStringList rows = csvLines().mid(1);
+    EXPECT_EQ(rows.size(), s.sessionTimeCounter);
+    for (const QString& row : rows) {
+        const QStringList f = row.split(',');
+        ASSERT_EQ(f.size(), 55);
+        EXPECT_FALSE(f[1] > dropped && f[1] <= back) << row.toStdString();
+        bool anyBand = false;
+        for (int i = 2; i < 11; ++i) anyBand = anyBand || f[i].toDouble() != 0;
+        EXPECT_TRUE(anyBand) << row.toStdString();
+    }
+    ASSERT_NE(screen->sessionRecord(), nullptr);
+    EXPECT_EQ(screen->sessionRecord()->rowCount(), s.sessionTimeCounter);
+    for (const QJsonValue& v : screen->sessionRecord()->getNineFreqBandDataV2())
+        EXPECT_NE(v.toObject()["delta"].toVariant().toDouble(), 0) << QJsonDocument(v.toObject()).toJson().toStdString();
 }
 
 TEST_F(ChartScreenTest, ASessionKeepsItsStopButtonWhenTheHeadbandGoesAndCountsTowardToday) {
