@@ -103,6 +103,7 @@ const Slot kSlots[] = {
     FILLED(studyBackArrow),
     MAYBE_EMPTY(closeBrastelSessionPopup, "filled while the study's sprint player is open"),
     MAYBE_EMPTY(brastelStudyOnTimerUpdate, "filled while a study sprint records"),
+    MAYBE_EMPTY(brastelStudySessionStopped, "filled while the study's sprint player is open"),
     FILLED(breathingPage.build),
     FILLED(breathingPage.show),
     FILLED(breathingPage.hide),
