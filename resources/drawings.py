@@ -624,10 +624,16 @@ def status_icons():
 
 
 # Neurogram boxes: stress across (0-19, 20-48, 49-100), performance up
-# (0-25, 26-67, 68-100); 100 sits at 90 % of each axis.
+# (0-25, 26-67, 68-100). The plane (img11 and the highlights) takes each
+# whole-number range widened by half a unit, as the chart's rounding counts a
+# second, over the full axis, so a cross-hair drawn inside a box is counted
+# in it. The older nine-box chart's picture (img) keeps 100 at 90 % of each
+# axis.
 XH_W, XH_H = 560, 516
-COLS = (0, 0.9 * 0.20, 0.9 * 0.49, 1.0)
-ROWS = (0, 0.9 * 0.26, 0.9 * 0.68, 1.0)
+XH_PLANE_COLS = (0, 0.195, 0.485, 1.0)
+XH_PLANE_ROWS = (0, 0.255, 0.675, 1.0)
+XH_OLD_COLS = (0, 0.9 * 0.20, 0.9 * 0.49, 1.0)
+XH_OLD_ROWS = (0, 0.9 * 0.26, 0.9 * 0.68, 1.0)
 BOX_COLORS = {  # (column, row) from the bottom-left
     (0, 2): (0, 144, 166), (1, 2): (75, 224, 0), (2, 2): (202, 135, 0),
     (0, 1): (128, 211, 78), (1, 1): (247, 204, 32), (2, 1): (255, 132, 34),
@@ -636,27 +642,31 @@ BOX_COLORS = {  # (column, row) from the bottom-left
 
 
 def xhair():
-    for name, op in (('img11', 0.3), ('img', 0.22)):
+    for name, op, cols, rows in (('img11', 0.3, XH_PLANE_COLS, XH_PLANE_ROWS), ('img', 0.22, XH_OLD_COLS, XH_OLD_ROWS)):
         b = []
         for (c, r), rgb in BOX_COLORS.items():
-            x0, x1 = COLS[c] * XH_W, COLS[c + 1] * XH_W
-            y1, y0 = XH_H - ROWS[r] * XH_H, XH_H - ROWS[r + 1] * XH_H
+            x0, x1 = cols[c] * XH_W, cols[c + 1] * XH_W
+            y1, y0 = XH_H - rows[r] * XH_H, XH_H - rows[r + 1] * XH_H
             col = '#%02X%02X%02X' % rgb
             b.append(rect(x0 + 2, y0 + 2, x1 - x0 - 4, y1 - y0 - 4, 10, fill=col, op=op))
             b.append(rect(x0 + 2, y0 + 2, x1 - x0 - 4, y1 - y0 - 4, 10, stroke=col, sw=2, op=0.7))
         write(f'images/chart/xHair/{name}.png', XH_W, XH_H, 1, '\n'.join(b))
 
-    def highlight(name, fw, fh, rgb):
+    # A highlight is drawn at its box's size on the plane; the chart lays it
+    # over the box.
+    def highlight(name, c, r):
+        fw = XH_PLANE_COLS[c + 1] - XH_PLANE_COLS[c]
+        fh = XH_PLANE_ROWS[r + 1] - XH_PLANE_ROWS[r]
         w, h = round(fw * XH_W), round(fh * XH_H)
-        col = '#%02X%02X%02X' % rgb
+        col = '#%02X%02X%02X' % BOX_COLORS[(c, r)]
         defs = (f'<radialGradient id="h" cx="50%" cy="50%" r="60%"><stop offset="0" stop-color="{col}" stop-opacity="0.55"/>'
                 f'<stop offset="1" stop-color="{col}" stop-opacity="0.15"/></radialGradient>')
         b = rect(3, 3, w - 6, h - 6, 14, fill='url(#h)') + rect(3, 3, w - 6, h - 6, 14, stroke=WHITE, sw=3, op=0.85)
         write(f'images/chart/xHair/{name}.png', w, h, 1, b, defs)
-    highlight('calm', 0.32, 0.39, BOX_COLORS[(0, 2)])
-    highlight('in-efficient', 0.635, 0.413, BOX_COLORS[(2, 2)])
-    highlight('disengaged', 0.375, 0.416, BOX_COLORS[(2, 1)])
-    highlight('burnout', 0.2, 0.24, BOX_COLORS[(2, 0)])
+    highlight('calm', 0, 2)
+    highlight('in-efficient', 2, 2)
+    highlight('disengaged', 2, 1)
+    highlight('burnout', 2, 0)
 
 
 def smileys():

@@ -159,8 +159,6 @@ struct AppState {
     // --- callbacks of the interventions media page ---
     // Its load-time work (the catalogue).
     plat::Hook<void()> loadInterventionsMedia;
-    // The name of the selected media item; empty when none is selected.
-    plat::Hook<QString()> getSelectedMediaName;
 
     // --- headband link ---
     // Written by the headband object: the full-spectrum BFV of the last
@@ -303,10 +301,14 @@ struct AppState {
         plat::Hook<void()> audioButtonClickEnded;    // a press of Play/Pause
         plat::Hook<void()> stopAudio;                // Pause when media plays
         plat::Hook<void()> stopVideoPlaying;         // removes a video view
+        // Shows or hides its native video view, which would show above an
+        // overlay (the settings overlay hides it while it is open).
         plat::Hook<void(bool visible)> setVideoVisibility;
         // One logged second: counts it while media plays and gives the
         // intervention columns ("true"/"false", the play's seconds, the media id).
         plat::Hook<QStringList()> countLoggedSecond;
+        // The name of the selected media item (the note of a session that
+        // ends on the page); empty when none is selected.
         plat::Hook<QString()> getSelectedMediaName;
     } interventions;
 
@@ -414,10 +416,6 @@ struct AppState {
     plat::Hook<void(const QString& mediaId, std::function<void(bool)> done)> makeSureMediaIsAvailable;
     // The distress rating dialog: calls back with the score (-1 for none) and its text.
     plat::Hook<void(bool showNoteInput, std::function<void(int score, const QString& text)> done)> showSudRating;
-    // --- callbacks of the interventions page that the settings overlay calls ---
-    // Shows or hides its native video view, which would show above an overlay.
-    plat::Hook<void(bool visible)> setVideoVisibility;
-
     // --- the threshold editor (training/threshold_popup.h): records its opener provides ---
     // Band-range protocols: threshold numbers by band-range key ("38-42",
     // "1-4", ...) with the flags "audio" and "isEnabled".

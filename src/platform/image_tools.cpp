@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QRegion>
 #include <QTransform>
 #include <algorithm>
@@ -72,8 +73,16 @@ QByteArray Picture::encode(const char* format, int quality) const {
 
 Picture Picture::decode(const QByteArray& bytes, const char* format) {
     if (bytes.isEmpty()) return {};
+    // Only the named format: the reader must not fall back to whatever
+    // other format the bytes happen to hold.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
     QImage img;
-    if (!img.loadFromData(bytes, format)) return {};
+    if (!reader.read(&img) || img.isNull()) return {};
     return Picture(img);
 }
 

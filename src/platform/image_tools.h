@@ -34,7 +34,8 @@ public:
     // encoder's default. Empty when it cannot be encoded.
     QByteArray encode(const char* format, int quality = -1) const;
     // The picture a file's bytes hold in the given format ("PNG", "JPG");
-    // null when they are not a whole, readable picture of that format.
+    // null when they are not a whole, readable picture of that format
+    // (bytes of another format are never read as one).
     static Picture decode(const QByteArray& bytes, const char* format);
     // The image itself, for the platform (and tests that read pixels).
     const QImage& image() const;

@@ -106,7 +106,7 @@ void SettingsPopup::create(plat::Group& view, const QVariantMap&) {
     deps_.patterns.saveCurrentPattern(st.currentPattern);
     deps_.toolkit.setVisibleGlobalGrp(false);
     // The interventions video is a native view that would show above the overlay.
-    if (st.curScreen == QLatin1String("MT") && st.setVideoVisibility) st.setVideoVisibility(false);
+    if (st.curScreen == QLatin1String("MT") && st.interventions.setVideoVisibility) st.interventions.setVideoVisibility(false);
     build(view);
     createSettingsGroup();
     clickOnTabButtons(QStringLiteral("Settings"));
@@ -192,7 +192,7 @@ void SettingsPopup::closeSettings() {
         plat::SceneManager& scenes = deps_.platform.scenes();
         if (scenes.getSceneName(QStringLiteral("overlay")) != QLatin1String(kName)) return;
         AppState& st = deps_.state;
-        if (st.curScreen == QLatin1String("MT") && st.setVideoVisibility) st.setVideoVisibility(true);
+        if (st.curScreen == QLatin1String("MT") && st.interventions.setVideoVisibility) st.interventions.setVideoVisibility(true);
         scenes.hideOverlay(false, QStringLiteral("fade"), kFadeMs);
     });
 }

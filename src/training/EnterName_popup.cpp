@@ -108,6 +108,9 @@ private:
         EnterNamePopup& m = *module_;
         AppState& st = m.deps_.state;
         st.currentPattern.name = t;
+        // The pattern is the user's now, even when a factory pattern was in
+        // use: it never takes the factory's read-only mark.
+        st.currentPattern.readOnly = false;
         Patterns& store = m.deps_.patterns;
         // The list keeps records of its own: it gets a copy of the pattern in use.
         store.updatePatternAtIndex(store.getPatternIndex(t), std::make_shared<Pattern>(st.currentPattern));

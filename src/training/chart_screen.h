@@ -487,7 +487,8 @@ private:
         QPointer<plat::Rect> touchArea;   // the marker's touch area
         QPointer<plat::Image> rewardImage, inhibitImage;
         double grabOffset = 0;
-        bool dragging = false, moved = false;
+        double grabY = 0;                      // the finger's height when the drag began
+        bool dragging = false, moved = false;  // moved: the finger left that height
         int ayValue = 0;
         double eegValue = 0;
         double dotValue = 1;
@@ -518,7 +519,6 @@ private:
     std::unique_ptr<cloud::SessionRecord> record_;   // the running session's record for the gateway
     QJsonObject sessionLog_;
     QJsonObject segment_;          // the running segment of the session log
-    QString guid_;                 // the group id of the session
     QString patternName_;
     int stabilizeMinutes_ = 2;
     double neuroFlowPercent_ = 0;

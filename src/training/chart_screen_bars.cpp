@@ -21,6 +21,9 @@ namespace training {
 
 namespace {
 constexpr double kEmaPeriod = 1152;
+// A finger within this many units of the height where a marker drag began
+// is still at that height.
+constexpr double kSameHeight = 1.0;
 }
 
 void ChartScreen::buildBars(plat::Group* parent, double top) {
@@ -208,13 +211,19 @@ bool ChartScreen::markerTouch(int i, const plat::TouchEvent& e) {
         d.setFocus(b.touchArea, e.id);
         b.dragging = true;
         b.moved = false;
+        b.grabY = e.y;
         b.grabOffset = e.y - (b.averageXLine ? b.averageXLine->y() - 6 : e.y);
         return true;
     }
     if (!b.dragging) return true;
+    // Only the finger's height sets the threshold: while it is back at the
+    // height where the drag began (a sideways swipe), the threshold is the
+    // one the pattern holds, not the marker's height read back plus one.
+    const int threshold = deps_.state.currentPattern.thresholds[size_t(i)];
+    const bool atGrabHeight = std::abs(e.y - b.grabY) < kSameHeight;
     if (e.phase == QLatin1String("moved")) {
-        b.moved = true;
-        b.ayValue = thresholdAt(e.y - b.grabOffset);
+        b.moved = !atGrabHeight;
+        b.ayValue = b.moved ? thresholdAt(e.y - b.grabOffset) : threshold;
         applyBandLook(i, b.ayValue, b.barReward);
         if (b.liveDot) b.liveDot->setVisible(chart::bandIsOn(b.ayValue) && phenoOn_);
         redrawLiveDotLine();
@@ -222,6 +231,11 @@ bool ChartScreen::markerTouch(int i, const plat::TouchEvent& e) {
     }
     d.setFocus(nullptr, e.id);
     b.dragging = false;
+    if (atGrabHeight && b.moved) {
+        // The finger came back to where it began: the threshold stays.
+        b.moved = false;
+        applyBandLook(i, threshold, b.barReward);
+    }
     if (b.moved) {
         deps_.state.currentPattern.thresholds[size_t(i)] = b.ayValue;
         saveEditedPattern();

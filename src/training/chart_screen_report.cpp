@@ -103,12 +103,14 @@ void ChartScreen::showAlertAfterCompleteSession() {
     r.flow = scores_.rewardPercent;
     r.neuroFlow = neuroFlowPercent_;
     r.flowTime = scores_.episodeTotal;
-    // The ratio is summed over good seconds, so it is averaged over them.
-    r.ratioBetaDelta = utils::round(chart::safeRatio(scores_.totalRatioBetaDelta, scores_.sessionTimeCounter), 2);
+    // The ratio is summed over the good seconds of the whole session (of a
+    // preset run, all its patterns), so it is averaged over them.
+    r.ratioBetaDelta =
+        utils::round(chart::safeRatio(scores_.totalRatioBetaDelta, scores_.currentSessionGroupTime), 2);
     r.sessionDuration = o.sessionTime;
     r.bfv = st.last_meanFrequencySessionAverage;
     r.coherence = o.stats().coherencePercent();
-    r.groupID = guid_;
+    r.groupID = st.GUID;
     r.sessionDataFile = csvFile_;
     r.sessionMeanFreqData = utils::calculateMeanFreqAvgForOneSession(storage, csvFile_);
     if (views_ && views_->xHairChart()) {
@@ -225,7 +227,8 @@ void ChartScreen::showReportOverlay(const chart::ReportRecord& r, const QJsonObj
         {"flow", scores_.rewardPercent},
         {"neuroFlow", neuroFlowPercent_},
         {"coherence", deps_.orvell.stats().totalCoherence()},
-        {"bfv", deps_.state.last_meanFrequencySessionAverage},
+        // The session's BFV as the meter last showed it.
+        {"bfv", deps_.state.bfvSessionAverage},
         {"bfvBarValues", bins},
         {"nineBandsData", record_ ? record_->getNineFreqBandDataV2() : QJsonArray{}},
         {"reportRecord", record},

@@ -135,8 +135,9 @@ void ChartScreen::beginSampling() {
     label_ = kStop;
     showStartButtonLook(QStringLiteral("red"));
     resetScoreBox();
-    // An assessment run's session keeps the run's group id.
-    if (guid_.isEmpty()) guid_ = !deps_.state.GUID.isEmpty() ? deps_.state.GUID : chart::makeGuid(deps_.random);
+    // An assessment run's session keeps the run's group id; any other
+    // session draws its own, which the report and the completion summary carry.
+    if (deps_.state.GUID.isEmpty()) deps_.state.GUID = chart::makeGuid(deps_.random);
     sessionCounter_ = 1;
 }
 
@@ -335,7 +336,7 @@ void ChartScreen::startSessionTimer() {
                      {"firmwareVersion", st.firmwareVersion},
                      {"deviceType", st.deviceInfo},
                      {"startTime", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                     {"groupId", guid_},
+                     {"groupId", st.GUID},
                      {"sessionKind", currentTrainIndex_ > 0 ? QStringLiteral("preset") : QStringLiteral("manual")}}},
         {"sessionFiles", QJsonObject{}},
         {"liveDataFiles", QJsonObject{}},
@@ -402,7 +403,6 @@ void ChartScreen::stopSession(bool noCueTone) {
     deps_.audio.stopSessionChannels();
     if (st.headsetIcon && st.headsetIcon->sequence() != QLatin1String("green"))
         deps_.orvell.updateButtonsState(false, QStringLiteral("stopSession()"));
-    guid_.clear();
     uploadSessionRecord();
     // The upload took its own copy and the report its band rows: the
     // session's rows are not needed any more.
@@ -429,8 +429,8 @@ void ChartScreen::stopSession(bool noCueTone) {
 void ChartScreen::uploadSessionRecord() {
     AppState& st = deps_.state;
     if (!record_ || scores_.totalSessionTime < chart::kReportSeconds || !st.isLogin) return;
-    if (st.curScreen == QLatin1String("MT") && st.getSelectedMediaName) {
-        const QString media = st.getSelectedMediaName();
+    if (st.curScreen == QLatin1String("MT") && st.interventions.getSelectedMediaName) {
+        const QString media = st.interventions.getSelectedMediaName();
         if (!media.isEmpty()) record_->data.note = media;
     }
     if (st.curScreen == QLatin1String("BS") || !deps_.gateway) return;

@@ -365,16 +365,21 @@ void ChartViews::snapshot() {
     plat::Platform& p = deps_.platform;
     plat::Display& d = p.display();
     plat::Group* page = &deps_.chartPage;
-    // 1. The headband's serial and the time, on the saved pictures only.
+    // 1. The headband's serial and the time, on the saved pictures only: at
+    // the top of the page's visible part, just under the top bar, so the
+    // bar does not cover them.
+    const double top = deps_.layout.topBarHeight + 1 - page->y();
     auto* serial = d.newText(page, deps_.state.serialNumber, 0, 0, deps_.layout.fontName, 8);
+    serial->id = QStringLiteral("snapshotSerial");
     serial->setFillColor(0.5, 0.5, 0.5);
     serial->setAnchor(0, 0);
-    serial->setPos(2, 0);
+    serial->setPos(2, top);
     auto* time = d.newText(page, p.scheduler().date(QStringLiteral("%a %b %d %Y  %H:%M:%S")), 0, 0,
                            deps_.layout.fontName, 8);
+    time->id = QStringLiteral("snapshotTime");
     time->setFillColor(0.5, 0.5, 0.5);
     time->setAnchor(0, 0);
-    time->setPos(0.35 * W_, 0);
+    time->setPos(0.35 * W_, top);
     // 2, 3. The page into "myfile.jpg" and the photo album.
     const plat::Picture shot = d.captureScreen(2.0);
     const QByteArray jpg = shot.encode("JPG");

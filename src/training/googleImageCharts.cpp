@@ -231,8 +231,10 @@ void GoogleImageCharts::finish(int requestId, const ChartImageRequest& r, const 
         fail(r, reply.status, QStringLiteral("status %1").arg(reply.status));
         return;
     }
+    // A chart is a PNG: its signature first, then the whole picture decoded.
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
     const std::optional<QByteArray> bytes = deps_.storage.readBytes(staging);
-    if (!bytes || plat::Picture::decode(*bytes, "PNG").isNull()) {
+    if (!bytes || !bytes->startsWith(kPngSignature) || plat::Picture::decode(*bytes, "PNG").isNull()) {
         deps_.storage.remove(staging);
         fail(r, reply.status, QStringLiteral("not a PNG image"));
         return;

@@ -10,6 +10,7 @@
 #include "platform/transition.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 
 namespace training {
@@ -44,6 +45,13 @@ int boxAt(double stress, double performance) {
         if (t[size_t(i)].startX <= X && X <= t[size_t(i)].endX && t[size_t(i)].startY <= Y && Y <= t[size_t(i)].endY)
             return i + 1;
     return 0;
+}
+
+PlaneRange boxPlane(int box) {
+    if (box < 1 || box > kBoxCount) return {0, 0, 0, 0};
+    const Box& b = boxesTbl()[size_t(box - 1)];
+    auto within = [](double v) { return std::clamp(v, 0.0, 100.0); };
+    return {within(b.startX - 0.5), within(b.endX + 0.5), within(b.startY - 0.5), within(b.endY + 0.5)};
 }
 
 int percentOf(int count, int total) {
@@ -141,11 +149,16 @@ void XHairChart::buildCurve() {
         img->setVisible(false);
         return img;
     };
-    const double top = B_ - Ay_, right = x0 + Ax_;
-    calmImg_ = overlay("images/chart/xHair/calm.png", "calmImg", 0.32, 0.39, 0, 0, x0, top);
-    ieImg_ = overlay("images/chart/xHair/in-efficient.png", "ieImg", 0.635, 0.413, 1, 0, right, top);
-    deImg_ = overlay("images/chart/xHair/disengaged.png", "deImg", 0.375, 0.416, 1, 0, right, B_ - 0.647 * Ay_);
-    boImg_ = overlay("images/chart/xHair/burnout.png", "boImg", 0.2, 0.24, 1, 1, right, B_ - 1);
+    // Each highlight covers its own box.
+    auto highlight = [&](int box, const char* id) {
+        const QRectF r = boxRect(box);
+        return overlay(xhair::boxesTbl()[size_t(box - 1)].picture, id, r.width() / Ax_, r.height() / Ay_, 0, 0,
+                       r.left(), r.top());
+    };
+    calmImg_ = highlight(3, "calmImg");
+    ieImg_ = highlight(kDistracted, "ieImg");
+    deImg_ = highlight(kDisengaged, "deImg");
+    boImg_ = highlight(9, "boImg");
 
     // Axes, titles, ticks and labels.
     auto text = [&](const QString& s, double x, double y, double size, bool medium, double ax) {
@@ -197,13 +210,12 @@ void XHairChart::drawBoxes(const std::optional<std::vector<int>>& percentages) {
     if (labels_) labels_->removeSelf();
     labels_ = d.newGroup(curve_);
     labels_->id = QStringLiteral("xHairBoxLabels");
-    const double fx = 0.9 * Ax_, fy = 0.9 * Ay_;
     const auto& t = xhair::boxesTbl();
     for (int i = 0; i < xhair::kBoxCount; ++i) {
         const xhair::Box& b = t[size_t(i)];
-        const double w = fx * (b.endX - b.startX) / 100, h = fy * (b.endY - b.startY) / 100;
-        const double cx = kAxisX + fx * b.startX / 100 + w / 2 + 1, cy = B_ - fy * b.startY / 100 - h / 2 - 1;
-        auto* r = d.newRect(labels_, cx, cy, w, h);
+        const QRectF box = boxRect(i + 1);
+        const double cx = box.center().x(), cy = box.center().y();
+        auto* r = d.newRect(labels_, cx, cy, box.width(), box.height());
         r->setFillColor(b.color[0] / 255.0, b.color[1] / 255.0, b.color[2] / 255.0, 0);
         r->id = QStringLiteral("box_") + QString::fromLatin1(b.id);
         auto* name = d.newText(labels_, QString::fromLatin1(b.id), cx, percentages ? cy - 7 : cy, deps_.fontName, 12);
@@ -216,6 +228,15 @@ void XHairChart::drawBoxes(const std::optional<std::vector<int>>& percentages) {
     }
     // The path line stays the top-most piece of the plane.
     if (path_) path_->toFront();
+}
+
+QPointF XHairChart::planePoint(double stress, double performance) const {
+    return {kAxisX + stress * Ax_ / 100, B_ - Ay_ * performance / 100};
+}
+
+QRectF XHairChart::boxRect(int box) const {
+    const xhair::PlaneRange p = xhair::boxPlane(box);
+    return QRectF(planePoint(p.stressFrom, p.performanceTo), planePoint(p.stressTo, p.performanceFrom));
 }
 
 plat::Image* XHairChart::picture(int box) const {
@@ -352,11 +373,11 @@ int XHairChart::updateChart(double bfv, double stress) {
     double y = 0;
     if (const auto perf = xhair::performanceOf(bfv)) {
         y = *perf;
-        if (yBar_) yBar_->setY(B_ - Ay_ * y / 100);
+        if (yBar_) yBar_->setY(planePoint(0, y).y());
     }
     // 2. Stress, capped at 100.
     const double x = std::isfinite(stress) ? std::min(stress, 100.0) : 0.0;
-    if (xBar_) xBar_->setX(kAxisX + x * Ax_ / 100);
+    if (xBar_) xBar_->setX(planePoint(x, 0).x());
     if (deps_.orvell) {
         deps_.orvell->neurogramX = x;
         deps_.orvell->neurogramY = y;

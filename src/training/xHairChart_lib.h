@@ -17,6 +17,7 @@
 
 #include <QJsonObject>
 #include <QPointF>
+#include <QRectF>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -54,6 +55,15 @@ std::optional<double> performanceOf(double bfv);
 // The box (1..9) of a point after rounding each coordinate half up; 0 when
 // none holds it (a stress that rounds below 0).
 int boxAt(double stress, double performance);
+// The part of the plane whose points box k (1..9) counts: its whole-number
+// ranges widened by half a unit either side, as boxAt rounds, kept within
+// 0..100. The chart draws each box, its label and its highlight over
+// exactly this part, so a second drawn inside a box is counted in it.
+struct PlaneRange {
+    double stressFrom, stressTo;
+    double performanceFrom, performanceTo;
+};
+PlaneRange boxPlane(int box);
 // count x 100 / total, rounded half up; 0 without seconds.
 int percentOf(int count, int total);
 // A number as the chart writes it: %.14g.
@@ -123,6 +133,13 @@ public:
     // points; the strip, the path line and the pictures stay.
     void resetBarValues();
     void clear();
+
+    // Where the cross-hair's centre sits for a point of the plane, in the
+    // chart's own units (those of its group).
+    QPointF planePoint(double stress, double performance) const;
+    // Box k (1..9) as drawn, in the chart's own units: the box rectangle,
+    // the place of its label and of its highlight picture.
+    QRectF boxRect(int box) const;
 
     const xhair::TimeValues& timeValues() const { return times_; }
     double chartWidth() const { return W_; }

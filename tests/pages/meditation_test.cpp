@@ -7,6 +7,7 @@
 #include "support/app_fixture.h"
 
 #include "app/main.h"
+#include "cloud/sessionModal.h"
 #include "core/activityIndicator.h"
 #include "pages/meditation_lib.h"
 #include "peers/event_pump.h"
@@ -413,6 +414,37 @@ TEST_F(MeditationTest, AHeadbandSessionOnThePagePlaysTheSelectionAndLogsItsSecon
     EXPECT_FALSE(app->state().isInterventionSession);
     advance(1.1);
     EXPECT_FALSE(app->platform().audio().isChannelActive(MeditationLib::kAudioChannel));
+}
+
+// A logged-in session that ends on the page goes out with the selected
+// media's name as its note.
+TEST_F(MeditationTest, ASessionThatEndsOnThePageCarriesTheSelectedMediaAsItsNote) {
+    startApp(withRecordingPlugin(options()));
+    advance(0.3);
+    headband::Orvell& ob = app->orvell();
+    ob.isORVConnected = ob.isContactGood = ob.hasReceivedBatteryState = true;
+    ob.batteryPercentage = 80;
+    if (app->state().headsetIcon) app->state().headsetIcon->setSequence("green");
+    app->state().StartStop_btn.setEnabled(true);
+    app->state().isLogin = true;
+    app->patterns().setPatternSelected("Stabilize", false);
+    app->settings().setInMemory("isPresetSession", false);
+    med().setCurrentMedia("wel_bin_1");
+    ASSERT_FALSE(med().getSelectedMediaName().isEmpty());
+    app->state().changeScreen("MT");
+    advance(0.5);
+    auto* screen = dynamic_cast<training::ChartScreen*>(app->platform().scenes().getScene(startup::kMainSceneName));
+    ASSERT_NE(screen, nullptr);
+    screen->sessionButtonClicked();
+    screen->sessionButtonClicked();
+    ASSERT_EQ(screen->startStopLabel(), "Stop");
+    for (int i = 0; i < 61; ++i) {
+        plugin->send(plat::OrvellCode::BANDLEVELS, "10,10,10,10,10,10,10,10,10");
+        advance(1.0);
+    }
+    screen->sessionButtonClicked();
+    ASSERT_NE(screen->sessionRecord(), nullptr);
+    EXPECT_EQ(screen->sessionRecord()->getSessionData().note, med().getSelectedMediaName());
 }
 
 TEST_F(MeditationTest, AVideoItemPlaysInTheVideoViewAndAFailureReturnsToIdle) {

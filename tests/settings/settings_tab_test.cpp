@@ -59,7 +59,7 @@ TEST_F(SettingsTabTest, TheSettingsButtonIsRefusedWhileTheScreenIsLocked) {
 TEST_F(SettingsTabTest, OnTheInterventionsPageTheVideoHidesWhileOpenAndShowsAfterTheCloseButton) {
     App& a = start();
     std::vector<bool> calls;
-    auto handle = a.state().setVideoVisibility.install([&](bool v) { calls.push_back(v); });
+    auto handle = a.state().interventions.setVideoVisibility.install([&](bool v) { calls.push_back(v); });
     a.state().curScreen = QStringLiteral("MT");
     openOverlay();
     EXPECT_EQ(calls, std::vector<bool>{false});

@@ -7,6 +7,7 @@
 #include "cloud/brastelStudyModal.h"
 #include "core/settingsData.h"
 #include "core/utils.h"
+#include "server/serverSession.h"
 #include "training/chart_screen.h"
 #include "headband/bfvLib.h"
 #include "platform/clock.h"
@@ -1074,6 +1075,95 @@ TEST_F(ChartScreenTest, TheViewsLieUnderTheBarsAsTheChartPageDoes) {
 }
 
 namespace {
+
+// A sideways swipe that starts on a marker leaves its threshold alone, as
+// does a drag whose finger comes back to the height where it began; only
+// the finger's height sets the threshold.
+TEST_F(ChartScreenTest, OnlyAVerticalDragOfAMarkerSetsItsThreshold) {
+    start(false);
+    openChart();
+    plat::Display& d = app->platform().display();
+    struct Case {
+        const char* name;
+        std::vector<QPointF> path;   // the finger's moves from where it began
+        bool sets;                   // the threshold follows the finger's last height
+    } cases[] = {
+        {"a sideways swipe", {{20, 0}, {40, 0}, {80, 0}}, false},
+        {"a sideways swipe with a wobble", {{20, 0.4}, {40, -0.6}, {80, 0.3}}, false},
+        {"up and back down to where it began", {{0, -30}, {10, -45}, {20, 0}}, false},
+        {"up by 40", {{0, -20}, {0, -40}}, true},
+        {"down by 30 on a sideways path", {{30, 10}, {60, 30}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->state().currentPattern.thresholds[7] = 19;   // High Beta
+        app->state().updateAverageLine();
+        const QRectF r = byId("markerTouch8")->contentBounds();
+        const double lineY = byId("marker8")->y();
+        const QPointF at = r.center();
+        d.touchBegan(at.x(), at.y());
+        for (const QPointF& m : c.path) d.touchMoved(at.x() + m.x(), at.y() + m.y());
+        const QPointF end = at + c.path.back();
+        d.touchEnded(end.x(), end.y());
+        const int want = c.sets ? screen->thresholdAt(lineY - 6 + c.path.back().y()) : 19;
+        EXPECT_EQ(app->state().currentPattern.thresholds[7], want);
+        if (!c.sets) {
+            EXPECT_NEAR(byId("marker8")->y(), lineY, 1e-9) << "the marker is back where it was";
+        }
+    }
+}
+
+// The report's figures of a session: the BFV the meter last showed, the
+// Mid Beta / Delta ratio over all good seconds of a preset run, and the
+// session's group id in the report, the log and the completion summary.
+TEST_F(ChartScreenTest, TheReportCarriesTheMetersBfvTheRunsRatioAndTheSessionsGroupId) {
+    start(false);
+    const QString levels = "5,10,10,10,10,10,10,10,10";   // Mid Beta / Delta = 2
+    // A manual session.
+    startManual();
+    const QString guid = app->state().GUID;
+    EXPECT_EQ(guid.size(), 36) << "a manual session has its group id";
+    for (int i = 0; i < 61; ++i) goodSecond(levels);
+    ASSERT_NE(app->serverSession(), nullptr);
+    EXPECT_EQ(app->serverSession()->sessionCompleteRecord("10:00:00 AM", 61).value("groupID").toString(), guid);
+    EXPECT_EQ(screen->sessionLog()["sessionHeader"].toObject()["groupId"].toString(), guid);
+    app->state().bfvSessionAverage = 11.3;
+    app->state().last_meanFrequencySessionAverage = 9.8;
+    screen->sessionButtonClicked();
+    ASSERT_EQ(reports().size(), 1);
+    const QJsonObject manual = reports()[0].toObject();
+    EXPECT_EQ(manual["groupID"].toString(), guid);
+    EXPECT_NEAR(manual["ratioBetaDelta"].toDouble(), 2, 0.05);
+    EXPECT_TRUE(app->state().GUID.isEmpty()) << "emptied at the stop";
+    auto* overlay = static_cast<plat::Group*>(byId(ChartScreen::kReportOverlayId));
+    ASSERT_NE(overlay, nullptr);
+    auto* bfv = qobject_cast<plat::Text*>(overlay->findById("reportScoreValue"));
+    ASSERT_NE(bfv, nullptr);
+    EXPECT_EQ(bfv->text(), "11.3") << "the BFV the meter last showed";
+    app->platform().scenes().hideOverlay(false, {}, 0);
+    advance(0.5);
+
+    // A preset run of two patterns of two minutes each.
+    training::Patterns& store = app->patterns();
+    for (const auto& p : store.getAllPatterns()) store.setPatternSelected(p->name, false);
+    store.setPatternSelected("Easy", true);
+    store.setPatternSelected("Medium", true);
+    store.setPatternTime("Easy", 2);
+    store.setPatternTime("Medium", 2);
+    app->settings().setInMemory("isPresetSession", true);
+    openChart();
+    screen->sessionButtonClicked();
+    advance(0.3);
+    screen->sessionButtonClicked();
+    advance(0.3);
+    ASSERT_EQ(screen->startStopLabel(), "Stop");
+    EXPECT_FALSE(app->state().GUID.isEmpty());
+    EXPECT_NE(app->state().GUID, guid);
+    for (int i = 0; i < 240 && app->orvell().isSampling; ++i) goodSecond(levels);
+    EXPECT_FALSE(app->orvell().isSampling);
+    ASSERT_EQ(reports().size(), 2);
+    EXPECT_NEAR(reports()[1].toObject()["ratioBetaDelta"].toDouble(), 2, 0.05) << "averaged over the run's seconds";
+}
 
 // The band chart's scale: 11 labels reading the level / 10, following the zoom.
 TEST_F(ChartScreenTest, TheScaleLabelsFollowTheZoom) {

@@ -15,9 +15,11 @@
 #include "training/seeSawLib.h"
 #include "training/xHairChart_lib.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdlib>
 
 using training::ChartScreen;
 using training::ChartViews;
@@ -566,6 +568,28 @@ TEST_F(ChartViewsTest, TheSnapshotSavesThePictureWithSerialAndTimeThatTheScreenD
     EXPECT_TRUE(shows("Chart has been saved into your Pictures folder."));
     advance(5.5);
     EXPECT_FALSE(shows("Chart has been saved into your Pictures folder.")) << "the message closes by itself";
+
+    // The saved picture holds both texts: against the same screen without
+    // them, it differs under the top bar on the left (the serial) and from
+    // 35 % of the width on (the time).
+    plat::Display& d = app->platform().display();
+    const QImage saved = QImage::fromData(*app->platform().storage().readBytes("myfile.jpg"));
+    const QImage now = QImage::fromData(d.captureScreen(2.0).encode("JPG"));
+    ASSERT_FALSE(saved.isNull());
+    ASSERT_EQ(saved.size(), now.size());
+    const double scale = saved.width() / d.contentWidth();
+    const double top = 35, bottom = 35 + 14;   // the top bar's height, and the texts' line under it
+    int serialPixels = 0, timePixels = 0;
+    for (int y = int(top * scale); y < int(bottom * scale); ++y)
+        for (int x = 0; x < saved.width(); ++x) {
+            const QColor a = saved.pixelColor(x, y), b = now.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 90)
+                continue;
+            if (x < 0.3 * saved.width()) ++serialPixels;
+            else if (x >= 0.34 * saved.width()) ++timePixels;
+        }
+    EXPECT_GT(serialPixels, 20) << "the serial number is on the picture";
+    EXPECT_GT(timePixels, 40) << "the time is on the picture";
 }
 
 TEST_F(ChartViewsTest, EachShowRenewsTheTokenAfter900MsOnlyOnlineAndLoggedIn) {

@@ -148,6 +148,10 @@ TEST_F(EnterNameTest, AWritablePatternIsOverwrittenAfterYesAndKeptAfterNo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         titles.clear();
+        // The factory pattern "Medium" is in use, the slider moved since.
+        app.currentPattern = patterns->loadCurrentPattern();
+        app.currentPattern.baseLine = 33;
+        ASSERT_TRUE(app.currentPattern.readOnly);
         if (!popup->isOpen()) {
             popup->show();
             advance(600);
@@ -169,6 +173,11 @@ TEST_F(EnterNameTest, AWritablePatternIsOverwrittenAfterYesAndKeptAfterNo) {
             EXPECT_EQ(app.currentPattern.name, QString::fromLatin1(c.typed));
             EXPECT_EQ(titles, QStringList{QString::fromLatin1(c.typed)});
             EXPECT_EQ(patterns->loadCurrentPattern().name, "Medium") << "the slot is not written";
+            // The user's pattern never takes the factory's read-only mark: it can be deleted.
+            EXPECT_FALSE(now->readOnly);
+            EXPECT_FALSE(app.currentPattern.readOnly);
+            training::Patterns again({.storage = platform.storage(), .scheduler = platform.scheduler()});
+            EXPECT_FALSE(again.getPatternName(QString::fromLatin1(c.typed)).readOnly);
         } else {
             EXPECT_EQ(now->name, old.name);
             EXPECT_EQ(now->thresholds, old.thresholds);

@@ -142,6 +142,16 @@ TEST(ChartImageUrlTest, TypeCodesFollowKindAndMode) {
 
 // ------------------------------------------------------------ downloads
 
+// A 2x1 GIF, one red and one white pixel, and the 1x1 transparent GIF that
+// web services answer with in place of a picture.
+const char kGifBytes[] = "GIF89a\x02\x00\x01\x00\x80\x00\x00\xff\x00\x00\xff\xff\xff"
+                        "\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x44\x0a\x00\x3b";
+const char kTransparentGifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                                    "\x21\xf9\x04\x01\x00\x00\x00\x00"
+                                    "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b";
+const std::string kGif(kGifBytes, sizeof kGifBytes - 1);
+const std::string kTransparentGif(kTransparentGifBytes, sizeof kTransparentGifBytes - 1);
+
 struct ChartImageDownloadTest : ::testing::Test {
     QTemporaryDir tmp;
     plat::Platform platform{offscreenPlatform(tmp)};
@@ -226,6 +236,12 @@ TEST_F(ChartImageDownloadTest, NoBrokenPictureIsEverTakenForAChart) {
         const char* why;
     };
     const std::string png = pngOf(Qt::magenta);
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::string jpeg = plat::Picture(red).encode("JPG").toStdString();
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_FALSE(QImage::fromData(QByteArray::fromStdString(kGif)).isNull()) << "the GIF itself is a picture";
+    ASSERT_FALSE(QImage::fromData(QByteArray::fromStdString(kTransparentGif)).isNull());
     const Case cases[] = {
         {"error status with a picture", PeerResponse::text(503, png, "image/png"), 503, "status 503"},
         {"an error page with 200", PeerResponse::text(200, "<html>Service retired</html>", "text/html"), 200,
@@ -234,6 +250,12 @@ TEST_F(ChartImageDownloadTest, NoBrokenPictureIsEverTakenForAChart) {
         {"half a picture", PeerResponse::text(200, png.substr(0, png.size() / 2), "image/png"), 200,
          "not a PNG image"},
         {"a reply cut short", PeerResponse::cut(png.substr(0, 30), 4000), -1, nullptr},
+        {"a GIF picture", PeerResponse::text(200, kGif, "image/png"), 200, "not a PNG image"},
+        {"a transparent 1x1 GIF", PeerResponse::text(200, kTransparentGif, "image/gif"), 200, "not a PNG image"},
+        {"a JPEG picture", PeerResponse::text(200, jpeg, "image/jpeg"), 200, "not a PNG image"},
+        {"a JPEG behind a PNG signature",
+         PeerResponse::text(200, std::string("\x89PNG\r\n\x1a\n", 8) + jpeg, "image/png"), 200,
+         "not a PNG image"},
     };
     // An earlier chart stays as it was.
     QImage before(8, 8, QImage::Format_ARGB32);

@@ -6,13 +6,20 @@
 #include "core/AppState.h"
 #include "core/settingsData.h"
 #include "headband/orvell_lib.h"
+#include "platform/image_tools.h"
 #include "support/platform_options.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -226,6 +233,109 @@ TEST_F(XHairChartTest, TheOverTimeStripGrowsOneUnitASecondAndScrollsPastItsLastL
     EXPECT_NE(byId("otTime270"), nullptr);
     EXPECT_DOUBLE_EQ(chart->otScroll(), -60);
     EXPECT_DOUBLE_EQ(chart->otContentWidth(), 290);
+}
+
+// What the user sees is what is counted: on the chart page's own size on
+// every device, a cross-hair one unit inside each drawn edge of each box
+// (read from the drawn box rectangle) lies inside that box and the second is
+// counted in it; the box's label sits in it, its highlight covers it, and
+// the plane's picture has its gap between two boxes on the drawn edge.
+TEST(XHairDrawnBoxes, ACrossHairInsideEachDrawnEdgeIsCountedInThatBoxOnEveryDevice) {
+    const char* shotDir = std::getenv("SOLVANE_SCREENSHOT_DIR");
+    enum Edge { Left, Right, Top, Bottom };
+    const char* edgeName[] = {"left", "right", "top", "bottom"};
+    for (const QString& device : plat::devicePresetNames()) {
+        SCOPED_TRACE(device.toStdString());
+        QTemporaryDir tmp;
+        plat::PlatformOptions po = offscreenPlatform(tmp);
+        po.device = device;
+        plat::Platform platform{po};
+        plat::Display& d = platform.display();
+        d.setBackgroundColor(13 / 255.0, 8 / 255.0, 48 / 255.0);
+        AppState state;
+        const double W = d.contentWidth(), H = d.contentHeight();
+        XHairChart chart(XHairChart::Deps{.display = d,
+                                          .scheduler = platform.scheduler(),
+                                          .transitions = platform.transitions(),
+                                          .state = state},
+                         XHairChart::Options{.width = W - 5, .height = H * 0.55 - 20, .yPos = H * 0.6});
+        auto* group = chart.group();
+        auto bounds = [&](const QString& id) {
+            plat::DisplayObject* o = group->findById(id);
+            return o ? o->contentBounds() : QRectF();
+        };
+        const QImage plane(d.resourceDir() + QStringLiteral("/images/chart/xHair/img11.png"));
+        ASSERT_FALSE(plane.isNull());
+        const QRectF planeRect = bounds(QStringLiteral("xHairBackground"));
+        // Alpha of the plane's picture at a point of the screen.
+        auto planeAlpha = [&](QPointF p) {
+            const int px = int((p.x() - planeRect.left()) / planeRect.width() * plane.width());
+            const int py = int((p.y() - planeRect.top()) / planeRect.height() * plane.height());
+            return qAlpha(plane.pixel(std::clamp(px, 0, plane.width() - 1), std::clamp(py, 0, plane.height() - 1)));
+        };
+        QImage sheet;
+        if (device == QLatin1String("iphone"))
+            std::printf("%-11s %-7s %9s %9s   %-30s %s\n", "box", "edge", "x", "y", "drawn box (l,t,r,b)", "counted");
+        for (int k = 1; k <= xhair::kBoxCount; ++k) {
+            const QString id = QString::fromLatin1(xhair::boxesTbl()[size_t(k - 1)].id);
+            const QRectF box = bounds(QStringLiteral("box_") + id);
+            ASSERT_FALSE(box.isEmpty()) << id.toStdString();
+            EXPECT_TRUE(box.contains(bounds(QStringLiteral("boxName_") + id).center())) << id.toStdString();
+            if (xhair::boxesTbl()[size_t(k - 1)].picture) {
+                const char* img = k == 3 ? "calmImg" : k == 5 ? "ieImg" : k == 6 ? "deImg" : "boImg";
+                const QRectF h = bounds(QString::fromLatin1(img));
+                EXPECT_NEAR(h.left(), box.left(), 0.01) << img;
+                EXPECT_NEAR(h.right(), box.right(), 0.01) << img;
+                EXPECT_NEAR(h.top(), box.top(), 0.01) << img;
+                EXPECT_NEAR(h.bottom(), box.bottom(), 0.01) << img;
+            }
+            for (int e = Left; e <= Bottom; ++e) {
+                QPointF at = box.center();
+                if (e == Left) at.setX(box.left() + 1);
+                if (e == Right) at.setX(box.right() - 1);
+                if (e == Top) at.setY(box.top() + 1);
+                if (e == Bottom) at.setY(box.bottom() - 1);
+                // The second that puts the cross-hair there.
+                const double stress = (at.x() - XHairChart::kAxisX) * 100 / chart.axisWidth();
+                const double performance = (chart.baseLine() - at.y()) * 100 / chart.axisHeight();
+                chart.updateChart(8 + (100 - performance) / 10, stress);
+                const QPointF cross(bounds(QStringLiteral("xBar")).center().x(),
+                                    bounds(QStringLiteral("yBar")).center().y());
+                const int counted = chart.timeValues().overTimeBoxIndexes.back();
+                const QString where = QStringLiteral("%1 %2 at %3,%4").arg(id, edgeName[e]).arg(cross.x()).arg(cross.y());
+                EXPECT_TRUE(box.contains(cross)) << where.toStdString();
+                EXPECT_EQ(counted, k) << where.toStdString() << " counted in "
+                                      << xhair::boxesTbl()[size_t(counted - 1)].id;
+                // The plane's picture shows the box's colour there, not a gap between two boxes.
+                EXPECT_GT(planeAlpha(cross), 0) << where.toStdString();
+                if (device == QLatin1String("iphone"))
+                    std::printf("%-11s %-7s %9.2f %9.2f   %6.1f,%6.1f,%6.1f,%6.1f   %s\n", qPrintable(id), edgeName[e],
+                                cross.x(), cross.y(), box.left(), box.top(), box.right(), box.bottom(),
+                                xhair::boxesTbl()[size_t(counted - 1)].id);
+                if (shotDir) {
+                    // The chart part of the screen, into a sheet of the device: a row per box, a column per edge.
+                    const QImage shot = d.captureScreen(2.0).image();
+                    const QRectF chartArea = planeRect.adjusted(-32, -8, 8, 30);
+                    const QImage part = shot.copy(QRectF(chartArea.topLeft() * 2, chartArea.size() * 2).toRect());
+                    if (sheet.isNull()) {
+                        sheet = QImage(part.width() * 4, part.height() * xhair::kBoxCount, QImage::Format_RGB32);
+                        sheet.fill(Qt::black);
+                    }
+                    QPainter(&sheet).drawImage(e * part.width(), (k - 1) * part.height(), part);
+                }
+            }
+        }
+        if (shotDir) {
+            QDir().mkpath(QString::fromUtf8(shotDir));
+            EXPECT_TRUE(sheet.save(QStringLiteral("%1/neurogram_edges_%2.png").arg(QString::fromUtf8(shotDir), device)));
+        }
+        // Between two neighbouring boxes the picture has its gap on the drawn edge.
+        const QRectF flow = bounds(QStringLiteral("box_Flow")), focus = bounds(QStringLiteral("box_Focus"));
+        EXPECT_EQ(planeAlpha(QPointF(flow.left(), flow.center().y())), 0);
+        EXPECT_EQ(planeAlpha(QPointF(flow.right(), flow.center().y())), 0);
+        EXPECT_EQ(planeAlpha(QPointF(flow.center().x(), flow.bottom())), 0);
+        EXPECT_EQ(planeAlpha(QPointF(focus.center().x(), focus.bottom())), 0);
+    }
 }
 
 } // namespace
