@@ -176,7 +176,7 @@ TEST_F(EnterNameTest, AWritablePatternIsOverwrittenAfterYesAndKeptAfterNo) {
             // The user's pattern never takes the factory's read-only mark: it can be deleted.
             EXPECT_FALSE(now->readOnly);
             EXPECT_FALSE(app.currentPattern.readOnly);
-            training::Patterns again({.storage = platform.storage(), .scheduler = platform.scheduler()});
+            training::Patterns again({.storage = platform.storage()});
             EXPECT_FALSE(again.getPatternName(QString::fromLatin1(c.typed)).readOnly);
         } else {
             EXPECT_EQ(now->name, old.name);
