@@ -427,6 +427,7 @@ TEST_F(MeditationTest, ASessionThatEndsOnThePageCarriesTheSelectedMediaAsItsNote
     if (app->state().headsetIcon) app->state().headsetIcon->setSequence("green");
     app->state().StartStop_btn.setEnabled(true);
     app->state().isLogin = true;
+    app->settings().setInMemory("idToken", "token-of-the-test");
     app->patterns().setPatternSelected("Stabilize", false);
     app->settings().setInMemory("isPresetSession", false);
     med().setCurrentMedia("wel_bin_1");
@@ -443,8 +444,11 @@ TEST_F(MeditationTest, ASessionThatEndsOnThePageCarriesTheSelectedMediaAsItsNote
         advance(1.0);
     }
     screen->sessionButtonClicked();
-    ASSERT_NE(screen->sessionRecord(), nullptr);
-    EXPECT_EQ(screen->sessionRecord()->getSessionData().note, med().getSelectedMediaName());
+    // The record goes into the upload outbox before its post: its note is there.
+    const auto outbox = app->platform().storage().loadJson(QStringLiteral("sessionOutbox.json"));
+    ASSERT_TRUE(outbox && outbox->isArray() && !outbox->array().isEmpty());
+    const QJsonObject kept = outbox->array().last().toObject()[QStringLiteral("session")].toObject();
+    EXPECT_EQ(kept[QStringLiteral("note")].toString(), med().getSelectedMediaName());
 }
 
 TEST_F(MeditationTest, AVideoItemPlaysInTheVideoViewAndAFailureReturnsToIdle) {
