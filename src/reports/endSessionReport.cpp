@@ -293,17 +293,13 @@ void EndSessionReport::buildNeurogramPage(plat::Group* parent, const QJsonArray&
         records.isEmpty() ? QJsonObject() : records.last().toObject().value(QStringLiteral("xHairTimeVaues")).toObject();
     const auto shares = training::xhair::reportPercentages(totals);
     const double chartTop = pageTop_ + 26, chartH = pageBottom_ - 6 - chartTop;
-    xhair_ = std::make_unique<training::XHairChart>(
+    xhair_ = training::XHairChart::newSummary(
         training::XHairChart::Deps{.display = d,
                                    .scheduler = deps_.platform.scheduler(),
                                    .transitions = deps_.platform.transitions(),
                                    .state = deps_.state,
                                    .fontName = deps_.fontName},
-        training::XHairChart::Options{.width = W - 10, .height = chartH, .yPos = chartTop + chartH / 2, .fontSize = 7});
-    g->insert(xhair_->group());
-    xhair_->drawBoxes(shares);
-    for (const char* box : {"Calm", "Distracted", "Disengaged", "Burn out"})
-        xhair_->updateCurveBoxes(QString::fromLatin1(box));
+        g, W, chartTop, chartH, shares);
     if (shares && flowValue_) flowValue_->setText(QString::number(shares->front()) + QLatin1Char('%'));
 }
 

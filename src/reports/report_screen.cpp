@@ -363,16 +363,13 @@ void ReportScreen::drawNeurogramGroup(const QJsonObject& newest) {
         QStringLiteral("historyDuration");
 
     const double chartTop = row + 56, chartH = bottom - 6 - chartTop;
-    xhair_ = std::make_unique<training::XHairChart>(
+    xhair_ = training::XHairChart::newSummary(
         training::XHairChart::Deps{.display = d,
                                    .scheduler = deps_.platform.scheduler(),
                                    .transitions = deps_.platform.transitions(),
                                    .state = deps_.state,
                                    .fontName = deps_.fontName},
-        training::XHairChart::Options{.width = W - 10, .height = chartH, .yPos = chartTop + chartH / 2, .fontSize = 7});
-    g->insert(xhair_->group());
-    xhair_->drawBoxes(shares);
-    for (const char* box : {"Calm", "Distracted", "Disengaged", "Burn out"}) xhair_->updateCurveBoxes(QString::fromLatin1(box));
+        g, W, chartTop, chartH, shares);
 }
 
 void ReportScreen::drawBFVChartGroup(const std::vector<int>& counts) {

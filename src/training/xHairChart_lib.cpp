@@ -123,6 +123,17 @@ XHairChart::XHairChart(Deps deps, Options o)
     overTime_->setVisible(false);
 }
 
+std::unique_ptr<XHairChart> XHairChart::newSummary(Deps deps, plat::Group* parent, double width, double top,
+                                                   double height, const std::optional<std::vector<int>>& shares) {
+    auto chart = std::make_unique<XHairChart>(
+        std::move(deps), Options{.width = width - 10, .height = height, .yPos = top + height / 2, .fontSize = 7});
+    parent->insert(chart->group());
+    chart->drawBoxes(shares);
+    for (const char* box : {"Calm", "Distracted", "Disengaged", "Burn out"})
+        chart->updateCurveBoxes(QString::fromLatin1(box));
+    return chart;
+}
+
 XHairChart::~XHairChart() {
     if (group_) group_->removeSelf();
 }

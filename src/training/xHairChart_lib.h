@@ -110,6 +110,12 @@ public:
 
     XHairChart(Deps deps, Options options);
     ~XHairChart();
+    // A past session's neurogram, as the end-of-session report and the
+    // reports history show it: the chart in a band of the page (width - 10
+    // wide, from top down height), inserted into parent, with the boxes'
+    // shares and the four curve pictures.
+    static std::unique_ptr<XHairChart> newSummary(Deps deps, plat::Group* parent, double width, double top,
+                                                  double height, const std::optional<std::vector<int>>& shares);
     XHairChart(const XHairChart&) = delete;
     XHairChart& operator=(const XHairChart&) = delete;
 
